@@ -1,0 +1,73 @@
+// The front door of every model file: extension dispatch for reading, save-tag dispatch for
+// writing, and the readers and writers of each format.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct ViewConfig;
+class ModelClass;
+
+struct SaveOptions {
+    bool saveColorAsMat = true;
+    bool saveMatInOFF = true;
+    bool binary = false;  // STL only
+};
+
+using ReadFn = int (*)(ModelClass* model, const QString& path, const ViewConfig& config);
+using WriteFn = int (*)(ModelClass* model, const QString& fileName, const SaveOptions& options);
+
+struct ReaderEntry {
+    const char* extension;  // matched at the end of the path, ignoring case
+    ReadFn read;            // null while the format is not built
+};
+
+struct WriterEntry {
+    const char* tag;        // found anywhere in the save filter text, ignoring case
+    const char* extension;  // of the file the writer names
+    const char* filter;     // the save dialog's filter
+    WriteFn write;
+};
+
+const ReaderEntry* readerTable(int* count);
+const WriterEntry* writerTable(int* count);
+const ReaderEntry* findReader(const QString& path);
+const WriterEntry* findWriterByTag(const QString& filter);
+const WriterEntry* findWriterByExtension(const QString& path);
+
+bool isModelFile(const QString& path);
+int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
+int readModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
+// Writes `model` with the writer of the first tag found in `filter`; 1 when none matches.
+int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName, const SaveOptions& options);
+// The file a writer will actually write for the chosen name (the first of a pair for StarCD).
+QString savedFileName(const WriterEntry& writer, const QString& chosen);
+
+// Readers (model, path) and their byte-buffer parse entries, which take the file's bytes and
+// its path (for companion files and titles only).
+int readOFF(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseOFF(ModelClass* model, const QByteArray& bytes);
+int readMESH(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* companion);
+int readTecplot(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* solution);
+int readVTK(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& config);
+int readPLY(ModelClass* model, const QString& path, const ViewConfig& config);
+int parsePLY(ModelClass* model, const QByteArray& bytes);
+int readOBJ(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseOBJ(ModelClass* model, const QByteArray& bytes);
+int readSTL(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseSTL(ModelClass* model, const QByteArray& bytes);
+int readStarCD(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseStarCD(ModelClass* model, const QByteArray& vertices, const QByteArray& cells);
+
+// Writers (model, chosen file name, options).
+int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writeMESH(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writeVTK(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writeOBJ(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writePLY(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writeTecplot(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writeStarCD(ModelClass* model, const QString& fileName, const SaveOptions& options);
+int writeSTL(ModelClass* model, const QString& fileName, const SaveOptions& options);

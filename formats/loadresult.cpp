@@ -1,0 +1,25 @@
+#include "formats/loadresult.h"
+
+#include <QCoreApplication>
+
+namespace {
+const char* const kMessages[] = {
+    "",
+    QT_TRANSLATE_NOOP("MainWindow", "Unknown error open file."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error opening file."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error filetype."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error: there is no memory."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error: there are less than two points in the face."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error: the file is unexpectedly ended."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error: there is no points in file."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error: cannot read this type of primitives."),
+    QT_TRANSLATE_NOOP("MainWindow", "Error: trying to save more than one block in OFF/MESH."),
+};
+}  // namespace
+
+const char* loadResultText(int code) { return code >= 0 && code <= 9 ? kMessages[code] : ""; }
+
+QString loadResultMessage(int code) {
+    const char* text = loadResultText(code);
+    return *text ? QCoreApplication::translate("MainWindow", text) : QString();
+}

@@ -1,0 +1,215 @@
+#include "formats/textio.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The characters QString::trimmed removes, in the ASCII range.
+inline bool isTrimSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Strips a leading '+' the way QString's conversions accept it, and rejects an empty field.
+inline bool numberBody(std::string_view& s) {
+    s = trimmed(s);
+    if (!s.empty() && s[0] == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s[0] == '-' || s[0] == '+')) return false;
+    }
+    return !s.empty();
+}
+
+}  // namespace
+
+TextCursor::TextCursor(const char* data, size_t size) : data_(data), size_(size) {
+    if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+}
+
+std::string_view TextCursor::readLine() {
+    if (pos_ >= size_) return {};
+    const char* start = data_ + pos_;
+    const void* nl = std::memchr(start, '\n', size_ - pos_);
+    size_t len = nl ? size_t(static_cast<const char*>(nl) - start) : size_ - pos_;
+    pos_ += len + (nl ? 1 : 0);
+    ++lineCounter;
+    return trimmed(std::string_view(start, len));
+}
+
+std::string_view TextCursor::nextLine() {
+    std::string_view line = readLine();
+    while (line.empty() && !atEnd()) line = readLine();
+    return line;
+}
+
+std::string_view TextCursor::nextDataLine() {
+    std::string_view line = nextLine();
+    while (!line.empty() && line[0] == '#') line = nextLine();
+    return line;
+}
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isTrimSpace(s[b])) ++b;
+    while (e > b && isTrimSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lower(s[i]) != lower(prefix[i])) return false;
+    return true;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && startsWithNoCase(a, b);
+}
+
+size_t splitFields(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        const char* start = p;
+        while (p < end && *p != ' ' && *p != '\t') ++p;
+        if (p > start) out.emplace_back(start, size_t(p - start));
+    }
+    return out.size();
+}
+
+long long toInt64(std::string_view field) {
+    if (!numberBody(field)) return 0;
+    long long value = 0;
+    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
+    return value;
+}
+
+int toInt(std::string_view field) {
+    long long v = toInt64(field);
+    return v < INT_MIN || v > INT_MAX ? 0 : int(v);
+}
+
+double toDouble(std::string_view field) {
+    if (!numberBody(field)) return 0;
+    double value = 0;
+    auto [ptr, ec] =
+        std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
+    if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
+    return value;
+}
+
+long long toTruncated(std::string_view field) {
+    double v = toDouble(field);
+    if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18) return 0;
+    return static_cast<long long>(v);
+}
+
+int checkCount(long long count, long long valuesPer, size_t bytesLeft, int bytesPerValue) {
+    if (count < 0) throw errors(UnknownError);
+    const long long values = checkedProduct(count, valuesPer);
+    if ((unsigned long long)values * (unsigned long long)bytesPerValue > bytesLeft) throw errors(UnexpectedEnd);
+    return int(count);
+}
+
+int checkedProduct(long long a, long long b, long long c) {
+    if (a < 0 || b < 0 || c < 0) throw errors(UnknownError);
+    long long ab = 0, abc = 0;
+    if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc) || abc > INT_MAX)
+        throw errors(UnexpectedEnd);
+    return int(abc);
+}
+
+void checkIndex(long long index, long long count, int lineCounter) {
+    if (index < 0 || index >= count) {
+        qDebug() << "index out of range" << lineCounter;
+        throw errors(UnknownError);
+    }
+}
+
+bool readWholeFile(const QString& path, QByteArray& out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    out = file.readAll();
+    return true;
+}
+
+QString fileNamePart(const QString& path) {
+    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+QString derivedFileName(const QString& chosen, const QString& ext) {
+    const int slash = std::max(chosen.lastIndexOf(QLatin1Char('/')), chosen.lastIndexOf(QLatin1Char('\\')));
+    const int dot = chosen.indexOf(QLatin1Char('.'), slash + 1);
+    return (dot < 0 ? chosen : chosen.left(dot)) + ext;
+}
+
+int writeWholeFile(const QString& path, const std::string& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return OpenError;
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        file.cancelWriting();
+        return OpenError;
+    }
+    return file.commit() ? Ok : OpenError;
+}
+
+void appendReal(std::string& out, double value) {
+    const float f = static_cast<float>(value);
+    char buf[48];
+    int n;
+    if (std::isnan(f))
+        n = std::snprintf(buf, sizeof buf, "nan");
+    else
+        n = std::snprintf(buf, sizeof buf, "%.8e", double(f));
+    out.append(buf, size_t(n));
+}
+
+QString formatReal(double value) {
+    std::string s;
+    appendReal(s, value);
+    return QString::fromLatin1(s.data(), int(s.size()));
+}
+
+void appendShortReal(std::string& out, double value) {
+    char buf[48];
+    int n = std::isnan(value) ? std::snprintf(buf, sizeof buf, "nan") : std::snprintf(buf, sizeof buf, "%g", value);
+    out.append(buf, size_t(n));
+}
+
+void appendInt(std::string& out, long long value) {
+    char buf[24];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    (void)ec;
+    out.append(buf, size_t(ptr - buf));
+}
+
+int resultFromCurrentException(const char* label, int lineCounter) {
+    int code = UnknownError;
+    try {
+        throw;
+    } catch (const errors& e) {
+        code = e.code;
+    } catch (const std::bad_alloc&) {
+        code = NoMemory;
+    } catch (const std::length_error&) {
+        code = NoMemory;
+    } catch (...) {
+        code = UnknownError;
+    }
+    qDebug().noquote() << label << lineCounter;
+    return code;
+}

@@ -1,0 +1,182 @@
+// One model shown by the view: the zones of one file (or of a derived build), its function
+// names and ranges, view switches, pick state, camera, matrix and clip plane. Models form a
+// tree under the root "Scene"; the model list owns them all.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/zone.h"
+
+struct ViewConfig;
+
+// A column-major 4x4 matrix with its uniform scale.
+struct ModelTransform {
+    float matrix[16];
+    float unscaledMatrix[16];
+    float scale = 1.0f;
+
+    ModelTransform() { reset(); }
+    void reset();
+    void rotateX(float angle);
+    void rotateY(float angle);
+    void rotateZ(float angle);
+    void rotateXYZ(float a, float b, float c);
+    void scaleBy(float f);
+    void moveX(float d) { matrix[12] += d; }
+    void moveY(float d) { matrix[13] += d; }
+    void moveZ(float d) { matrix[14] += d; }
+    void updateUnscaled();
+    void copyFrom(const ModelTransform& other);
+
+private:
+    void multiplyLeft(const float r[16]);
+};
+
+// The cutting plane of a model and its polygon inside the enlarged bounding box.
+struct ClipPlane {
+    std::vector<float> polygon;  // 3 floats per point
+    double P[3] = {0, 0, 0};
+    double N[3] = {1, 0, 0};
+    ModelTransform transform;
+
+    int pointCount() const { return int(polygon.size() / 3); }
+    void buildPlanePolygon(const float boxMin[3], const float boxMax[3]);
+};
+
+// Camera and stereo parameters of a model.
+struct Frustum {
+    double left = 0, right = 0, bottom = 0, top = 0;
+    float shift = 0;
+};
+
+class ModelClass : public QObject {
+    Q_OBJECT
+public:
+    ModelClass();
+    ~ModelClass() override;
+
+    QString name;
+    QString fileName;
+    bool visible = true;
+    float sceneSize = 0;
+    bool massSelect = false;
+    void* glWidget = nullptr;
+    ViewSwitches view;
+
+    // Camera.
+    bool orthoMode = true;
+    bool invertChannels = false;
+    double cameraDistance = -10.0;
+    double fieldOfView = 50.0;
+    double aspect = 1.0;
+    double nearPlane = 0.1;
+    double farPlane = 500.0;
+    double focalLength = 15.0;
+    double eyeSeparation = 0.5;
+    double halfWidth = 0.0;
+    double viewRadius = 0.0;
+    double eyeXDiff = 1.0, eyeZ = 1.0, focusZ = 1.0;
+    Frustum leftEyeFrustum, rightEyeFrustum;
+    double orthoDepth = 0.0;
+
+    // Pick state: list kind (1 mesh, 2 grid), zone, element, element kind (1 vertex, 2 face/cell).
+    int pickList = -1, pickZone = -1, pickElement = -1, pickMode = -1;
+    int rulerList = -1, rulerZone = -1, rulerElement = -1, rulerMode = -1;
+
+    int functionLocation = 0;  // 0 none, 1 vertex functions, 2 cell functions
+    std::vector<double> selectionFrustum;  // 8 points when set
+    int currentFunction = 0;
+    std::vector<float> functionsMin, functionsMax;
+    std::vector<float> cellFunctionsMin, cellFunctionsMax;
+    float center[3] = {0, 0, 0};
+    float boxMin[3] = {0, 0, 0};
+    float boxMax[3] = {0, 0, 0};
+    int maxSizeI = 0, maxSizeJ = 0, maxSizeK = 0;
+    int listBase = 0;
+    float selectionColor[4] = {1, 1, 1, 1};
+    float axisColor[4] = {0, 0, 0, 1};
+    float clipPlaneColor[4] = {0, 0, 0, 0.5f};
+    int viewport[4] = {0, 0, 0, 0};
+    double projection[16] = {};
+    double modelview[16] = {};
+    bool derived = false;
+    bool isoDerived = false;
+    ModelClass* parentModel = nullptr;
+    QList<ModelClass*> children;
+    void* treeItem = nullptr;  // the Objects panel's item; deleted through the tree-item hook
+    QList<Mesh*> meshes;
+    QList<Grid*> grids;
+    std::unique_ptr<ClipPlane> clipPlane;
+    QList<int> materials;
+    QList<int> shownZones;
+    QList<int> shownMaterials;
+    ModelTransform* transform;
+    bool drawDataFlag = false;
+    int ijkNumbers[3] = {-1, -1, -1};
+    bool drawAllPoints = false;
+    QStringList functionNames;
+    QStringList cellFunctionNames;
+
+    int zoneCount() const { return meshes.size() + grids.size(); }
+    Zone* zone(int k) const;  // meshes first, then grids
+    bool zoneShown(const Zone& zone) const;
+    QString displayName() const;
+    QString FileName() const;
+    void setParentModel(ModelClass* p);
+    int descendantCount() const;
+    float radius() const;
+    void applyColors(const ViewConfig& config);
+    void clear();  // drop every zone, name, path and derived range
+    void resetShownZones();
+
+    void setViewVertices(bool on);
+    void setEdgesMode(int mode);
+    void setFacesMode(int mode);
+    void setViewColorLines(bool on);
+    void setMassSelect(bool on);
+    void copySwitchesToZones();
+
+    int pickedFaceMaterial() const;
+    void resetPick();
+    void refreshMaterials();
+    void makeDerived(ModelClass* source, int mode, int base);
+    static void copyZoneSettings(Zone& target, const Zone& source);
+
+    int prepareData();
+    void prepareDataForDraw();
+    QString pickDescription() const;
+    void generateLines(int size, int period, int alpha);
+    void dropColorLines();
+
+    void splice(double eps);
+    void setSelectionMaterial(int m);
+    void setSelectionMaterial(int oldMaterial, int m);
+    void renumberMaterial(int oldMaterial, int m);
+    void fillMaterialZeros();
+    void setOpacity(bool transparent, double a);
+    void findBorderEdges();
+    void findBorderMaterialEdges(int m);
+
+    // Hooks the view installs: compile a zone's lists, and delete a tree item.
+    static std::function<void(ModelClass&, Zone&, const double* points, int count)> compileHook;
+    static std::function<void(void* item)> treeItemDeleter;
+
+public slots:
+    void setVisible(bool v);
+    void switchVisible();
+
+signals:
+    void changeVisible();
+
+private:
+    void rebuildAfterMaterialEdit();
+};
+
+// The model information report and its title line.
+QString modelStatistics(const ModelClass& model);

@@ -1,0 +1,212 @@
+// The geometry of one zone of a model: unstructured meshes and structured IJK grids.
+// Primary data (vertices, primitives, materials, functions) is filled by the readers;
+// everything else is derived by the topology and draw-buffer builds.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+struct ViewConfig;
+
+// Kind slots of a mesh: 3..99 polygons with that many vertices, then the volume cells.
+enum PrimitiveKind {
+    KIND_COUNT = 110,
+    POLYGON_KINDS = 100,
+    KIND_TETRAHEDRON = 101,
+    KIND_PYRAMID = 103,
+    KIND_PRISM = 104,
+    KIND_HEXAHEDRON = 108,
+};
+
+int verticesOfKind(int kind);
+
+inline bool isVolumeKind(int kind) {
+    return kind == KIND_TETRAHEDRON || kind == KIND_PYRAMID || kind == KIND_PRISM || kind == KIND_HEXAHEDRON;
+}
+
+// Faces of the volume cells in local vertex numbers, in emission order; outward by the
+// right-hand rule for cells stored in the documented vertex order.
+struct CellFace {
+    int count;
+    int v[4];
+};
+struct CellFaces {
+    int count;
+    CellFace faces[6];
+};
+const CellFaces& cellFaces(int kind);  // empty table for kinds that are not volume cells
+
+// Display-list hook: the view installs the deleter; the library itself makes no GL calls.
+using ListDeleter = std::function<void(unsigned int base, int count)>;
+void setListDeleter(ListDeleter deleter);
+void deleteLists(unsigned int base, int count);  // never deletes at base 0
+
+// Per-model view switches, copied as a whole into every zone.
+struct ViewSwitches {
+    unsigned char ViewVertices = 0;
+    int EdgesMode = 0;
+    int FacesMode = 1;
+    unsigned char Transparent = 0;
+    double Opacity = 1.0;
+    unsigned char ViewColorLines = 0;
+    unsigned char CutState = 0;
+    unsigned char ShowAxes = 0;
+    unsigned char stereoOn = 0;
+    int ijkI = -1, ijkJ = -1, ijkK = -1, ijkZone = -1;
+    unsigned char ViewBBox = 0;
+    unsigned char ViewInnerEdges = 0;
+};
+
+class Zone {
+public:
+    Zone();
+    virtual ~Zone();
+    Zone(const Zone&) = delete;
+    Zone& operator=(const Zone&) = delete;
+
+    virtual void reset();
+    virtual void release();
+
+    void applyColors(const ViewConfig& config);
+    int computeSize();
+    void setOpacity(double value);
+    void copySwitches(const ViewSwitches& s);
+    bool hasFunctions() const { return CountOfFunctions > 0 && !Functions.empty(); }
+
+    float PointsColor[4];
+    float EdgesColor[4];
+    float FrontColor[4];
+    float BackColor[4];
+    float BothColor[4];
+    float OwnColor[4];
+    float LinesColor[4];
+    float SelectColor[4];
+    float BoxMin[3];
+    float BoxMax[3];
+    float HalfSize[3];
+    float Center[3];
+    float Radius;
+    std::vector<float> FunctionsMin, FunctionsMax;
+    std::vector<float> CellFunctionsMin, CellFunctionsMax;
+    float Extent;
+    unsigned char MultiSelect;
+    int ZoneNumber;
+    unsigned char ViewVertices;
+    int EdgesMode;
+    int FacesMode;
+    unsigned char Transparent;
+    double Opacity;
+    unsigned char ViewColorLines;
+    unsigned char ViewBBox;
+    unsigned char ViewInnerEdges;
+    QString Name;
+    std::vector<unsigned int> Lines;  // indexed line set: vertex-number pairs (border edges)
+    int CountOfVertices;
+    std::vector<double> Vertices;            // x, y, z per vertex
+    int CountOfFunctions;
+    std::vector<std::vector<double>> Functions;  // [function][vertex]
+    std::vector<unsigned char> FunctionIsMaterial;
+    std::vector<float> VertexColors;
+    int CountOfColorComponents;
+
+    // Draw buffers; counts are numbers of points (size / 3 for the float triples).
+    std::vector<float> EdgeLines;
+    std::vector<float> FaceTriangles;
+    std::vector<float> FaceNormals;
+    std::vector<float> FaceTexCoords;
+    std::vector<unsigned char> FaceColors;
+    std::vector<float> SelectedTriangles;
+    std::vector<float> SelectedNormals;
+    std::vector<float> ColorLines;
+    std::vector<unsigned char> ColorLineColors;
+    std::vector<double> ViewPoints;     // 3 doubles per point
+    std::vector<int> ViewPointNumbers;  // the vertex number of each view point
+
+    int edgePointCount() const { return int(EdgeLines.size() / 3); }
+    int facePointCount() const { return int(FaceTriangles.size() / 3); }
+    int selectedPointCount() const { return int(SelectedTriangles.size() / 3); }
+    int colorLinePointCount() const { return int(ColorLines.size() / 3); }
+    int viewPointCount() const { return int(ViewPointNumbers.size()); }
+
+    unsigned int ListBase;
+    int CountOfCellFunctions;
+
+    void generateLines(int size, int period, int alpha);
+    void dropColorLines();
+    void dropSelectedTriangles();
+
+protected:
+    void releaseZone();
+};
+
+class Mesh : public Zone {
+public:
+    Mesh();
+    ~Mesh() override;
+    void reset() override;
+    void release() override;
+
+    bool hasMaterials() const { return !Materials.empty(); }
+    int material(int kind, int index) const {
+        return Materials.empty() || Materials[kind].empty() ? 0 : Materials[kind][index];
+    }
+    bool isShown(int kind, int index) const {
+        return ShownPrimitives.empty() || ShownPrimitives[kind].empty() || ShownPrimitives[kind][index];
+    }
+    bool isSelected(int kind, int index) const {
+        return !SelectedPrimitives.empty() && !SelectedPrimitives[kind].empty() &&
+               SelectedPrimitives[kind][index];
+    }
+    int primitiveCount() const;  // all kinds
+
+    // Topology (derived faces) and draw buffers.
+    int computeCellsFuncs();
+    int buildSurfaceFaces(const QList<int>& filter);
+    int buildSelectedFaces();
+    int buildDrawBuffers(int row, float min, float max, int location);
+    int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
+
+    std::array<int, KIND_COUNT> CountOfPrimitives;
+    std::array<std::vector<int>, KIND_COUNT> Primitives;
+    // The nullable per-kind tables are empty (null) or hold KIND_COUNT slots.
+    std::vector<std::vector<double>> CellFunctions;  // [kind][p * CountOfCellFunctions + f]
+    std::vector<std::vector<int>> Materials;
+    std::array<unsigned char, KIND_COUNT> KindVisible;
+    std::vector<std::vector<unsigned char>> ShownPrimitives;
+    std::vector<std::vector<unsigned char>> SelectedPrimitives;
+    std::vector<unsigned char> SelectedVertices;
+    std::vector<int> TriangleSources;  // (kind, index) per face triangle
+    std::array<int, POLYGON_KINDS> SurfaceFaceCount;
+    std::array<int, POLYGON_KINDS> SelectedFaceCount;
+    std::array<std::vector<int>, POLYGON_KINDS> SurfaceFaces;   // N indices, material, kind, index
+    std::array<std::vector<int>, POLYGON_KINDS> SelectedFaces;  // N indices
+};
+
+class Grid : public Zone {
+public:
+    Grid();
+    ~Grid() override;
+    void reset() override;
+    void release() override;
+
+    long long cellCount() const;  // max(S-1, 1) per axis
+    int vertexIndex(int i, int j, int k) const { return i + SizeI * (j + SizeJ * k); }
+    // Cell strides stay 1 on an axis of size 1, so flat grids number their cells densely.
+    int cellIndex(int i, int j, int k) const {
+        const int si = SizeI > 1 ? SizeI - 1 : 1, sj = SizeJ > 1 ? SizeJ - 1 : 1;
+        return i + si * (j + sj * k);
+    }
+
+    int computeCellsFuncs();
+    int constructViewPoints();
+    int constructBoundEdges();
+    int constructSurfEdges();
+    int constructTriangles();
+    int buildTexCoords(int row, float min, float max, int location);
+
+    int SizeI, SizeJ, SizeK;
+    std::vector<std::vector<double>> CellFunctions;  // [function][cell]
+};

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release and opens the viewer on FILES (or on the
+# bundled examples).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-deps.sh build
+
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+if [ $# -eq 0 ]; then
+    set -- examples/*
+fi
+if [ -x "$build/app/polyvane" ]; then
+    exec "$build/app/polyvane" "$@"
+fi
+# Until the viewer is built, show what the files hold.
+exec "$build/tools/polyvane-cli" info "$@"

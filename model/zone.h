@@ -206,7 +206,20 @@ public:
     int constructSurfEdges();
     int constructTriangles();
     int buildTexCoords(int row, float min, float max, int location);
+    // The cell behind picked face triangle t, for the outer surface (ijk all negative) or the
+    // IJK surfaces ijk; false when t lies outside the triangles of that order.
+    bool pickedCell(int t, const int ijk[3], int cell[3]) const;
 
     int SizeI, SizeJ, SizeK;
     std::vector<std::vector<double>> CellFunctions;  // [function][cell]
 };
+
+// One outer face of a grid block: the fixed axis (0 i, 1 j, 2 k) with its vertex layer and the
+// cell layer behind it, and its two running axes with their vertex counts (outer, then inner).
+struct GridFace {
+    int axis, layer, cellLayer, outerAxis, innerAxis, outerSize, innerSize;
+    int vertex(const Grid& g, int outer, int inner) const;
+};
+// The faces of a grid's outer surface in the order its triangles are built; returns their
+// count (a last face only when its axis has more than one layer).
+int gridFaces(const Grid& g, GridFace faces[6]);

@@ -1,0 +1,318 @@
+// Draw buffers: triangulation, edges and view points, face colouring, grid texture
+// coordinates, colour lines, the draw-data pass of a model and the pick description.
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "model/colors.h"
+#include "testutil.h"
+
+using testutil::makeGrid;
+using testutil::makeMesh;
+
+namespace {
+
+void addKind(Mesh& m, int kind, const std::vector<int>& indices, const std::vector<int>& materials = {}) {
+    m.CountOfPrimitives[size_t(kind)] = int(indices.size()) / verticesOfKind(kind);
+    m.Primitives[size_t(kind)] = indices;
+    if (!materials.empty()) {
+        if (m.Materials.empty()) m.Materials.assign(KIND_COUNT, {});
+        m.Materials[size_t(kind)] = materials;
+    }
+}
+
+// Vertex i of the fixtures sits at (i, i * i, 0), so a drawn point names its vertex.
+std::vector<double> numberedVertices(int n) {
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) v.insert(v.end(), {double(i), double(i * i), 0});
+    return v;
+}
+
+std::vector<int> drawnVertices(const Zone& z) {
+    std::vector<int> out;
+    for (size_t p = 0; p + 3 <= z.FaceTriangles.size(); p += 3) out.push_back(int(z.FaceTriangles[p]));
+    return out;
+}
+
+// The grid cell that contains a surface triangle (its centroid, clamped to the cell range).
+std::array<int, 3> cellOfTriangle(const Grid& g, int t) {
+    const int sizes[3] = {g.SizeI, g.SizeJ, g.SizeK};
+    std::array<int, 3> cell;
+    for (int a = 0; a < 3; ++a) {
+        const float* p = &g.FaceTriangles[size_t(9 * t)];
+        const float c = (p[a] + p[3 + a] + p[6 + a]) / 3;
+        cell[size_t(a)] = std::min(std::max(int(std::floor(c)), 0), std::max(sizes[a] - 2, 0));
+    }
+    return cell;
+}
+
+}  // namespace
+
+class DrawBuffers : public QObject {
+    Q_OBJECT
+private slots:
+    void fanTriangulation() {
+        std::unique_ptr<Mesh> m(makeMesh(numberedVertices(9), 4, {0, 1, 2, 3}));
+        addKind(*m, 5, {4, 5, 6, 7, 8});
+        QCOMPARE(m->buildSurfaceFaces({}), 0);
+        QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        QCOMPARE(drawnVertices(*m), (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 4, 7, 8}));
+        QCOMPARE(m->TriangleSources, (std::vector<int>{4, 0, 4, 0, 5, 0, 5, 0, 5, 0}));
+        QCOMPARE(m->FaceNormals.size(), m->FaceTriangles.size());
+        QCOMPARE(m->FaceNormals[2], 1.0f);  // points run counter-clockwise in the z = 0 plane
+    }
+
+    void edgesAndViewPointsOnce() {
+        // Two triangles sharing the edge 0-2; vertex 4 is used by nothing.
+        std::unique_ptr<Mesh> m(makeMesh(numberedVertices(5), 3, {0, 1, 2, 2, 3, 0}));
+        m->buildSurfaceFaces({});
+        QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        QCOMPARE(m->edgePointCount(), 10);
+        std::vector<std::pair<int, int>> edges;
+        for (int s = 0; s < 5; ++s)
+            edges.emplace_back(int(m->EdgeLines[size_t(6 * s)]), int(m->EdgeLines[size_t(6 * s + 3)]));
+        QCOMPARE(edges, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}));
+        QCOMPARE(m->ViewPointNumbers, (std::vector<int>{0, 1, 2, 3}));
+        QCOMPARE(m->ViewPoints[3 * 3 + 1], 9.0);
+
+        // Without faces every buffer empties.
+        m->CountOfPrimitives[3] = 0;
+        m->buildSurfaceFaces({});
+        QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        QCOMPARE(m->facePointCount(), 0);
+        QCOMPARE(m->edgePointCount(), 0);
+        QCOMPARE(m->viewPointCount(), 0);
+        QVERIFY(m->TriangleSources.empty());
+    }
+
+    void materialColoursByFirstAppearance() {
+        std::unique_ptr<Mesh> m(makeMesh(numberedVertices(3), 3, {0, 1, 2, 0, 1, 2, 0, 1, 2}, {7, 3, 7}));
+        m->FacesMode = 4;
+        m->Opacity = 0.5;
+        m->buildSurfaceFaces({});
+        QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        QCOMPARE(m->FaceColors.size(), size_t(36));
+        unsigned char first[4], second[4];
+        materialColor(1, 128, first);
+        materialColor(2, 128, second);
+        QVERIFY(std::memcmp(first, second, 3) != 0);
+        const unsigned char* expected[3] = {first, second, first};
+        for (int t = 0; t < 3; ++t)
+            for (int p = 0; p < 3; ++p)
+                QVERIFY(std::memcmp(&m->FaceColors[size_t(12 * t + 4 * p)], expected[t], 4) == 0);
+
+        m->FacesMode = 1;
+        m->buildDrawBuffers(0, 0, 0, 0);
+        QVERIFY(m->FaceColors.empty());
+    }
+
+    void functionTexCoords_data() {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<float>("min");
+        QTest::addColumn<float>("max");
+        QTest::addColumn<std::vector<float>>("expected");
+        QTest::newRow("vertex function")
+            << 1 << 1.0f << 5.0f << std::vector<float>{0, 0.25f, 0.5f, 0.25f, 0.5f, 1};
+        QTest::newRow("min = max") << 1 << 1.0f << 1.0f << std::vector<float>{0, 1, 2, 1, 2, 4};
+        QTest::newRow("cell function")
+            << 2 << 10.0f << 30.0f << std::vector<float>{0.5f, 0.5f, 0.5f, 1, 1, 1};
+        QTest::newRow("cell min = max") << 2 << 10.0f << 10.0f << std::vector<float>{10, 10, 10, 20, 20, 20};
+    }
+    void functionTexCoords() {
+        QFETCH(int, location);
+        QFETCH(float, min);
+        QFETCH(float, max);
+        QFETCH(std::vector<float>, expected);
+        std::unique_ptr<Mesh> m(makeMesh(numberedVertices(4), 3, {0, 1, 2, 1, 2, 3}));
+        m->CountOfFunctions = 1;
+        m->Functions = {{1, 2, 3, 5}};
+        m->CountOfCellFunctions = 2;
+        m->CellFunctions.assign(KIND_COUNT, {});
+        m->CellFunctions[3] = {0, 20, 0, 30};  // function 1 of triangles 0 and 1
+        m->FacesMode = 5;
+        m->buildSurfaceFaces({});
+        QCOMPARE(m->buildDrawBuffers(location == 1 ? 0 : 1, min, max, location), 0);
+        QCOMPARE(m->FaceTexCoords, expected);
+    }
+
+    void gridTexCoords() {
+        std::unique_ptr<Grid> g(makeGrid(3, 2, 4));
+        g->CountOfFunctions = 1;
+        g->Functions.assign(1, {});
+        for (int v = 0; v < g->CountOfVertices; ++v) g->Functions[0].push_back(v);
+        g->CountOfCellFunctions = 1;
+        g->CellFunctions.assign(1, {});
+        for (int c = 0; c < g->cellCount(); ++c) g->CellFunctions[0].push_back(c);
+        QCOMPARE(g->constructTriangles(), 0);
+        const int points = g->facePointCount();
+
+        QCOMPARE(g->buildTexCoords(0, 0, float(g->CountOfVertices - 1), 1), 0);
+        QCOMPARE(int(g->FaceTexCoords.size()), points);
+        for (int p = 0; p < points; ++p) {
+            const float* x = &g->FaceTriangles[size_t(3 * p)];
+            const int v = g->vertexIndex(int(x[0]), int(x[1]), int(x[2]));
+            QCOMPARE(g->FaceTexCoords[size_t(p)], float(v) / float(g->CountOfVertices - 1));
+        }
+
+        // Each quadrilateral shows the cell behind it, the last layer of an axis included.
+        QCOMPARE(g->buildTexCoords(0, 0, 0, 2), 0);
+        for (int t = 0; t < points / 3; ++t) {
+            const auto c = cellOfTriangle(*g, t);
+            for (int p = 0; p < 3; ++p)
+                QCOMPARE(g->FaceTexCoords[size_t(3 * t + p)], float(g->cellIndex(c[0], c[1], c[2])));
+        }
+
+        std::unique_ptr<Grid> line(makeGrid(3, 1, 1));
+        QCOMPARE(line->buildTexCoords(0, 0, 1, 1), 7);
+    }
+
+    void pickedGridCell() {
+        std::unique_ptr<Grid> g(makeGrid(3, 2, 4));
+        g->constructTriangles();
+        const int none[3] = {-1, -1, -1};
+        int cell[3];
+        for (int t = 0; t < g->facePointCount() / 3; ++t) {
+            QVERIFY(g->pickedCell(t, none, cell));
+            const auto expected = cellOfTriangle(*g, t);
+            QCOMPARE((std::array<int, 3>{cell[0], cell[1], cell[2]}), expected);
+        }
+        QVERIFY(!g->pickedCell(g->facePointCount() / 3, none, cell));
+
+        // IJK surfaces run K plane, J plane, I plane; a last plane shows the layer before it.
+        const int lastI[3] = {2, -1, -1};
+        QVERIFY(g->pickedCell(0, lastI, cell));
+        QCOMPARE((std::array<int, 3>{cell[0], cell[1], cell[2]}), (std::array<int, 3>{1, 0, 0}));
+        const int iAndK[3] = {0, -1, 3};
+        QVERIFY(g->pickedCell(2 * 3 + 1, iAndK, cell));  // second quadrilateral after the K plane
+        QCOMPARE((std::array<int, 3>{cell[0], cell[1], cell[2]}), (std::array<int, 3>{0, 0, 1}));
+        QVERIFY(g->pickedCell(3, iAndK, cell));
+        QCOMPARE((std::array<int, 3>{cell[0], cell[1], cell[2]}), (std::array<int, 3>{1, 0, 2}));
+    }
+
+    void colourLines_data() {
+        QTest::addColumn<std::vector<float>>("coords");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<std::vector<float>>("points");
+        QTest::addColumn<std::vector<int>>("colour");
+        // Triangle (0,0,0), (2,0,0), (0,4,0).
+        QTest::newRow("flat") << std::vector<float>{0.3f, 0.3f, 0.3f} << 4 << 1 << std::vector<float>{}
+                              << std::vector<int>{};
+        QTest::newRow("four levels, one hue")
+            << std::vector<float>{0, 0.5f, 1} << 4 << 1
+            << std::vector<float>{0, 1, 0, 1, 0, 0, 0, 2, 0, 2, 0, 0, 0, 3, 0, 1, 2, 0, 0, 4, 0, 0, 4, 0}
+            << std::vector<int>{204, 0, 0, 77};
+        QTest::newRow("top level between red and magenta")
+            << std::vector<float>{0.95f, 0.95f, 1} << 10 << 10 << std::vector<float>{0, 4, 0, 0, 4, 0}
+            << std::vector<int>{204, 0, 45, 77};
+    }
+    void colourLines() {
+        QFETCH(std::vector<float>, coords);
+        QFETCH(int, size);
+        QFETCH(int, period);
+        QFETCH(std::vector<float>, points);
+        QFETCH(std::vector<int>, colour);
+        Mesh z;
+        z.FaceTriangles = {0, 0, 0, 2, 0, 0, 0, 4, 0};
+        z.FaceTexCoords = coords;
+        z.generateLines(size, period, 77);
+        QCOMPARE(z.colorLinePointCount(), int(points.size() / 3));
+        for (size_t i = 0; i < points.size(); ++i) QVERIFY(std::fabs(z.ColorLines[i] - points[i]) < 1e-5f);
+        QCOMPARE(z.ColorLineColors.size(), points.size() / 3 * 4);
+        for (size_t p = 0; p < z.ColorLineColors.size(); ++p)
+            QCOMPARE(int(z.ColorLineColors[p]), colour[p % 4]);
+        z.dropColorLines();
+        QCOMPARE(z.colorLinePointCount(), 0);
+    }
+
+    // The draw-data pass: zone filter, rebuild only on request, and the points handed to the
+    // list compiler.
+    void prepareDataForDraw() {
+        ModelClass model;
+        Mesh* a = makeMesh(numberedVertices(5), 3, {0, 1, 2});
+        Mesh* b = makeMesh(numberedVertices(5), 3, {0, 1, 2, 2, 3, 0});
+        b->ZoneNumber = 1;
+        model.meshes << a << b;
+        model.shownZones = {1};
+        model.view.EdgesMode = 2;
+        QCOMPARE(model.prepareData(), 0);
+        std::vector<std::pair<Zone*, int>> compiled;
+        ModelClass::compileHook = [&](ModelClass&, Zone& z, const double*, int count) {
+            compiled.emplace_back(&z, count);
+        };
+        model.prepareDataForDraw();
+        QVERIFY(b->FaceTriangles.empty());  // no rebuild without the request
+        model.drawDataFlag = true;
+        model.prepareDataForDraw();
+        model.drawAllPoints = true;
+        model.prepareDataForDraw();
+        ModelClass::compileHook = nullptr;
+        QCOMPARE(compiled, (std::vector<std::pair<Zone*, int>>{{b, 0}, {b, 4}, {b, 5}}));
+        QCOMPARE(b->facePointCount(), 6);
+        QCOMPARE(b->EdgesMode, 2);
+        QVERIFY(a->FaceTriangles.empty());
+        QCOMPARE(a->EdgesMode, 0);
+    }
+
+    void pickDescription() {
+        ModelClass model;
+        model.meshes << makeMesh(numberedVertices(4), 3, {0, 1, 2});
+        std::vector<int> quads, materials;
+        for (int q = 0; q < 8; ++q) {
+            quads.insert(quads.end(), {0, 1, 2, 3});
+            materials.push_back(q == 7 ? 42 : q);
+        }
+        model.meshes << makeMesh(numberedVertices(4), 4, quads, materials);
+        model.resetShownZones();
+        model.prepareData();
+        model.drawDataFlag = true;
+        model.prepareDataForDraw();
+        model.pickMode = 2;
+        model.pickList = 1;
+        model.pickZone = 1;
+        model.pickElement = 15;  // second triangle of quadrilateral 7
+        QCOMPARE(model.pickDescription(), QStringLiteral("; Mesh #1; 4-gon # 7; Material # 42"));
+        model.pickMode = 1;
+        QCOMPARE(model.pickDescription(), QString());
+
+        // A tetrahedron showing its cell function in a single-mesh model.
+        ModelClass volume;
+        Mesh* m = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1}, KIND_TETRAHEDRON,
+                           {0, 1, 2, 3, 1, 3, 2, 4});
+        m->CountOfCellFunctions = 1;
+        m->CellFunctions.assign(KIND_COUNT, {});
+        m->CellFunctions[KIND_TETRAHEDRON] = {1.5, 2.25};
+        volume.meshes << m;
+        volume.cellFunctionNames << "T";
+        volume.functionLocation = 2;
+        volume.view.FacesMode = 5;
+        volume.prepareData();
+        m->buildDrawBuffers(0, 1.5f, 2.25f, 2);
+        int t = 0;
+        while (m->TriangleSources[size_t(2 * t + 1)] != 1) ++t;
+        volume.pickList = 1;
+        volume.pickZone = 0;
+        volume.pickElement = t;
+        volume.pickMode = 2;
+        QCOMPARE(volume.pickDescription(), QStringLiteral("; Tetrahedron # 1; T = 2.25"));
+
+        // A grid cell, in a model with two grids.
+        ModelClass grids;
+        grids.grids << makeGrid(2, 2, 2) << makeGrid(3, 3, 3);
+        Grid* g = grids.grids[1];
+        g->CountOfCellFunctions = 1;
+        g->CellFunctions = {{0, 1, 2, 3, 4, 5, 6, 7.5}};
+        grids.cellFunctionNames << "c";
+        grids.functionLocation = 2;
+        grids.view.FacesMode = 5;
+        grids.prepareData();
+        grids.pickList = 2;
+        grids.pickZone = 1;
+        grids.pickElement = 2 * 4 + 7;  // k = 2 face: quadrilateral 3 is the cell (1, 1, 1)
+        grids.pickMode = 2;
+        QCOMPARE(grids.pickDescription(), QStringLiteral("; Grid #1; IJK=(1;1;1); c = 7.5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DrawBuffers)
+#include "test_drawbuffers.moc"

@@ -11,26 +11,26 @@ namespace {
 // Row order matters: the first matching row wins.
 const ReaderEntry kReaders[] = {
     {".off", readOFF},
-    {".mesh", nullptr},
-    {".dat", nullptr},
-    {".tec", nullptr},
-    {".vtk", nullptr},
-    {".ply", nullptr},
-    {".obj", nullptr},
-    {".stl", nullptr},
-    {".vrt", nullptr},
-    {".cel", nullptr},
+    {".mesh", readMESH},
+    {".dat", readTecplot},
+    {".tec", readTecplot},
+    {".vtk", readVTK},
+    {".ply", readPLY},
+    {".obj", readOBJ},
+    {".stl", readSTL},
+    {".vrt", readStarCD},
+    {".cel", readStarCD},
 };
 
 const WriterEntry kWriters[] = {
     {"OFF", ".off", "OFF(*.off)", writeOFF},
-    {"MESH", ".mesh", "MESH(*.mesh)", nullptr},
-    {"VTK", ".vtk", "VTK(*.vtk)", nullptr},
-    {"OBJ", ".obj", "OBJ(*.obj)", nullptr},
-    {"PLY", ".ply", "PLY(*.ply)", nullptr},
-    {"DAT", ".dat", "DAT(*.dat)", nullptr},
-    {"StarCD", ".vrt", "StarCD(*.vrt)", nullptr},
-    {"STL", ".stl", "STL(*.stl)", nullptr},
+    {"MESH", ".mesh", "MESH(*.mesh)", writeMESH},
+    {"VTK", ".vtk", "VTK(*.vtk)", writeVTK},
+    {"OBJ", ".obj", "OBJ(*.obj)", writeOBJ},
+    {"PLY", ".ply", "PLY(*.ply)", writePLY},
+    {"DAT", ".dat", "DAT(*.dat)", writeTecplot},
+    {"StarCD", ".vrt", "StarCD(*.vrt)", writeStarCD},
+    {"STL", ".stl", "STL(*.stl)", writeSTL},
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
     };
     forEachEdge([&](int lo, int) { ++start[size_t(lo) + 1]; });
     for (size_t v = 0; v < size_t(nv); ++v) start[v + 1] += start[v];
-    std::vector<int> upper(size_t(start[size_t(nv)]));
+    std::vector<int> upper(static_cast<size_t>(start[size_t(nv)]));
     {
         std::vector<int> fill(start.begin(), start.end() - 1);
         forEachEdge([&](int lo, int hi) { upper[size_t(fill[size_t(lo)]++)] = hi; });

@@ -14,6 +14,7 @@
 #include "model/zone.h"
 
 struct ViewConfig;
+struct Palette;
 
 // A column-major 4x4 matrix with its uniform scale.
 struct ModelTransform {
@@ -162,6 +163,21 @@ public:
     void setOpacity(bool transparent, double a);
     void findBorderEdges();
     void findBorderMaterialEdges(int m);
+
+    // Cuts and isosurfaces. Meshes are cut in place; grids yield a new derived model in `out`.
+    // Grid builds return 0, -1 when nothing was built, 1 when memory ran out (`out` then holds
+    // the partial model, which the caller deletes) or InvalidNormal (nothing changed).
+    static constexpr int InvalidNormal = -2;
+    int cutMeshes(const double P[3], const double N[3]);
+    void releaseMeshCut();
+    void rebuildAfterCut();
+    int cutGrids(int mode, const double P[3], const double N[3], ModelClass*& out, ModelClass* source,
+                 int base);
+    int smoothCutGrids(const double P[3], const double N[3], ModelClass*& out, ModelClass* source, int base);
+    // `out` is this model when only its meshes were cut, the new model when it has grids.
+    int cutByFunctionRange(double max, double min, const Palette& palette, ModelClass*& out,
+                           ModelClass* source, int base);
+    int buildIsosurfaces(const double* values, int count, ModelClass*& out, ModelClass* source, int base);
 
     // Hooks the view installs: compile a zone's lists, and delete a tree item.
     static std::function<void(ModelClass&, Zone&, const double* points, int count)> compileHook;

@@ -59,28 +59,41 @@ struct Range {
 
 }  // namespace
 
-// Polygon edges (kinds 3..99) that belong to exactly one polygon, as (smaller, larger) pairs.
+// Polygon edges (kinds 3..99) that belong to exactly one polygon, as (smaller, larger) pairs in
+// ascending order: a counting sort on the smaller vertex, then a small sort within each bucket.
 std::vector<std::pair<int, int>> singleEdges(const Mesh& mesh, int onlyMaterial, bool filterMaterial) {
-    std::vector<std::pair<int, int>> edges;
-    for (int k = 3; k < POLYGON_KINDS; ++k) {
-        const int count = mesh.CountOfPrimitives[size_t(k)];
-        if (count <= 0 || mesh.Primitives[size_t(k)].size() < size_t(count) * size_t(k)) continue;
-        for (int p = 0; p < count; ++p) {
-            if (filterMaterial && mesh.material(k, p) != onlyMaterial) continue;
-            const int* v = &mesh.Primitives[size_t(k)][size_t(p) * size_t(k)];
-            for (int i = 0; i < k; ++i) {
-                const int a = v[i], b = v[(i + 1) % k];
-                edges.emplace_back(std::min(a, b), std::max(a, b));
+    const int nv = std::max(mesh.CountOfVertices, 0);
+    auto forEachEdge = [&](auto&& visit) {
+        for (int k = 3; k < POLYGON_KINDS; ++k) {
+            const int count = mesh.CountOfPrimitives[size_t(k)];
+            if (count <= 0 || mesh.Primitives[size_t(k)].size() < size_t(count) * size_t(k)) continue;
+            for (int p = 0; p < count; ++p) {
+                if (filterMaterial && mesh.material(k, p) != onlyMaterial) continue;
+                const int* v = &mesh.Primitives[size_t(k)][size_t(p) * size_t(k)];
+                for (int i = 0; i < k; ++i) {
+                    const int a = v[i], b = v[(i + 1) % k];
+                    if (a < 0 || b < 0 || a >= nv || b >= nv) continue;
+                    visit(std::min(a, b), std::max(a, b));
+                }
             }
         }
-    }
-    std::sort(edges.begin(), edges.end());
+    };
+    std::vector<int> start(static_cast<size_t>(nv) + 1, 0);
+    forEachEdge([&](int lo, int) { ++start[size_t(lo) + 1]; });
+    for (size_t v = 0; v < size_t(nv); ++v) start[v + 1] += start[v];
+    std::vector<int> upper(static_cast<size_t>(start[size_t(nv)]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    forEachEdge([&](int lo, int hi) { upper[size_t(fill[size_t(lo)]++)] = hi; });
     std::vector<std::pair<int, int>> single;
-    for (size_t i = 0; i < edges.size();) {
-        size_t j = i + 1;
-        while (j < edges.size() && edges[j] == edges[i]) ++j;
-        if (j - i == 1) single.push_back(edges[i]);
-        i = j;
+    for (size_t v = 0; v < size_t(nv); ++v) {
+        const auto b = upper.begin() + start[v], e = upper.begin() + start[v + 1];
+        std::sort(b, e);
+        for (auto i = b; i != e;) {
+            auto j = i + 1;
+            while (j != e && *j == *i) ++j;
+            if (j - i == 1) single.emplace_back(int(v), *i);
+            i = j;
+        }
     }
     return single;
 }

@@ -210,6 +210,12 @@ public:
     // IJK surfaces ijk; false when t lies outside the triangles of that order.
     bool pickedCell(int t, const int ijk[3], int cell[3]) const;
 
+    // IJK surfaces: the planes i0, j0, k0 (negative: none) instead of the outer surface.
+    int intersectIJK(int i0, int j0, int k0);
+    int constructViewPointsIJK(int i0, int j0, int k0);
+    int buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k0, int location);
+    int constructIntersectEdges(int i0, int j0, int k0);
+
     int SizeI, SizeJ, SizeK;
     std::vector<std::vector<double>> CellFunctions;  // [function][cell]
 };

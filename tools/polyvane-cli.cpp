@@ -1,1 +1,178 @@
-int main(){return 0;}
+// polyvane-cli: the model information report of any model file, and conversion between
+// formats, without a display.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <cstdio>
+#include <cstring>
+
+#include "formats/formats.h"
+#include "formats/textio.h"
+#include "model/modelclass.h"
+#include "model/viewconfig.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: polyvane-cli info [--timing] FILE...\n"
+    "       polyvane-cli convert [--binary] [--force] IN OUT\n"
+    "       polyvane-cli --help\n"
+    "\n"
+    "info     Load each model file and print its information report, its vertex and cell\n"
+    "         function names and its grid sizes. --timing prints the time of each phase\n"
+    "         (load, topology, draw buffers, report) to standard error.\n"
+    "convert  Load IN and write it in the format of OUT's extension\n"
+    "         (.off .mesh .vtk .obj .ply .dat .stl .vrt); prints the path written.\n"
+    "         --binary writes binary STL. A writer that derives its own file name will not\n"
+    "         overwrite an existing file of that name unless --force is given.\n"
+    "\n"
+    "Exit status: 0 success, 1 a file failed to load or write, 2 usage error.\n";
+
+int usageError(const char* what) {
+    std::fprintf(stderr, "polyvane-cli: %s (see polyvane-cli --help)\n", what);
+    return 2;
+}
+
+void print(FILE* to, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+// The loader's message; codes without one still say which code failed.
+QString resultText(int code) {
+    const char* text = loadResultText(code);
+    return *text ? QString::fromUtf8(text) : QStringLiteral("error %1").arg(code);
+}
+
+bool isOption(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
+
+int info(const QStringList& files, bool timing) {
+    const ViewConfig config;
+    int status = 0;
+    for (const QString& path : files) {
+        QElapsedTimer clock;
+        clock.start();
+        ModelClass model;
+        const int code = loadModelFile(&model, path, config);
+        const qint64 load = clock.nsecsElapsed();
+        if (code != Ok) {
+            print(stderr, path + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+            status = 1;
+            continue;
+        }
+        // As after a load in the viewer: its result does not stop the report.
+        model.prepareData();
+        const qint64 topology = clock.nsecsElapsed();
+        model.drawDataFlag = true;
+        model.prepareDataForDraw();
+        const qint64 buffers = clock.nsecsElapsed();
+
+        QString out = ModelClass::tr("Model: %1").arg(model.displayName()) + QLatin1Char('\n');
+        out += modelStatistics(model) + QLatin1Char('\n');
+        for (int k = 0; k < model.functionNames.size(); ++k)
+            out += QStringLiteral("Vertex function #%1 = \"%2\"\n").arg(k).arg(model.functionNames[k]);
+        for (int k = 0; k < model.cellFunctionNames.size(); ++k)
+            out += QStringLiteral("Cell function #%1 = \"%2\"\n").arg(k).arg(model.cellFunctionNames[k]);
+        for (int g = 0; g < model.grids.size(); ++g) {
+            const Grid& grid = *model.grids[g];
+            out += QStringLiteral("Grid #%1 = %2 %3 %4\n")
+                       .arg(g)
+                       .arg(grid.SizeI)
+                       .arg(grid.SizeJ)
+                       .arg(grid.SizeK);
+        }
+        out += QLatin1Char('\n');
+        print(stdout, out);
+        const qint64 report = clock.nsecsElapsed();
+
+        if (timing) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: load %.4f s, topology %.4f s, draw buffers %.4f s, report %.4f s\n",
+                         path.toUtf8().constData(), load * 1e-9, (topology - load) * 1e-9,
+                         (buffers - topology) * 1e-9, (report - buffers) * 1e-9);
+        }
+    }
+    return status;
+}
+
+int convert(const QString& in, const QString& out, bool binary, bool force) {
+    const WriterEntry* writer = findWriterByExtension(out);
+    if (!writer) {
+        print(stderr, out + QStringLiteral(": no writer for this extension\n"));
+        return 1;
+    }
+    if (!writer->write) {
+        print(stderr, out + QStringLiteral(": the %1 writer is not available in this build\n")
+                                .arg(QLatin1String(writer->tag)));
+        return 1;
+    }
+    const QString target = savedFileName(*writer, out);
+    if (target != out && QFileInfo::exists(target) && !force) {
+        print(stderr, target + QStringLiteral(": would be written instead of ") + out +
+                          QStringLiteral(" and already exists; use --force to overwrite\n"));
+        return 1;
+    }
+    ModelClass model;
+    int code = loadModelFile(&model, in, ViewConfig());
+    if (code != Ok) {
+        print(stderr, in + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+        return 1;
+    }
+    SaveOptions options;
+    options.binary = binary;
+    code = writer->write(&model, out, options);
+    if (code != Ok) {
+        print(stderr, target + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+        return 1;
+    }
+    print(stdout, target + QLatin1Char('\n'));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The readers' diagnostic lines are for developers; QT_LOGGING_RULES brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    if (argc < 2) return usageError("missing command");
+    const char* command = argv[1];
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    bool timing = false, binary = false, force = false;
+    const bool isInfo = std::strcmp(command, "info") == 0;
+    const bool isConvert = std::strcmp(command, "convert") == 0;
+    if (!isInfo && !isConvert) return usageError("unknown command");
+    QStringList paths;
+    bool optionsDone = false;
+    for (int i = 2; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!optionsDone && std::strcmp(arg, "--") == 0) {
+            optionsDone = true;
+        } else if (!optionsDone && std::strcmp(arg, "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!optionsDone && isInfo && std::strcmp(arg, "--timing") == 0) {
+            timing = true;
+        } else if (!optionsDone && isConvert && std::strcmp(arg, "--binary") == 0) {
+            binary = true;
+        } else if (!optionsDone && isConvert && std::strcmp(arg, "--force") == 0) {
+            force = true;
+        } else if (!optionsDone && isOption(arg)) {
+            return usageError("unknown option");
+        } else {
+            paths.append(QString::fromLocal8Bit(arg));
+        }
+    }
+    if (isInfo) {
+        if (paths.isEmpty()) return usageError("info needs at least one file");
+        return info(paths, timing);
+    }
+    if (paths.size() != 2) return usageError("convert needs exactly IN and OUT");
+    return convert(paths[0], paths[1], binary, force);
+}

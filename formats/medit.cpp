@@ -1,0 +1,530 @@
+// Medit ASCII mesh files (".mesh") with their optional solution companion (".bb").
+#include <QDebug>
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/formats.h"
+#include "formats/textio.h"
+#include "model/modelclass.h"
+
+namespace {
+
+bool containsNoCase(std::string_view s, std::string_view word) {
+    for (size_t i = 0; i + word.size() <= s.size(); ++i)
+        if (startsWithNoCase(s.substr(i), word)) return true;
+    return false;
+}
+
+struct SectionKeyword {
+    const char* word;
+    int kind;
+};
+// Tested in this order: the first keyword found in the line wins.
+constexpr SectionKeyword kSections[] = {
+    {"Edges", 2}, {"Triangles", 3}, {"Hexahedra", 108}, {"Quadrilaterals", 4}, {"Tetrahedra", 101},
+};
+
+// The values of a companion file, accepted only when they fit the mesh just read.
+struct Companion {
+    bool perVertex = false;
+    int perEntity = 0;
+    std::vector<double> values;  // perEntity values per entity, entity by entity
+};
+
+// Reads the companion. Returns false (and the reason) when it does not fit the mesh; the
+// mesh then loads without its values.
+bool readCompanion(const QByteArray& bytes, int vertexCount, long long elementCount, Companion& out,
+                   const char*& why, int& lineCounter) {
+    TextCursor cursor(bytes);
+    std::vector<std::string_view> f;
+    bool ok = false;
+    try {
+        if (splitFields(cursor.nextDataLine(), f) != 4) {
+            why = "header is not four fields";
+        } else {
+            const int s = toInt(f[1]);
+            const long long m = toInt64(f[2]);
+            out.perVertex = toInt(f[3]) == 2;
+            out.perEntity = s;
+            if (s < 1) {
+                why = "no values per entity";
+            } else if (m != (out.perVertex ? vertexCount : elementCount) || m < 1) {
+                why = "entity count does not match the mesh";
+            } else {
+                const size_t total = size_t(checkCount(m, s, cursor.remaining())) * size_t(s);
+                out.values.reserve(total);
+                while (out.values.size() < total) {
+                    if (splitFields(cursor.nextDataLine(), f) == 0) {
+                        why = "ends before all values";
+                        break;
+                    }
+                    for (size_t k = 0; k < f.size() && out.values.size() < total; ++k)
+                        out.values.push_back(toDouble(f[k]));
+                }
+                ok = out.values.size() == total;
+            }
+        }
+    } catch (const errors&) {
+        why = "value count beyond the file";
+    }
+    lineCounter = cursor.lineCounter;
+    return ok;
+}
+
+}  // namespace
+
+int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* companion) {
+    TextCursor cursor(bytes);
+    auto mesh = std::make_unique<Mesh>();
+    QStringList names, cellNames;
+    std::vector<int> sectionOrder;
+
+    const int code = guardedRun("Error line number: ", cursor.lineCounter, [&] {
+        std::vector<std::string_view> f;
+        // MeshVersionFormatted and Dimension are passed over on the way.
+        for (;;) {
+            const std::string_view line = cursor.nextDataLine();
+            if (line.empty()) throw errors(UnexpectedEnd);
+            if (containsNoCase(line, "Vertices")) break;
+        }
+        if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(UnexpectedEnd);
+        const long long declared = toInt64(f[0]);
+        if (declared == 0) throw errors(NoPoints);
+        const int n = checkCount(declared, 1, cursor.remaining());
+
+        mesh->CountOfVertices = n;
+        mesh->Vertices.resize(size_t(n) * 3);
+        std::vector<double> references(static_cast<size_t>(n));
+        bool allEqual = true;
+        for (int v = 0; v < n; ++v) {
+            const size_t nf = splitFields(cursor.nextDataLine(), f);
+            requireFields(nf, 1);
+            double* p = &mesh->Vertices[size_t(v) * 3];
+            // Vertex lines hold x y z ref, or x y ref in two-dimensional files.
+            p[0] = toDouble(f[0]);
+            p[1] = nf > 2 ? toDouble(f[1]) : 0.0;
+            p[2] = nf > 3 ? toDouble(f[2]) : 0.0;
+            references[size_t(v)] = toInt(nf > 3 ? f[3] : f[nf - 1]);
+            if (references[size_t(v)] != references[0]) allEqual = false;
+        }
+        if (!allEqual) {
+            mesh->Functions.push_back(std::move(references));
+            mesh->FunctionIsMaterial.push_back(1);
+            names.append(ModelClass::tr("Material"));
+        }
+
+        mesh->Materials.assign(KIND_COUNT, {});
+        std::array<bool, KIND_COUNT> seen{};
+        for (;;) {
+            const std::string_view line = cursor.nextDataLine();
+            if (containsNoCase(line, "End")) break;
+            int kind = 0;
+            for (const SectionKeyword& s : kSections)
+                if (containsNoCase(line, s.word)) {
+                    kind = s.kind;
+                    break;
+                }
+            if (kind == 0) throw errors(UnknownPrimitive);  // also the end of the file before "End"
+            if (seen[size_t(kind)]) throw errors(UnknownError);
+            seen[size_t(kind)] = true;
+
+            const int per = verticesOfKind(kind);
+            if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(UnexpectedEnd);
+            const int c = checkCount(toInt64(f[0]), per + 1, cursor.remaining());
+            std::vector<int>& prims = mesh->Primitives[size_t(kind)];
+            std::vector<int>& mats = mesh->Materials[size_t(kind)];
+            prims.reserve(size_t(c) * size_t(per));
+            mats.reserve(size_t(c));
+            for (int e = 0; e < c; ++e) {
+                const size_t nf = splitFields(cursor.nextDataLine(), f);
+                requireFields(nf, size_t(per) + 1);
+                for (int k = 0; k < per; ++k) {
+                    const long long index = toInt64(f[size_t(k)]) - 1;
+                    checkIndex(index, n, cursor.lineCounter);
+                    prims.push_back(int(index));
+                }
+                mats.push_back(toInt(f[size_t(per)]));
+            }
+            mesh->CountOfPrimitives[size_t(kind)] = c;
+            sectionOrder.push_back(kind);
+        }
+
+        if (companion) {
+            long long elements = 0;
+            for (int kind : sectionOrder) elements += mesh->CountOfPrimitives[size_t(kind)];
+            Companion values;
+            const char* why = "";
+            int bbLine = 0;
+            if (!readCompanion(*companion, n, elements, values, why, bbLine)) {
+                qDebug().nospace() << "readMESH: .bb companion ignored (" << why
+                                   << "). Line number in .bb: " << bbLine;
+            } else if (values.perVertex) {
+                const int s = values.perEntity;
+                for (int fn = 0; fn < s; ++fn) {
+                    std::vector<double> column(static_cast<size_t>(n));
+                    for (int v = 0; v < n; ++v)
+                        column[size_t(v)] = values.values[size_t(v) * size_t(s) + size_t(fn)];
+                    mesh->Functions.push_back(std::move(column));
+                    mesh->FunctionIsMaterial.push_back(0);
+                    names.append(ModelClass::tr("Variable") + QString::number(fn));
+                }
+                model->functionLocation = 1;
+            } else {
+                const int s = values.perEntity;
+                mesh->CountOfCellFunctions = s;
+                mesh->CellFunctions.assign(KIND_COUNT, {});
+                size_t at = 0;
+                // Values follow the elements in file order, section after section.
+                for (int kind : sectionOrder) {
+                    const size_t len = size_t(mesh->CountOfPrimitives[size_t(kind)]) * size_t(s);
+                    mesh->CellFunctions[size_t(kind)].assign(values.values.begin() + long(at),
+                                                             values.values.begin() + long(at + len));
+                    at += len;
+                }
+                for (int fn = 0; fn < s; ++fn)
+                    cellNames.append(QStringLiteral("Function") + QString::number(fn));
+                model->functionLocation = 2;
+            }
+        }
+        mesh->CountOfFunctions = int(mesh->Functions.size());
+        if (mesh->Functions.empty()) mesh->FunctionIsMaterial.clear();
+    });
+
+    qDebug() << "CountOfVertices: " << mesh->CountOfVertices;
+    if (code != Ok) return code;
+    mesh->ZoneNumber = 0;
+    model->meshes.append(mesh.release());
+    model->functionNames += names;
+    model->cellFunctionNames += cellNames;
+    return Ok;
+}
+
+int readMESH(ModelClass* model, const QString& path, const ViewConfig&) {
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes)) return OpenError;
+    QByteArray companion;
+    const bool hasCompanion = readWholeFile(derivedFileName(path, QStringLiteral(".bb")), companion);
+    return parseMESH(model, bytes, hasCompanion ? &companion : nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+namespace {
+
+// Prism and pyramid pieces written as Medit triangles and quadrilaterals.
+constexpr int kPrismTriangles[2][3] = {{0, 1, 2}, {3, 4, 5}};
+constexpr int kPyramidTriangles[4][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+constexpr int kPrismQuads[3][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
+constexpr int kPyramidQuad[4] = {0, 1, 2, 3};
+
+// Primitives of a kind that the zone really stores.
+int storedCount(const Mesh& mesh, int kind) {
+    const int per = verticesOfKind(kind);
+    if (per == 0) return 0;
+    const long long held = (long long)(mesh.Primitives[size_t(kind)].size()) / per;
+    return int(std::min<long long>(mesh.CountOfPrimitives[size_t(kind)], held));
+}
+
+// 0 for a grid without cells on any axis, 2 for a flat grid (one axis of size 1), 3 for a volume.
+int gridShape(const Grid& g) {
+    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return 0;
+    const int flat = (g.SizeI == 1) + (g.SizeJ == 1) + (g.SizeK == 1);
+    return flat == 0 ? 3 : flat == 1 ? 2 : 0;
+}
+
+long long gridCells(const Grid& g) {
+    const int shape = gridShape(g);
+    if (shape == 0) return 0;
+    return (long long)std::max(g.SizeI - 1, 1) * std::max(g.SizeJ - 1, 1) * std::max(g.SizeK - 1, 1);
+}
+
+void appendReference(std::string& out, double value) {
+    // References are integers for every reader of the format (%g would print 1e+06).
+    out += ' ';
+    appendInt(out, std::isfinite(value) && std::fabs(value) < 2147483648.0 ? (long long)value : 0);
+}
+
+class MeshTextWriter {
+public:
+    MeshTextWriter(const ModelClass& model, int cellFunctions)
+        : model_(model), cellFunctions_(cellFunctions) {
+        long long offset = 0;
+        for (const Mesh* m : model.meshes) {
+            meshOffsets_.push_back(offset);
+            offset += m->CountOfVertices;
+        }
+        for (const Grid* g : model.grids) {
+            gridOffsets_.push_back(offset);
+            offset += g->CountOfVertices;
+        }
+        totalVertices_ = offset;
+    }
+
+    long long totalVertices() const { return totalVertices_; }
+    long long elementCount() const { return elements_; }
+
+    void vertices(std::string& out, bool saveColorAsMat) const {
+        for (const Mesh* m : model_.meshes) zoneVertices(out, *m, saveColorAsMat);
+        for (const Grid* g : model_.grids) zoneVertices(out, *g, saveColorAsMat);
+    }
+
+    // Values per vertex of every zone, `s` functions each (0 where a zone lacks one).
+    void vertexValues(std::string& bb, int s) const {
+        auto zone = [&](const Zone& z) {
+            for (int v = 0; v < z.CountOfVertices; ++v) {
+                for (int f = 0; f < s; ++f) {
+                    const bool has =
+                        size_t(f) < z.Functions.size() && size_t(v) < z.Functions[size_t(f)].size();
+                    bb += ' ';
+                    appendReal(bb, has ? z.Functions[size_t(f)][size_t(v)] : 0.0);
+                }
+                bb += '\n';
+            }
+        };
+        for (const Mesh* m : model_.meshes) zone(*m);
+        for (const Grid* g : model_.grids) zone(*g);
+    }
+
+    void sections(std::string& out, std::string* bb) {
+        bb_ = bb;
+        long long edges = 0, triangles = 0, quads = 0, tets = 0, hexes = 0;
+        for (const Mesh* m : model_.meshes) {
+            edges += storedCount(*m, 2);
+            triangles +=
+                storedCount(*m, 3) + 4LL * storedCount(*m, KIND_PYRAMID) + 2LL * storedCount(*m, KIND_PRISM);
+            for (int k = 5; k < POLYGON_KINDS; ++k) triangles += (long long)(k - 2) * storedCount(*m, k);
+            quads += storedCount(*m, 4) + storedCount(*m, KIND_PYRAMID) + 3LL * storedCount(*m, KIND_PRISM);
+            tets += storedCount(*m, KIND_TETRAHEDRON);
+            hexes += storedCount(*m, KIND_HEXAHEDRON);
+        }
+        for (const Grid* g : model_.grids) (gridShape(*g) == 3 ? hexes : quads) += gridCells(*g);
+        elements_ = edges + triangles + quads + tets + hexes;
+
+        if (edges) {
+            header(out, "Edges\n", edges);
+            plainKind(out, 2);
+        }
+        if (triangles) {
+            header(out, "Triangles\n", triangles);
+            plainKind(out, 3);
+            eachMesh([&](const Mesh& m, long long base) {
+                for (int p = 0; p < storedCount(m, KIND_PRISM); ++p)
+                    for (const auto& t : kPrismTriangles) element(out, m, base, KIND_PRISM, p, t, 3);
+            });
+            eachMesh([&](const Mesh& m, long long base) {
+                for (int p = 0; p < storedCount(m, KIND_PYRAMID); ++p)
+                    for (const auto& t : kPyramidTriangles) element(out, m, base, KIND_PYRAMID, p, t, 3);
+            });
+            // No Medit keyword holds larger polygons: they go in as fans from their first corner.
+            eachMesh([&](const Mesh& m, long long base) {
+                for (int k = 5; k < POLYGON_KINDS; ++k)
+                    for (int p = 0; p < storedCount(m, k); ++p)
+                        for (int t = 1; t + 1 < k; ++t) {
+                            const int corners[3] = {0, t, t + 1};
+                            element(out, m, base, k, p, corners, 3);
+                        }
+            });
+        }
+        if (quads) {
+            header(out, "Quadrilaterals\n", quads);
+            plainKind(out, 4);
+            eachMesh([&](const Mesh& m, long long base) {
+                for (int p = 0; p < storedCount(m, KIND_PRISM); ++p)
+                    for (const auto& q : kPrismQuads) element(out, m, base, KIND_PRISM, p, q, 4);
+            });
+            eachMesh([&](const Mesh& m, long long base) {
+                for (int p = 0; p < storedCount(m, KIND_PYRAMID); ++p)
+                    element(out, m, base, KIND_PYRAMID, p, kPyramidQuad, 4);
+            });
+            gridElements(out, 2);
+        }
+        if (tets) {
+            header(out, "Tetrahedra\n", tets);
+            plainKind(out, KIND_TETRAHEDRON);
+        }
+        if (hexes) {
+            header(out, "Hexahedra\n", hexes);
+            plainKind(out, KIND_HEXAHEDRON);
+            gridElements(out, 3);
+        }
+    }
+
+private:
+    template <class Fn>
+    void eachMesh(Fn&& fn) const {
+        for (int z = 0; z < model_.meshes.size(); ++z) fn(*model_.meshes[z], meshOffsets_[size_t(z)] + 1);
+    }
+
+    void header(std::string& out, const char* keyword, long long count) const {
+        out += keyword;
+        appendInt(out, count);
+        out += '\n';
+    }
+
+    void plainKind(std::string& out, int kind) {
+        static constexpr int kIdentity[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        eachMesh([&](const Mesh& m, long long base) {
+            for (int p = 0; p < storedCount(m, kind); ++p)
+                element(out, m, base, kind, p, kIdentity, verticesOfKind(kind));
+        });
+    }
+
+    // One element made of the listed corners of primitive p of `kind`.
+    void element(std::string& out, const Mesh& m, long long base, int kind, int p, const int* corners,
+                 int count) {
+        const int* prim = &m.Primitives[size_t(kind)][size_t(p) * size_t(verticesOfKind(kind))];
+        for (int c = 0; c < count; ++c) {
+            appendInt(out, prim[corners[c]] + base);
+            out += ' ';
+        }
+        appendInt(out, m.material(kind, p));
+        out += '\n';
+        if (!bb_) return;
+        const size_t cc = size_t(m.CountOfCellFunctions);
+        const bool has = !m.CellFunctions.empty();
+        for (int f = 0; f < cellFunctions_; ++f) {
+            const size_t at = size_t(p) * cc + size_t(f);
+            const bool present = has && size_t(f) < cc && at < m.CellFunctions[size_t(kind)].size();
+            *bb_ += ' ';
+            appendReal(*bb_, present ? m.CellFunctions[size_t(kind)][at] : 0.0);
+        }
+        *bb_ += '\n';
+    }
+
+    // The cells of every grid of the given shape: hexahedra (3) or quadrilaterals (2).
+    void gridElements(std::string& out, int shape) {
+        for (int z = 0; z < model_.grids.size(); ++z) {
+            const Grid& g = *model_.grids[z];
+            if (gridShape(g) != shape) continue;
+            const long long base = gridOffsets_[size_t(z)] + 1;
+            const long long I = g.SizeI, J = g.SizeJ;
+            auto V = [&](long long i, long long j, long long k) { return base + i + I * (j + J * k); };
+            const int ni = std::max(g.SizeI - 1, 1), nj = std::max(g.SizeJ - 1, 1),
+                      nk = std::max(g.SizeK - 1, 1);
+            for (int i = 0; i < ni; ++i)
+                for (int j = 0; j < nj; ++j)
+                    for (int k = 0; k < nk; ++k) {
+                        long long c[8];
+                        int count = 8;
+                        if (shape == 3) {
+                            const long long hex[8] = {V(i, j, k + 1),     V(i + 1, j, k + 1),
+                                                      V(i + 1, j, k),     V(i, j, k),
+                                                      V(i, j + 1, k + 1), V(i + 1, j + 1, k + 1),
+                                                      V(i + 1, j + 1, k), V(i, j + 1, k)};
+                            std::copy(hex, hex + 8, c);
+                        } else {
+                            // The two axes of size above 1 span the quadrilateral.
+                            count = 4;
+                            const bool alongI = g.SizeI > 1;
+                            const int ai = alongI, aj = alongI ? 0 : 1;
+                            const int bj = alongI && g.SizeJ > 1, bk = !(alongI && g.SizeJ > 1);
+                            c[0] = V(i, j, k);
+                            c[1] = V(i + ai, j + aj, k);
+                            c[2] = V(i + ai, j + aj + bj, k + bk);
+                            c[3] = V(i, j + bj, k + bk);
+                        }
+                        for (int n = 0; n < count; ++n) {
+                            appendInt(out, c[n]);
+                            out += ' ';
+                        }
+                        out += "0\n";
+                        if (bb_) gridCellValues(g, g.cellIndex(i, j, k));
+                    }
+        }
+    }
+
+    void gridCellValues(const Grid& g, int cell) {
+        for (int f = 0; f < cellFunctions_; ++f) {
+            const bool present =
+                size_t(f) < g.CellFunctions.size() && size_t(cell) < g.CellFunctions[size_t(f)].size();
+            *bb_ += ' ';
+            appendReal(*bb_, present ? g.CellFunctions[size_t(f)][size_t(cell)] : 0.0);
+        }
+        *bb_ += '\n';
+    }
+
+    static void zoneVertices(std::string& out, const Zone& z, bool saveColorAsMat) {
+        // Each zone writes its reference from its own material function.
+        const std::vector<double>* reference = nullptr;
+        for (size_t f = 0; f < z.FunctionIsMaterial.size() && f < z.Functions.size(); ++f)
+            if (z.FunctionIsMaterial[f] && z.Functions[f].size() >= size_t(z.CountOfVertices)) {
+                reference = &z.Functions[f];
+                break;
+            }
+        const bool colorReference = !reference && saveColorAsMat && z.CountOfColorComponents == 1 &&
+                                    z.VertexColors.size() >= size_t(z.CountOfVertices);
+        for (int v = 0; v < z.CountOfVertices; ++v) {
+            const double* p = &z.Vertices[size_t(v) * 3];
+            appendReal(out, p[0]);
+            out += ' ';
+            appendReal(out, p[1]);
+            out += ' ';
+            appendReal(out, p[2]);
+            if (reference)
+                appendReference(out, (*reference)[size_t(v)]);
+            else if (colorReference)
+                appendReference(out, z.VertexColors[size_t(v)]);
+            else
+                out += " 0";
+            out += '\n';
+        }
+    }
+
+    const ModelClass& model_;
+    int cellFunctions_;
+    std::string* bb_ = nullptr;
+    std::vector<long long> meshOffsets_, gridOffsets_;
+    long long totalVertices_ = 0;
+    long long elements_ = 0;
+};
+
+}  // namespace
+
+int writeMESH(ModelClass* model, const QString& fileName, const SaveOptions& options) {
+    int line = 0;
+    std::string out, bb;
+    bool withCompanion = false;
+    const int code = guardedRun("writeMESH", line, [&] {
+        const Mesh* first = model->meshes.isEmpty() ? nullptr : model->meshes.first();
+        const bool companion = first && !fileName.endsWith(QLatin1String(".off"), Qt::CaseInsensitive);
+        const bool perVertex = companion && first->hasFunctions();
+        const bool perElement =
+            companion && !perVertex && first->CountOfCellFunctions > 0 && !first->CellFunctions.empty();
+
+        MeshTextWriter writer(*model, perElement ? first->CountOfCellFunctions : 0);
+        out += "MeshVersionFormatted 1\nDimension\n3\nVertices\n";
+        appendInt(out, writer.totalVertices());
+        out += '\n';
+        writer.vertices(out, options.saveColorAsMat);
+        std::string elementValues;
+        writer.sections(out, perElement ? &elementValues : nullptr);
+        out += "End\n";
+
+        if (perVertex) {
+            bb += "3 ";
+            appendInt(bb, first->CountOfFunctions);
+            bb += ' ';
+            appendInt(bb, writer.totalVertices());
+            bb += " 2\n";
+            writer.vertexValues(bb, first->CountOfFunctions);
+        } else if (perElement) {
+            bb += "3 ";
+            appendInt(bb, first->CountOfCellFunctions);
+            bb += ' ';
+            appendInt(bb, writer.elementCount());
+            bb += " 1\n";
+            bb += elementValues;
+        }
+        withCompanion = perVertex || perElement;
+    });
+    if (code != Ok) return code;
+    const int written = writeWholeFile(derivedFileName(fileName, QStringLiteral(".mesh")), out);
+    if (written != Ok || !withCompanion) return written;
+    return writeWholeFile(derivedFileName(fileName, QStringLiteral(".bb")), bb);
+}

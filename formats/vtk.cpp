@@ -1,0 +1,678 @@
+// Legacy VTK files in ASCII: unstructured grids and polygonal data become one mesh zone,
+// structured grids and structured points one grid zone. Point data become vertex functions;
+// cell data become materials or cell functions, as the `loadAsCellFunc` setting chooses.
+#include <QDebug>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "formats/formats.h"
+#include "formats/textio.h"
+#include "model/modelclass.h"
+#include "model/viewconfig.h"
+
+namespace {
+
+enum class Dataset { Unstructured, Polygonal, Structured, Regular };
+
+// A structured-points grid is generated, not read, so the file cannot bound its size. Beyond
+// this many vertices the file must be able to hold one value per vertex (its point data).
+constexpr long long kGeneratedVertexAllowance = 1LL << 20;
+
+bool containsNoCase(std::string_view text, std::string_view word) {
+    if (word.size() > text.size()) return false;
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (startsWithNoCase(text.substr(i), word)) return true;
+    return false;
+}
+
+// Section keywords are the first field of their line. Matching the whole field (rather than
+// any substring of the line) keeps an array called "cells" or "npoints" from opening a section.
+inline bool isKeyword(const std::vector<std::string_view>& f, std::string_view word) {
+    return !f.empty() && equalsNoCase(f[0], word);
+}
+
+// Values that may run across lines in any layout: the fields of the following lines, one after
+// the other. Whatever is left on the line of the last value taken is ignored.
+class ValueStream {
+public:
+    explicit ValueStream(TextCursor& cursor) : cursor_(cursor) {}
+
+    bool next(std::string_view& field) {
+        for (;;) {
+            while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+            if (pos_ < line_.size()) {
+                const size_t start = pos_;
+                while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != '\t') ++pos_;
+                field = line_.substr(start, pos_ - start);
+                return true;
+            }
+            if (cursor_.atEnd()) return false;
+            line_ = cursor_.readLine();
+            pos_ = 0;
+        }
+    }
+    // A required integer: the end of the stream gives 6.
+    int nextInt() {
+        std::string_view f;
+        if (!next(f)) throw errors(UnexpectedEnd);
+        // Plain integers take the short way; anything else reads as toInt does.
+        int value = 0;
+        auto [ptr, ec] = std::from_chars(f.data(), f.data() + f.size(), value);
+        return ec == std::errc() && ptr == f.data() + f.size() ? value : toInt(f);
+    }
+    bool skip(long long count) {
+        std::string_view f;
+        for (long long i = 0; i < count; ++i)
+            if (!next(f)) return false;
+        return true;
+    }
+
+private:
+    TextCursor& cursor_;
+    std::string_view line_;
+    size_t pos_ = 0;
+};
+
+// Reads `count` reals from the following lines into `out`; false when the stream ends first.
+// A count the rest of the file cannot hold is known to fall short without allocating for it.
+bool readReals(TextCursor& cursor, long long count, std::vector<double>& out) {
+    out.clear();
+    ValueStream values(cursor);
+    if (count * 2 > (long long)cursor.remaining() + 1) {
+        values.skip(count);
+        return false;
+    }
+    out.resize(size_t(count));
+    std::string_view f;
+    for (long long i = 0; i < count; ++i) {
+        if (!values.next(f)) {
+            out.clear();
+            return false;
+        }
+        out[size_t(i)] = toDouble(f);
+    }
+    return true;
+}
+
+constexpr int kStripType = 6;
+
+// Kind and stored vertex count of a cell type; kind 0 for types that are not kept.
+struct CellKind {
+    int kind;
+    int count;
+};
+CellKind kindOfType(int type) {
+    switch (type) {
+        case 5:
+            return {3, 3};
+        case 9:
+            return {4, 4};
+        case 10:
+            return {KIND_TETRAHEDRON, 4};
+        case 11:
+        case 12:
+            return {KIND_HEXAHEDRON, 8};
+        case 13:
+            return {KIND_PRISM, 6};
+        case 14:
+            return {KIND_PYRAMID, 5};
+        default:
+            return {0, 0};
+    }
+}
+
+// Material number of a cell data value: truncated toward zero, 0 when it has none.
+int materialOf(double v) {
+    if (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0) return 0;
+    return int(v);
+}
+
+class VtkReader {
+public:
+    VtkReader(TextCursor& cursor, const ViewConfig& config)
+        : cur(cursor), asCellFunctions(config.loadAsCellFunc) {
+        fields.reserve(16);
+    }
+
+    void run(ModelClass* model);
+
+private:
+    TextCursor& cur;
+    const bool asCellFunctions;
+    std::vector<std::string_view> fields;
+    Dataset dataset = Dataset::Unstructured;
+    QString title;
+
+    int vertexCount = 0;
+    std::vector<double> vertices;
+    int sizes[3] = {0, 0, 0};
+    bool haveDimensions = false;
+    long long cellCount = 0;
+
+    // Cells in file order: vertex count and type of each, their indices in one flat list.
+    std::vector<int> cellSizes;
+    std::vector<int> cellTypes;
+    std::vector<int> connectivity;
+
+    enum class Section { None, Point, Cell };
+    Section section = Section::None;
+    bool pointActive = false;
+    bool cellActive = false;
+
+    QStringList functionNames;
+    std::vector<std::vector<double>> functions;
+    QStringList cellFunctionNames;
+    std::vector<std::vector<double>> cellArrays;         // mesh cell data, one value per cell
+    std::vector<std::vector<double>> gridCellFunctions;  // grid cell functions
+
+    bool structured() const { return dataset == Dataset::Structured || dataset == Dataset::Regular; }
+    size_t split(std::string_view line) { return splitFields(line, fields); }
+    // n values need at least 2n - 1 bytes: the last one may end the file without a newline.
+    size_t room() const { return cur.remaining() + 1; }
+
+    void readHeader();
+    void readRegularGeometry();
+    void readPoints();
+    void setDimensions();
+    void readSection(std::string_view line);
+    void readCells();
+    void readConnectivityArrays(int cells, int offsetCount);
+    void readCellTypes();
+    void readField();
+    void readPointScalars();
+    void readCellScalars();
+    void readPolygons(int typeOf3, int typeOf4, int otherType);
+    void readStrips();
+    void skipLookupTable();
+    void rejectInStructured(const char* message);
+    void readVertexFunction(const QString& name);
+    void readCellArray(const QString& name);
+
+    std::unique_ptr<Mesh> buildMesh();
+    std::unique_ptr<Grid> buildGrid();
+};
+
+void VtkReader::readHeader() {
+    cur.nextLine();  // version line
+    // The title line may be blank; then the next line is already the format line.
+    std::string_view line = cur.readLine();
+    std::string_view format;
+    if (line.empty()) {
+        std::string_view after = cur.nextLine();
+        if (after == "ASCII" || after == "BINARY")
+            format = after;
+        else
+            title = QString::fromUtf8(after.data(), int(after.size()));
+    } else {
+        title = QString::fromUtf8(line.data(), int(line.size()));
+    }
+    if (format.empty()) format = cur.nextLine();
+    if (format != "ASCII") {
+        qDebug() << "Binary format detected!";
+        throw errors(OpenError);
+    }
+    const std::string_view kind = cur.nextLine();
+    if (containsNoCase(kind, "UNSTRUCTURED_GRID"))
+        dataset = Dataset::Unstructured;
+    else if (containsNoCase(kind, "POLYDATA"))
+        dataset = Dataset::Polygonal;
+    else if (containsNoCase(kind, "STRUCTURED_GRID"))
+        dataset = Dataset::Structured;
+    else if (containsNoCase(kind, "STRUCTURED_POINTS"))
+        dataset = Dataset::Regular;
+    else
+        throw errors(FileTypeError);
+}
+
+void VtkReader::setDimensions() {
+    requireFields(fields.size(), 4);
+    for (int a = 0; a < 3; ++a) {
+        sizes[a] = toInt(fields[size_t(a) + 1]);
+        if (sizes[a] <= 0) throw errors(UnknownError);
+    }
+    haveDimensions = true;
+    auto cells = [](int s) { return s > 1 ? (long long)(s - 1) : 1LL; };
+    cellCount = checkedProduct(cells(sizes[0]), cells(sizes[1]), cells(sizes[2]));
+}
+
+void VtkReader::readRegularGeometry() {
+    sizes[0] = sizes[1] = sizes[2] = 1;
+    haveDimensions = true;
+    cellCount = 1;
+    double origin[3] = {0, 0, 0}, spacing[3] = {1, 1, 1};
+    for (int n = 0; n < 3; ++n) {
+        const size_t pos = cur.position();
+        const int counter = cur.lineCounter;
+        split(cur.nextDataLine());
+        double* target = nullptr;
+        if (isKeyword(fields, "DIMENSIONS")) {
+            setDimensions();
+            continue;
+        }
+        if (isKeyword(fields, "ASPECT_RATIO") || isKeyword(fields, "SPACING"))
+            target = spacing;
+        else if (isKeyword(fields, "ORIGIN"))
+            target = origin;
+        if (!target) {
+            // Not geometry: the sections start with this line.
+            cur.seek(pos);
+            cur.lineCounter = counter;
+            break;
+        }
+        requireFields(fields.size(), 4);
+        for (int a = 0; a < 3; ++a) target[a] = toDouble(fields[size_t(a) + 1]);
+    }
+    const long long n = checkedProduct(sizes[0], sizes[1], sizes[2]);
+    checkedProduct(n, 3);
+    if (n > kGeneratedVertexAllowance) checkCount(n, 1, room());
+    vertexCount = int(n);
+    vertices.resize(size_t(n) * 3);
+    size_t v = 0;
+    for (int k = 0; k < sizes[2]; ++k)
+        for (int j = 0; j < sizes[1]; ++j)
+            for (int i = 0; i < sizes[0]; ++i) {
+                vertices[v++] = origin[0] + i * spacing[0];
+                vertices[v++] = origin[1] + j * spacing[1];
+                vertices[v++] = origin[2] + k * spacing[2];
+            }
+}
+
+void VtkReader::readPoints() {
+    for (;;) {
+        const std::string_view line = cur.nextDataLine();
+        if (line.empty()) throw errors(NoPoints);
+        split(line);
+        if (dataset == Dataset::Structured && isKeyword(fields, "DIMENSIONS")) setDimensions();
+        if (isKeyword(fields, "POINTS")) break;
+    }
+    requireFields(fields.size(), 2);
+    const long long n = toInt64(fields[1]);
+    if (n == 0) throw errors(NoPoints);
+    vertexCount = checkCount(n, 3, room());
+    if (dataset == Dataset::Structured &&
+        (!haveDimensions || (__int128)sizes[0] * sizes[1] * sizes[2] != vertexCount))
+        throw errors(UnknownError);
+    if (!readReals(cur, 3LL * vertexCount, vertices)) throw errors(NoPoints);
+}
+
+void VtkReader::rejectInStructured(const char* message) {
+    if (!structured()) return;
+    qDebug() << message;
+    throw errors(UnknownPrimitive);
+}
+
+void VtkReader::readCells() {
+    rejectInStructured("CELLS in structured class");
+    requireFields(fields.size(), 2);
+    const int n = checkCount(toInt64(fields[1]), 1, room());
+    // The declared size is only a hint: the cells themselves say how many indices follow.
+    const long long declared = fields.size() > 2 ? (long long)toInt(fields[2]) - n : 0;
+    // The newer layout gives the cells as an offsets array and a connectivity array.
+    const size_t pos = cur.position();
+    const int counter = cur.lineCounter;
+    split(cur.nextLine());
+    if (isKeyword(fields, "OFFSETS")) {
+        readConnectivityArrays(n - 1, n);
+        return;
+    }
+    cur.seek(pos);
+    cur.lineCounter = counter;
+
+    cellSizes.clear();
+    cellTypes.clear();
+    connectivity.clear();
+    cellSizes.reserve(size_t(n));
+    if (declared > 0) connectivity.reserve(size_t(std::min<long long>(declared, (long long)room() / 2)));
+    ValueStream values(cur);
+    for (int c = 0; c < n; ++c) {
+        const int m = values.nextInt();
+        if (m < 0) throw errors(UnknownError);
+        cellSizes.push_back(m);
+        for (int i = 0; i < m; ++i) {
+            const int index = values.nextInt();
+            checkIndex(index, vertexCount, cur.lineCounter);
+            connectivity.push_back(index);
+        }
+    }
+    cellCount = n;
+}
+
+void VtkReader::readConnectivityArrays(int cells, int offsetCount) {
+    if (cells < 0) throw errors(UnknownError);
+    cellSizes.assign(size_t(cells), 0);
+    cellTypes.clear();
+    ValueStream offsets(cur);
+    long long previous = 0;
+    for (int i = 0; i < offsetCount; ++i) {
+        std::string_view f;
+        if (!offsets.next(f)) throw errors(UnexpectedEnd);
+        const long long offset = toInt64(f);
+        // Offsets start at 0 and never fall; anything else describes no cells.
+        if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX) throw errors(UnknownError);
+        if (i > 0) cellSizes[size_t(i) - 1] = int(offset - previous);
+        previous = offset;
+    }
+    split(cur.nextLine());
+    if (!isKeyword(fields, "CONNECTIVITY")) throw errors(UnexpectedEnd);
+    const int total = checkCount(previous, 1, room());
+    connectivity.assign(size_t(total), 0);
+    ValueStream values(cur);
+    for (int i = 0; i < total; ++i) {
+        const int index = values.nextInt();
+        checkIndex(index, vertexCount, cur.lineCounter);
+        connectivity[size_t(i)] = index;
+    }
+    cellCount = cells;
+}
+
+void VtkReader::readCellTypes() {
+    rejectInStructured("CELL_TYPES in structured class");
+    requireFields(fields.size(), 2);
+    const int n = checkCount(toInt64(fields[1]), 1, room());
+    if (n != cellCount) qDebug() << "ahtung! ne shoditso!";
+    cellTypes.assign(size_t(n), 0);
+    ValueStream values(cur);
+    bool reported = false;
+    for (int c = 0; c < n; ++c) {
+        const int type = values.nextInt();
+        cellTypes[size_t(c)] = type;
+        if (!reported && kindOfType(type).kind == 0) {
+            qDebug() << "Unknow element " << type;
+            reported = true;
+        }
+    }
+}
+
+// Polygon-like sections (POLYGONS, and VERTICES and LINES, which are kept only so that the
+// cell data of the polygons after them line up): each cell is m, then m indices.
+void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
+    if (otherType != kStripType) rejectInStructured("POLYGONS in structured class");
+    requireFields(fields.size(), 2);
+    const int n = checkCount(toInt64(fields[1]), 1, room());
+    ValueStream values(cur);
+    for (int c = 0; c < n; ++c) {
+        const int m = values.nextInt();
+        if (m < 0) throw errors(UnknownError);
+        cellSizes.push_back(m);
+        cellTypes.push_back(m == 3 ? typeOf3 : m == 4 ? typeOf4 : otherType);
+        for (int i = 0; i < m; ++i) {
+            const int index = values.nextInt();
+            checkIndex(index, vertexCount, cur.lineCounter);
+            connectivity.push_back(index);
+        }
+    }
+    cellCount += n;
+}
+
+// A strip stays one cell (its cell data is one value) and becomes its triangles when the mesh
+// is built.
+void VtkReader::readStrips() {
+    rejectInStructured("TRIANGLE_STRIPS in structured class");
+    readPolygons(kStripType, kStripType, kStripType);
+}
+
+void VtkReader::skipLookupTable() {
+    const size_t pos = cur.position();
+    const int counter = cur.lineCounter;
+    std::vector<std::string_view> f;
+    splitFields(cur.nextLine(), f);
+    if (isKeyword(f, "LOOKUP_TABLE")) return;
+    cur.seek(pos);
+    cur.lineCounter = counter;
+}
+
+void VtkReader::readVertexFunction(const QString& name) {
+    std::vector<double> values;
+    if (!readReals(cur, vertexCount, values)) return;  // a short function is dropped, name and all
+    functionNames.append(name);
+    functions.push_back(std::move(values));
+}
+
+void VtkReader::readCellArray(const QString& name) {
+    std::vector<double> values;
+    if (structured()) {
+        if (!readReals(cur, cellCount, values)) return;
+        cellFunctionNames.append(name);
+        gridCellFunctions.push_back(std::move(values));
+        return;
+    }
+    if (!readReals(cur, cellCount, values)) return;
+    if (asCellFunctions) cellFunctionNames.append(name);
+    cellArrays.push_back(std::move(values));
+}
+
+void VtkReader::readField() {
+    const int arrays = fields.size() > 2 ? toInt(fields[2]) : 1;
+    for (int a = 0; a < arrays; ++a) {
+        const std::string_view line = cur.nextLine();
+        if (line.empty()) return;
+        std::vector<std::string_view> f;
+        requireFields(splitFields(line, f), 3);
+        const long long components = toInt64(f[1]);
+        const long long tuples = toInt64(f[2]);
+        const long long values = checkedProduct(components, tuples);
+        const bool titled = containsNoCase(f[0], "FIELD") || containsNoCase(f[0], "LOOKUP_TABLE");
+        auto nameAt = [&](bool second) {
+            const std::string_view n = second ? f[1] : f[0];
+            return QString::fromUtf8(n.data(), int(n.size()));
+        };
+        // Within a data section the section decides what an array belongs to, so a mesh whose
+        // cell count equals its vertex count keeps its cell data as cell data.
+        if (components == 1 && tuples == vertexCount && section != Section::Cell) {
+            readVertexFunction(nameAt(titled));
+        } else if (components == 1 && tuples == cellCount && section != Section::Point) {
+            readCellArray(nameAt(structured() ? titled : containsNoCase(f[0], "SCALARS")));
+        } else {
+            ValueStream skipped(cur);
+            if (!skipped.skip(values)) return;
+        }
+    }
+}
+
+void VtkReader::readPointScalars() {
+    requireFields(fields.size(), 3);
+    // SCALARS name... type [components]; a name may hold spaces.
+    const std::string_view last = fields.back();
+    const bool hasComponents = fields.size() > 3 && !last.empty() && last[0] >= '0' && last[0] <= '9';
+    const int components = hasComponents ? toInt(last) : 1;
+    const size_t typeField = fields.size() - (hasComponents ? 2 : 1);
+    QString name;
+    for (size_t i = 1; i < typeField; ++i)
+        name += QString::fromUtf8(fields[i].data(), int(fields[i].size())) + QLatin1Char(' ');
+    skipLookupTable();
+    if (components != 1) {
+        // Several components per vertex are no scalar function: step over them.
+        ValueStream skipped(cur);
+        skipped.skip((long long)std::max(components, 0) * vertexCount);
+        return;
+    }
+    readVertexFunction(name);
+}
+
+void VtkReader::readCellScalars() {
+    requireFields(fields.size(), 3);
+    const int components = fields.size() > 3 ? toInt(fields[3]) : 1;
+    const std::string_view n = containsNoCase(fields[0], "SCALARS") ? fields[1] : fields[0];
+    const QString name = QString::fromUtf8(n.data(), int(n.size()));
+    skipLookupTable();
+    if (components != 1) {
+        ValueStream skipped(cur);
+        skipped.skip((long long)std::max(components, 0) * cellCount);
+        return;
+    }
+    readCellArray(name);
+}
+
+void VtkReader::readSection(std::string_view line) {
+    split(line);
+    if (isKeyword(fields, "CELLS")) {
+        readCells();
+    } else if (isKeyword(fields, "CELL_TYPES")) {
+        readCellTypes();
+    } else if (isKeyword(fields, "FIELD")) {
+        readField();
+    } else if (isKeyword(fields, "POINT_DATA")) {
+        requireFields(fields.size(), 2);
+        pointActive = toInt64(fields[1]) == vertexCount;
+        cellActive = false;
+        section = Section::Point;
+    } else if (isKeyword(fields, "SCALARS") && pointActive) {
+        readPointScalars();
+    } else if (isKeyword(fields, "POLYGONS")) {
+        readPolygons(5, 9, 7);
+    } else if (isKeyword(fields, "CELL_DATA")) {
+        requireFields(fields.size(), 2);
+        cellActive = toInt64(fields[1]) == cellCount;
+        pointActive = false;
+        section = Section::Cell;
+    } else if (isKeyword(fields, "SCALARS") && cellActive) {
+        readCellScalars();
+    } else if (isKeyword(fields, "TRIANGLE_STRIPS")) {
+        readStrips();
+    } else if (dataset == Dataset::Polygonal && isKeyword(fields, "VERTICES")) {
+        readPolygons(1, 1, 1);
+    } else if (dataset == Dataset::Polygonal && isKeyword(fields, "LINES")) {
+        readPolygons(4, 4, 4);
+    }
+}
+
+std::unique_ptr<Mesh> VtkReader::buildMesh() {
+    auto mesh = std::make_unique<Mesh>();
+    mesh->CountOfVertices = vertexCount;
+    mesh->Vertices = std::move(vertices);
+
+    const size_t cells = std::min(cellTypes.size(), cellSizes.size());
+    // Where each cell starts in the connectivity list, and the kind it is stored as (0: skipped).
+    std::vector<size_t> start(cells);
+    std::vector<int> kindOf(cells, 0);
+    size_t position = 0;
+    bool reported = false;
+    for (size_t c = 0; c < cells; ++c) {
+        start[c] = position;
+        const int m = cellSizes[c];
+        const bool inList = position + size_t(m) <= connectivity.size();
+        if (cellTypes[c] == kStripType) {
+            if (inList && m >= 3) {
+                kindOf[c] = 3;
+                mesh->CountOfPrimitives[3] += m - 2;
+            }
+        } else {
+            const CellKind k = kindOfType(cellTypes[c]);
+            if (k.kind != 0 && m == k.count && inList) {
+                kindOf[c] = k.kind;
+                ++mesh->CountOfPrimitives[size_t(k.kind)];
+            } else if (k.kind == 0 && !reported) {
+                reported = true;
+                qDebug() << "Unknow element in VTK! line:" << position << "elem" << cellTypes[c];
+            }
+        }
+        position += size_t(m);
+    }
+
+    const int arrays = int(cellArrays.size());
+    const bool withFunctions = arrays > 0 && asCellFunctions;
+    const bool withMaterials = arrays > 0 && !asCellFunctions;
+    if (withFunctions) {
+        mesh->CountOfCellFunctions = arrays;
+        mesh->CellFunctions.assign(KIND_COUNT, {});
+    }
+    if (withMaterials) mesh->Materials.assign(KIND_COUNT, {});
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        const size_t count = size_t(mesh->CountOfPrimitives[size_t(kind)]);
+        if (count == 0) continue;
+        mesh->Primitives[size_t(kind)].reserve(count * size_t(verticesOfKind(kind)));
+        if (withFunctions) mesh->CellFunctions[size_t(kind)].reserve(count * size_t(arrays));
+        if (withMaterials) mesh->Materials[size_t(kind)].reserve(count);
+    }
+
+    auto cellValue = [&](int array, size_t c) {
+        const std::vector<double>& values = cellArrays[size_t(array)];
+        return c < values.size() ? values[c] : 0.0;
+    };
+    for (size_t c = 0; c < cells; ++c) {
+        const int kind = kindOf[c];
+        if (kind == 0) continue;
+        std::vector<int>& prims = mesh->Primitives[size_t(kind)];
+        const int* p = connectivity.data() + start[c];
+        int stored = 1;
+        if (cellTypes[c] == kStripType) {
+            // Every triangle keeps the winding of the strip's listing: (p[l-1], p[l], p[l+1]).
+            stored = cellSizes[c] - 2;
+            for (int l = 1; l + 1 < cellSizes[c]; ++l) prims.insert(prims.end(), {p[l - 1], p[l], p[l + 1]});
+        } else if (cellTypes[c] == 11) {
+            // Voxels number their corners row by row; hexahedra go round each face.
+            for (int i : {0, 1, 3, 2, 4, 5, 7, 6}) prims.push_back(p[i]);
+        } else {
+            prims.insert(prims.end(), p, p + cellSizes[c]);
+        }
+        for (int t = 0; t < stored; ++t) {
+            if (withFunctions)
+                for (int a = 0; a < arrays; ++a) mesh->CellFunctions[size_t(kind)].push_back(cellValue(a, c));
+            if (withMaterials) mesh->Materials[size_t(kind)].push_back(materialOf(cellValue(0, c)));
+        }
+    }
+    return mesh;
+}
+
+std::unique_ptr<Grid> VtkReader::buildGrid() {
+    auto grid = std::make_unique<Grid>();
+    grid->SizeI = sizes[0];
+    grid->SizeJ = sizes[1];
+    grid->SizeK = sizes[2];
+    grid->CountOfVertices = vertexCount;
+    grid->Vertices = std::move(vertices);
+    grid->CountOfCellFunctions = int(gridCellFunctions.size());
+    grid->CellFunctions = std::move(gridCellFunctions);
+    return grid;
+}
+
+void VtkReader::run(ModelClass* model) {
+    readHeader();
+    if (dataset == Dataset::Regular)
+        readRegularGeometry();
+    else
+        readPoints();
+    while (!cur.atEnd()) {
+        const std::string_view line = cur.nextLine();
+        if (line.empty()) break;
+        readSection(line);
+    }
+
+    std::unique_ptr<Mesh> mesh;
+    std::unique_ptr<Grid> grid;
+    if (structured())
+        grid = buildGrid();
+    else
+        mesh = buildMesh();
+    Zone& z = mesh ? static_cast<Zone&>(*mesh) : static_cast<Zone&>(*grid);
+    z.ZoneNumber = 0;
+    z.CountOfFunctions = int(functions.size());
+    z.Functions = std::move(functions);
+    z.FunctionIsMaterial.assign(size_t(z.CountOfFunctions), 0);
+
+    if (!title.isEmpty()) model->name = title;
+    model->functionNames += functionNames;
+    model->cellFunctionNames += cellFunctionNames;
+    if (mesh)
+        model->meshes.append(mesh.release());
+    else
+        model->grids.append(grid.release());
+}
+
+}  // namespace
+
+int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& config) {
+    TextCursor cursor(bytes);
+    return guardedRun("Error number: ", cursor.lineCounter, [&] {
+        VtkReader reader(cursor, config);
+        reader.run(model);
+    });
+}
+
+int readVTK(ModelClass* model, const QString& path, const ViewConfig& config) {
+    QByteArray bytes;
+    if (!readWholeFile(path, bytes)) return OpenError;
+    return parseVTK(model, bytes, config);
+}

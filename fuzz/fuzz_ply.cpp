@@ -1,0 +1,7 @@
+// libFuzzer target of the PLY reader.
+#include "formats/formats.h"
+#include "fuzz/fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzOne(data, size, [](ModelClass* model, const QByteArray& bytes) { return parsePLY(model, bytes); });
+}

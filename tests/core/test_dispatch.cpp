@@ -1,0 +1,142 @@
+// Choosing a reader by extension and a writer by save filter, and what loading does to the
+// model around the reader.
+#include "testutil.h"
+
+class DispatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void extensions_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("row");  // extension of the reader row chosen, empty for none
+        QTest::newRow("off") << "/d/a.off"
+                             << ".off";
+        QTest::newRow("capitals") << "/d/A.OFF"
+                                  << ".off";
+        QTest::newRow("mesh") << "a.mesh"
+                              << ".mesh";
+        QTest::newRow("dat") << "a.dat"
+                             << ".dat";
+        QTest::newRow("tec") << "a.Tec"
+                             << ".tec";
+        QTest::newRow("vtk") << "a.vtk"
+                             << ".vtk";
+        QTest::newRow("ply") << "a.ply"
+                             << ".ply";
+        QTest::newRow("obj") << "a.obj"
+                             << ".obj";
+        QTest::newRow("stl") << "a.STL"
+                             << ".stl";
+        QTest::newRow("vrt") << "a.vrt"
+                             << ".vrt";
+        QTest::newRow("cel") << "a.cel"
+                             << ".cel";
+        QTest::newRow("offx") << "a.offx"
+                              << "";
+        QTest::newRow("extension in folder only") << "/d.off/a"
+                                                  << "";
+        QTest::newRow("bb companion") << "a.bb"
+                                      << "";
+    }
+    void extensions() {
+        QFETCH(QString, path);
+        QFETCH(QString, row);
+        const ReaderEntry* entry = findReader(path);
+        QCOMPARE(entry ? QString(entry->extension) : QString(), row);
+        QCOMPARE(isModelFile(path), !row.isEmpty());
+    }
+
+    // Paired extensions reach the same reader.
+    void pairedExtensions() {
+        QVERIFY(findReader("a.dat")->read == findReader("a.tec")->read);
+        QVERIFY(findReader("a.vrt")->read == findReader("a.cel")->read);
+    }
+
+    void rejectedBeforeAnyReader() {
+        ModelClass model;
+        model.name = "kept";
+        model.transform->moveX(2);
+        QCOMPARE(testutil::loadText(model, "a.offx", "OFF\n1 0\n0 0 0\n"), 1);
+        QCOMPARE(model.name, QString("kept"));
+        QCOMPARE(model.transform->matrix[12], 2.0f);
+        QVERIFY(model.fileName.isEmpty());
+    }
+
+    void loadResetsAndReplaces() {
+        ModelClass model;
+        QCOMPARE(testutil::loadText(model, "first.OFF", "OFF\n1 0\n0 0 0\n"), 0);
+        QCOMPARE(model.name, QString("first.OFF"));
+        model.transform->moveX(2);
+        QCOMPARE(testutil::loadText(model, "second.off", "COFF\n2 0\n0 0 0 1\n1 0 0 2\n"), 0);
+        QCOMPARE(model.name, QString("second.off"));
+        QVERIFY(model.fileName.endsWith("/second.off"));
+        QCOMPARE(model.meshes.size(), 1);
+        QCOMPARE(model.meshes[0]->CountOfVertices, 2);
+        QCOMPARE(model.transform->matrix[12], 0.0f);
+        QCOMPARE(model.functionLocation, 1);
+        QCOMPARE(model.shownZones, QList<int>{0});
+    }
+
+    void functionLocationUnchangedWithoutFunctions() {
+        ModelClass model;
+        model.functionLocation = 2;
+        QCOMPARE(testutil::loadText(model, "a.off", "OFF\n1 0\n0 0 0\n"), 0);
+        QCOMPARE(model.functionLocation, 2);
+        ModelClass failed;
+        QCOMPARE(testutil::loadText(failed, "a.off", "OFF\n0 0\n"), 7);
+        QCOMPARE(failed.zoneCount(), 0);
+        QCOMPARE(failed.functionLocation, 0);
+    }
+
+    void saveTags_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("off") << "OFF(*.off)"
+                             << "OFF";
+        QTest::newRow("mesh") << "MESH(*.mesh)"
+                              << "MESH";
+        QTest::newRow("vtk") << "VTK(*.vtk)"
+                             << "VTK";
+        QTest::newRow("obj") << "OBJ(*.obj)"
+                             << "OBJ";
+        QTest::newRow("ply") << "PLY(*.ply)"
+                             << "PLY";
+        QTest::newRow("dat") << "DAT(*.dat)"
+                             << "DAT";
+        QTest::newRow("starcd is not stl") << "StarCD(*.vrt)"
+                                           << "StarCD";
+        QTest::newRow("stl") << "STL(*.stl)"
+                             << "STL";
+        QTest::newRow("case ignored") << "stl files"
+                                      << "STL";
+        QTest::newRow("none") << "Images(*.png)"
+                              << "";
+    }
+    void saveTags() {
+        QFETCH(QString, filter);
+        QFETCH(QString, tag);
+        const WriterEntry* entry = findWriterByTag(filter);
+        QCOMPARE(entry ? QString(entry->tag) : QString(), tag);
+    }
+
+    void writerByExtension() {
+        QCOMPARE(QString(findWriterByExtension("/d/out.OFF")->tag), QString("OFF"));
+        QCOMPARE(QString(findWriterByExtension("out.vrt")->tag), QString("StarCD"));
+        QCOMPARE(QString(findWriterByExtension("out.dat")->tag), QString("DAT"));
+        QVERIFY(!findWriterByExtension("out.tec"));
+        QVERIFY(!findWriterByExtension("out.txt"));
+    }
+
+    void saveWithoutMatchingTag() {
+        QTemporaryDir dir;
+        ModelClass model;
+        model.meshes.append(testutil::makeMesh({0, 0, 0}, 3, {}));
+        QCOMPARE(saveModelFile(&model, "Images(*.png)", dir.filePath("a.png"), SaveOptions()), 1);
+        QCOMPARE(saveModelFile(&model, "OFF(*.off)", dir.filePath("a.v1.off"), SaveOptions()), 0);
+        QVERIFY(QFile::exists(dir.filePath("a.off")));
+        QCOMPARE(savedFileName(*findWriterByTag("OFF"), "C:/my.data/model.off"),
+                 QString("C:/my.data/model.off"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DispatchTest)
+#include "test_dispatch.moc"

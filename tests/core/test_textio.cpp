@@ -1,0 +1,196 @@
+// The shared text helpers every reader and writer stands on: line semantics, fields, number
+// conversion, count and index validation, derived names and the writers' real format.
+#include <climits>
+#include <new>
+#include <stdexcept>
+
+#include "formats/textio.h"
+#include "testutil.h"
+
+namespace {
+
+template <class F>
+int thrownCode(F&& f) {
+    try {
+        f();
+        return 0;
+    } catch (const errors& e) {
+        return e.code;
+    }
+}
+
+QString sv(std::string_view s) { return QString::fromLatin1(s.data(), int(s.size())); }
+
+}  // namespace
+
+class TextIoTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each row: the buffer, and the sequence of nextLine results with the counter after each.
+    void nextLine_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<int>>("counters");
+        QTest::newRow("blank lines counted")
+            << QByteArray("a\n\n  b  \n\t\nc") << QStringList{"a", "b", "c", ""} << QList<int>{1, 3, 5, 5};
+        QTest::newRow("crlf") << QByteArray("x y\r\n\r\nz\r\n") << QStringList{"x y", "z", ""}
+                              << QList<int>{1, 3, 3};
+        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBFOFF\n1 2\n") << QStringList{"OFF", "1 2", ""}
+                             << QList<int>{1, 2, 2};
+        QTest::newRow("trailing blanks") << QByteArray("a\n\n\n") << QStringList{"a", ""} << QList<int>{1, 3};
+        QTest::newRow("hash is data")
+            << QByteArray("# c\nd\n") << QStringList{"# c", "d"} << QList<int>{1, 2};
+        QTest::newRow("empty") << QByteArray() << QStringList{""} << QList<int>{0};
+    }
+    void nextLine() {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<int>, counters);
+        TextCursor cur(text);
+        for (int i = 0; i < lines.size(); ++i) {
+            QCOMPARE(sv(cur.nextLine()), lines[i]);
+            QCOMPARE(cur.lineCounter, counters[i]);
+        }
+        QVERIFY(cur.atEnd());
+    }
+
+    void nextDataLineSkipsComments() {
+        const QByteArray text("# made by hand\n\n  # indented\n#\nd 1\n#x\n\ne\n");
+        TextCursor cur(text);
+        QCOMPARE(sv(cur.nextDataLine()), QString("d 1"));
+        QCOMPARE(cur.lineCounter, 5);
+        QCOMPARE(sv(cur.nextDataLine()), QString("e"));
+        QCOMPARE(cur.lineCounter, 8);
+        QCOMPARE(sv(cur.nextDataLine()), QString());
+    }
+
+    void fields_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("spaces") << QByteArray("1  2 3") << QStringList{"1", "2", "3"};
+        QTest::newRow("tabs") << QByteArray("1\t2\t\t3") << QStringList{"1", "2", "3"};
+        QTest::newRow("mixed runs") << QByteArray(" \t1 \t 2\t ") << QStringList{"1", "2"};
+        QTest::newRow("none") << QByteArray(" \t ") << QStringList{};
+    }
+    void fields() {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, fields);
+        std::vector<std::string_view> out{"stale"};
+        QCOMPARE(int(splitFields(std::string_view(line.constData(), size_t(line.size())), out)),
+                 fields.size());
+        QStringList got;
+        for (auto f : out) got << sv(f);
+        QCOMPARE(got, fields);
+    }
+
+    void numbers_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<int>("asInt");
+        QTest::addColumn<double>("asReal");
+        QTest::addColumn<long long>("truncated");
+        QTest::newRow("int") << QByteArray("12") << 12 << 12.0 << 12LL;
+        QTest::newRow("plus") << QByteArray("+5") << 5 << 5.0 << 5LL;
+        QTest::newRow("minus") << QByteArray("-3") << -3 << -3.0 << -3LL;
+        QTest::newRow("real") << QByteArray("2.9") << 0 << 2.9 << 2LL;
+        QTest::newRow("negative real") << QByteArray("-2.9") << 0 << -2.9 << -2LL;
+        QTest::newRow("exponent") << QByteArray("+2.5e1") << 0 << 25.0 << 25LL;
+        QTest::newRow("word") << QByteArray("abc") << 0 << 0.0 << 0LL;
+        QTest::newRow("trailing junk") << QByteArray("12abc") << 0 << 0.0 << 0LL;
+        QTest::newRow("double sign") << QByteArray("+-1") << 0 << 0.0 << 0LL;
+        QTest::newRow("int overflow") << QByteArray("3000000000") << 0 << 3e9 << 3000000000LL;
+        QTest::newRow("real overflow") << QByteArray("1e400") << 0 << 0.0 << 0LL;
+        QTest::newRow("too large to truncate") << QByteArray("1e30") << 0 << 1e30 << 0LL;
+    }
+    void numbers() {
+        QFETCH(QByteArray, field);
+        QFETCH(int, asInt);
+        QFETCH(double, asReal);
+        QFETCH(long long, truncated);
+        const std::string_view f(field.constData(), size_t(field.size()));
+        QCOMPARE(toInt(f), asInt);
+        QCOMPARE(toDouble(f), asReal);
+        QCOMPARE(toTruncated(f), truncated);
+    }
+
+    void derivedNames_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("dot in folder") << "C:/my.data/model.off"
+                                       << "C:/my.data/model.off";
+        QTest::newRow("two dots") << "C:/data/model.old.off"
+                                  << "C:/data/model.off";
+        QTest::newRow("no dot") << "/tmp/model"
+                                << "/tmp/model.off";
+        QTest::newRow("other extension") << "/tmp/model.obj"
+                                         << "/tmp/model.off";
+        QTest::newRow("backslash folder") << "D:\\v1.2\\part"
+                                          << "D:\\v1.2\\part.off";
+        QTest::newRow("bare name") << "a.b.c"
+                                   << "a.off";
+    }
+    void derivedNames() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(derivedFileName(chosen, ".off"), written);
+    }
+
+    void realFormats() {
+        QCOMPARE(formatReal(1.0), QString("1.00000000e+00"));
+        QCOMPARE(formatReal(-0.25), QString("-2.50000000e-01"));
+        // Narrowed to float first: 0.1 shows its float error.
+        QCOMPARE(formatReal(0.1), QString("1.00000001e-01"));
+        QCOMPARE(formatReal(1.5e-7), QString("1.50000005e-07"));
+        std::string s;
+        appendShortReal(s, 1.0);
+        s += ' ';
+        appendShortReal(s, 0.1);
+        s += ' ';
+        appendShortReal(s, 1234567.0);
+        s += ' ';
+        appendInt(s, -42);
+        QCOMPARE(QString::fromStdString(s), QString("1 0.1 1.23457e+06 -42"));
+    }
+
+    void counts_data() {
+        QTest::addColumn<long long>("count");
+        QTest::addColumn<long long>("per");
+        QTest::addColumn<qulonglong>("bytes");
+        QTest::addColumn<int>("code");
+        QTest::newRow("fits exactly") << 10LL << 3LL << qulonglong(60) << 0;
+        QTest::newRow("one byte short") << 10LL << 3LL << qulonglong(59) << 6;
+        QTest::newRow("negative") << -1LL << 3LL << qulonglong(1000) << 1;
+        QTest::newRow("zero") << 0LL << 3LL << qulonglong(0) << 0;
+        QTest::newRow("product beyond int") << 1000000000LL << 3LL << qulonglong(1) << 6;
+        QTest::newRow("64-bit overflow") << (1LL << 62) << 8LL << ~qulonglong(0) << 6;
+    }
+    void counts() {
+        QFETCH(long long, count);
+        QFETCH(long long, per);
+        QFETCH(qulonglong, bytes);
+        QFETCH(int, code);
+        QCOMPARE(thrownCode([&] { QCOMPARE(checkCount(count, per, size_t(bytes)), int(count)); }), code);
+    }
+
+    void productsAndIndices() {
+        QCOMPARE(checkedProduct(2, 3, 4), 24);
+        QCOMPARE(thrownCode([] { checkedProduct(70000, 70000); }), 6);
+        QCOMPARE(thrownCode([] { checkedProduct(INT_MAX, 1, 2); }), 6);
+        QCOMPARE(thrownCode([] { checkedProduct(-1, 2); }), 1);
+        QCOMPARE(thrownCode([] { checkIndex(0, 3, 1); }), 0);
+        QCOMPARE(thrownCode([] { checkIndex(2, 3, 1); }), 0);
+        QCOMPARE(thrownCode([] { checkIndex(3, 3, 1); }), 1);
+        QCOMPARE(thrownCode([] { checkIndex(-1, 3, 1); }), 1);
+        QCOMPARE(thrownCode([] { requireFields(2, 3); }), 6);
+    }
+
+    void guardedRunCodes() {
+        int counter = 7;
+        QCOMPARE(guardedRun("t", counter, [] {}), 0);
+        QCOMPARE(guardedRun("t", counter, [] { throw errors(FaceTooSmall); }), 5);
+        QCOMPARE(guardedRun("t", counter, [] { throw std::bad_alloc(); }), 4);
+        QCOMPARE(guardedRun("t", counter, [] { throw std::runtime_error("x"); }), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TextIoTest)
+#include "test_textio.moc"

@@ -11,7 +11,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >
 cmake --build "$build" -j "$(nproc)"
 
 if [ $# -eq 0 ]; then
-    set -- examples/*
+    # Model files only: the folder also holds notes.
+    shopt -s nullglob nocaseglob
+    set -- examples/*.{off,mesh,dat,tec,vtk,ply,obj,stl,vrt}
+    shopt -u nullglob nocaseglob
 fi
 if [ -x "$build/app/polyvane" ]; then
     exec "$build/app/polyvane" "$@"

@@ -1,0 +1,186 @@
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "app/mainwindow.h"
+#include "formats/formats.h"
+#include "formats/loadresult.h"
+#include "model/modelclass.h"
+#include "panels/objectscontrol.h"
+
+namespace {
+
+const char* const kOpenFilter =
+    "All models(*.off *.mesh *.dat *.tec *.vtk *.ply *.obj *.stl *.vrt *.cel);;OFF(*.off);;Tecplot "
+    "file(*.dat "
+    "*.tec);;VTK(*.vtk);;MESH(*.mesh);;PLY(*.ply);;Wavefront OBJ(*.obj);;STL(*.stl);;StarCD(*.vrt "
+    "*.cel);;All(*)";
+
+// The wait cursor for exactly the lifetime of a command, whichever way it returns.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { release(); }
+    void release() {
+        if (active_) QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+}  // namespace
+
+void Polyvane::openFile() {
+    qDebug() << "Polyvane::openFile()";
+    showStatus(tr("Opening file"));
+    const QStringList paths =
+        dialogs_.openFileNames(this, tr("Open File"), lastFolder, QLatin1String(kOpenFilter));
+    for (const QString& path : paths) {
+        lastFile = path;
+        lastFolder = QFileInfo(path).absolutePath();
+        loadFile(path);
+    }
+    clearStatus();
+}
+
+bool Polyvane::loadFile(const QString& path) {
+    showStatus(tr("Loading file..."));
+    WaitCursor wait;
+    addRecentFile(lastFile);
+    const int result = view_->loadModel(path);
+    if (result != 0) {
+        setWindowTitle(programTitle());
+        // The box waits for the user: no wait cursor over it.
+        wait.release();
+        dialogs_.show(ShellDialogs::LoadError, nullptr, QString(), loadResultMessage(result));
+        return false;
+    }
+    lastFile = path;
+    const ModelClass* model = view_->ModelList.current();
+    actions_[ActViewPoint]->setChecked(model->view.ViewVertices != 0);
+    actions_[ActViewContourEdges]->setChecked(model->view.EdgesMode == 1);
+    actions_[ActViewSurfaceEdges]->setChecked(model->view.EdgesMode == 2);
+    view_->update();
+    return true;
+}
+
+void Polyvane::offerReopen() {
+    if (lastFile.isEmpty() || !QFileInfo::exists(lastFile)) return;
+    lastFolder = QFileInfo(lastFile).absolutePath();
+    if (dialogs_.ask(this, tr("Do you want reopen last file?"), lastFile)) loadFile(lastFile);
+    clearStatus();
+}
+
+void Polyvane::refreshFile() {
+    if (lastFile.isEmpty()) return;
+    const QString path = lastFile;
+    ModelListClass& list = view_->ModelList;
+    // Only the newest top-level model read from that file goes, with what was derived from it.
+    for (int i = list.count() - 1; i > 0; --i) {
+        ModelClass* m = list.at(i);
+        if (m->parentModel != list.root() || m->fileName != path) continue;
+        const int descendants = m->descendantCount();
+        view_->makeCurrent();
+        list.removeAt(i);
+        const int e = i == list.count() ? 1 : 0;
+        list.setCurrent(std::max(0, std::min(i - e - descendants, list.count() - 1)));
+        break;
+    }
+    lastFile = path;
+    showStatus(tr("Reopening file"));
+    loadFile(path);
+    clearStatus();
+}
+
+void Polyvane::closeFile() {
+    deleteSelected();
+    view_->update();
+}
+
+void Polyvane::openRecentFile() {
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action) return;
+    const QString path = action->data().toString();
+    lastFile = path;
+    lastFolder = QFileInfo(path).absolutePath();
+    loadFile(path);
+    clearStatus();
+}
+
+void Polyvane::addRecentFile(const QString& path) {
+    pendingRecentFile = path;
+    if (path.isEmpty()) return;
+    recentFiles.removeAll(path);
+    recentFiles.prepend(path);
+    updateRecentFileActions();
+}
+
+void Polyvane::updateRecentFileActions() {
+    for (int i = recentFiles.size() - 1; i >= 0; --i)
+        if (!QFileInfo::exists(recentFiles[i])) recentFiles.removeAt(i);
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        QAction* a = recentFileActions_[i];
+        if (i < recentFiles.size()) {
+            a->setText(recentFiles[i]);
+            a->setData(recentFiles[i]);
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+    recentSeparator_->setVisible(!recentFiles.isEmpty());
+    menuRecentFiles_->setEnabled(!recentFiles.isEmpty());
+}
+
+void Polyvane::clearRecentFileList() {
+    recentFiles.clear();
+    updateRecentFileActions();
+}
+
+void Polyvane::saveAs(QString format, bool isBinary) {
+    showStatus(tr("Saving file"));
+    const QString name = dialogs_.saveFileName(this, tr("Save file As..."), lastFolder, format);
+    if (name.isEmpty()) {
+        clearStatus();
+        return;
+    }
+    const ModelListClass& list = view_->ModelList;
+    if (list.currentIndex() == 0 || list.current()->zoneCount() == 0) {
+        dialogs_.show(ShellDialogs::Warning, this, QString(), tr("There is no selected model."));
+        clearStatus();
+        return;
+    }
+    // The dialog asked about the chosen name only; the writer may write another one.
+    if (const WriterEntry* writer = findWriterByTag(format)) {
+        const QString written = savedFileName(*writer, name);
+        if (written != name && QFileInfo::exists(written) &&
+            !dialogs_.ask(this, tr("Save file As..."),
+                          tr("%1 already exists.\nDo you want to replace it?").arg(written))) {
+            clearStatus();
+            return;
+        }
+    }
+    const int result = view_->saveModelFile(format, name, isBinary);
+    if (result != 0) dialogs_.show(ShellDialogs::Warning, this, QString(), loadResultMessage(result));
+    clearStatus();
+}
+
+void Polyvane::saveAsMESH() { saveAs(QStringLiteral("MESH(*.mesh)")); }
+void Polyvane::saveAsOFF() { saveAs(QStringLiteral("OFF(*.off)")); }
+void Polyvane::saveAsVTK() { saveAs(QStringLiteral("VTK(*.vtk)")); }
+void Polyvane::saveAsOBJ() { saveAs(QStringLiteral("OBJ(*.obj)")); }
+void Polyvane::saveAsPLY() { saveAs(QStringLiteral("PLY(*.ply)")); }
+void Polyvane::saveAsDAT() { saveAs(QStringLiteral("DAT(*.dat)")); }
+void Polyvane::saveAsTextSTL() { saveAs(QStringLiteral("STL(*.stl)"), false); }
+void Polyvane::saveAsBinarySTL() { saveAs(QStringLiteral("STL(*.stl)"), true); }
+void Polyvane::saveAsStarCD() { saveAs(QStringLiteral("StarCD(*.vrt)")); }
+
+void Polyvane::model_info() {
+    QString title;
+    const QString text = view_->modelInfo(title);
+    dialogs_.show(ShellDialogs::Info, this, title, text);
+}

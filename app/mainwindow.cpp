@@ -1,0 +1,661 @@
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "panels/objectscontrol.h"
+
+void initPolyvaneResources() {
+    Q_INIT_RESOURCE(polyvane);
+    Q_INIT_RESOURCE(polyvane_translations);
+}
+
+namespace {
+
+enum class Key { None, Open, Refresh, Delete, Print, Quit, SaveAs, Back, Text };
+
+struct ActionSpec {
+    const char* objectName;
+    const char* text;
+    const char* icon;  // resource name, empty for none
+    Key key;
+    const char* keyText;  // for Key::Text
+    bool checkable;
+};
+
+// One row per ActionId, in the same order.
+const ActionSpec kActions[ActionCount] = {
+    {"actionOpen", QT_TRANSLATE_NOOP("MainWindow", "&Open..."), ":/open", Key::Open, "", false},
+    {"actionRefresh", QT_TRANSLATE_NOOP("MainWindow", "&Refresh"), ":/refresh", Key::Refresh, "", false},
+    {"actionRemove", QT_TRANSLATE_NOOP("MainWindow", "&Close"), ":/delete", Key::Delete, "", false},
+    {"actionPrint", QT_TRANSLATE_NOOP("MainWindow", "Print"), ":/print", Key::Print, "", false},
+    {"actionClearRecentFiles", QT_TRANSLATE_NOOP("MainWindow", "Clear list"), "", Key::None, "", false},
+    {"actionClose", QT_TRANSLATE_NOOP("MainWindow", "&Exit"), ":/ac_exit", Key::Quit, "", false},
+    {"actionSaveAsMESH", QT_TRANSLATE_NOOP("MainWindow", "Save As .MESH..."), ":/save", Key::SaveAs, "",
+     false},
+    {"actionSaveAsOFF", QT_TRANSLATE_NOOP("MainWindow", "Save As .OFF..."), ":/save", Key::None, "", false},
+    {"actionSaveAsVTK", QT_TRANSLATE_NOOP("MainWindow", "Save As .VTK..."), ":/save", Key::None, "", false},
+    {"actionSaveAsOBJ", QT_TRANSLATE_NOOP("MainWindow", "Save As .OBJ..."), ":/save", Key::None, "", false},
+    {"actionSaveAsPLY", QT_TRANSLATE_NOOP("MainWindow", "Save As .PLY..."), ":/save", Key::None, "", false},
+    {"actionSaveAsDAT", QT_TRANSLATE_NOOP("MainWindow", "Save As .DAT..."), ":/save", Key::None, "", false},
+    {"actionSaveAsBinarySTL", QT_TRANSLATE_NOOP("MainWindow", "Save As binary .STL..."), ":/save", Key::None,
+     "", false},
+    {"actionSaveAsTextSTL", QT_TRANSLATE_NOOP("MainWindow", "Save As text .STL..."), ":/save", Key::None, "",
+     false},
+    {"actionSaveAsStarCD", QT_TRANSLATE_NOOP("MainWindow", "Save As Star CD..."), ":/save", Key::None, "",
+     false},
+    {"actionSaveAsImage", QT_TRANSLATE_NOOP("MainWindow", "Save As Image"), ":/save", Key::None, "", false},
+    {"actionModelInfo", QT_TRANSLATE_NOOP("MainWindow", "Model &Info"), "", Key::None, "", false},
+    {"actionPreferences", QT_TRANSLATE_NOOP("MainWindow", "&Preferences"), "", Key::None, "", false},
+    {"actionAbout", QT_TRANSLATE_NOOP("MainWindow", "&About"), "", Key::None, "", false},
+    {"actionStartPosition", QT_TRANSLATE_NOOP("MainWindow", "Start Position"), ":/startposition", Key::Back,
+     "", false},
+    // Start Position keeps the Back key: Qt triggers neither action of an ambiguous shortcut.
+    {"actionRescale", QT_TRANSLATE_NOOP("MainWindow", "Rescale to screen"), ":/rescale", Key::None, "",
+     false},
+    {"actionViewPoint", QT_TRANSLATE_NOOP("MainWindow", "View &Vertices"), ":/view_points", Key::Text, "P",
+     true},
+    {"actionViewContourEdges", QT_TRANSLATE_NOOP("MainWindow", "View contour edges"), ":/view_contour_edges",
+     Key::None, "", true},
+    {"actionViewSurfaceEdges", QT_TRANSLATE_NOOP("MainWindow", "View surface edges"), ":/view_surface_edges",
+     Key::Text, "E", true},
+    {"actionViewFacesNormal", QT_TRANSLATE_NOOP("MainWindow", "Vie&w Faces"), ":/view_faces_normal",
+     Key::Text, "F", true},
+    {"actionViewFacesSurface", QT_TRANSLATE_NOOP("MainWindow", "View &Surface"), ":/view_faces_surface",
+     Key::Text, "S", true},
+    {"actionViewFacesHidden", QT_TRANSLATE_NOOP("MainWindow", "Black-and-&white mode"), ":/view_faces_hidden",
+     Key::Text, "H", true},
+    {"actionViewFacesMaterial", QT_TRANSLATE_NOOP("MainWindow", "&Material"), ":/view_faces_material",
+     Key::Text, "M", true},
+    {"actionViewFacesFunction", QT_TRANSLATE_NOOP("MainWindow", "&Functions"), ":/view_faces_function",
+     Key::Text, "U", true},
+    {"actionViewIsoIntersect", QT_TRANSLATE_NOOP("MainWindow", "View Isosurfaces"), ":/view_iso", Key::Text,
+     "I", true},
+    // Functions keeps U.
+    {"actionViewCubeIntersect", QT_TRANSLATE_NOOP("MainWindow", "View Intersect"), ":/view_intersect",
+     Key::None, "", true},
+    {"actionViewColorLines", QT_TRANSLATE_NOOP("MainWindow", "View Color Lines"), ":/view_color_lines",
+     Key::Text, "L", true},
+    {"actionViewTransparent", QT_TRANSLATE_NOOP("MainWindow", "&Transparent Mode"), ":/view_transparent",
+     Key::Text, "T", true},
+    {"actionShowAxes", QT_TRANSLATE_NOOP("MainWindow", "Show Axes"), ":/show_axes", Key::Text, "X", true},
+    {"actionViewBoundingBox", QT_TRANSLATE_NOOP("MainWindow", "View &BoundingBox"), ":/boundarybox",
+     Key::None, "", true},
+    {"actionViewInnerEdges", QT_TRANSLATE_NOOP("MainWindow", "View Inner Edges"), "", Key::None, "", true},
+    {"actionMoveCenter", QT_TRANSLATE_NOOP("MainWindow", "Move Center"), ":/move_center", Key::Text, "C",
+     false},
+    {"actionRotateX", QT_TRANSLATE_NOOP("MainWindow", "Rotate to X"), ":/rotateX", Key::None, "", false},
+    {"actionRotateY", QT_TRANSLATE_NOOP("MainWindow", "Rotate to Y"), ":/rotateY", Key::None, "", false},
+    {"actionRotateZ", QT_TRANSLATE_NOOP("MainWindow", "Rotate to Z"), ":/rotateZ", Key::None, "", false},
+    {"actionShowIn3D", QT_TRANSLATE_NOOP("MainWindow", "Show in 3D-Stereo"), ":/3d_stereo", Key::Text, "D",
+     true},
+    {"actionShowFullScreen", QT_TRANSLATE_NOOP("MainWindow", "Show in FullScreen"), ":/fullscreen", Key::Text,
+     "F12", true},
+    {"actionRuler", QT_TRANSLATE_NOOP("MainWindow", "Show Ruler"), ":/ruler", Key::None, "", true},
+    {"actionMassSelect", QT_TRANSLATE_NOOP("MainWindow", "Mass Select"), ":/select", Key::None, "", true},
+    {"actionMassSelectCheck", QT_TRANSLATE_NOOP("MainWindow", "Multi select"), ":/massc", Key::None, "",
+     true},
+    {"actionMassSelectClean", QT_TRANSLATE_NOOP("MainWindow", "Clear selection"), ":/clean", Key::None, "",
+     false},
+    {"actionEditSelectMaterial", QT_TRANSLATE_NOOP("MainWindow", "Edit selection"), ":/editMat", Key::None,
+     "", false},
+    {"actionSplice", QT_TRANSLATE_NOOP("MainWindow", "Splice vertices"), ":/splice", Key::None, "", false},
+    {"actionFMZCM", QT_TRANSLATE_NOOP("MainWindow", "Fill material zeros"), ":/fmz", Key::None, "", false},
+    {"actionEditPoint", QT_TRANSLATE_NOOP("MainWindow", "Edit Point"), ":/edit", Key::None, "", false},
+    {"actionFindBorderEdges", QT_TRANSLATE_NOOP("MainWindow", "Find border Edges"), "", Key::None, "", false},
+    {"actionFindBorderMaterialEdges", QT_TRANSLATE_NOOP("MainWindow", "Find border material Edges"), "",
+     Key::None, "", false},
+    {"actionMoveAllToSelect", QT_TRANSLATE_NOOP("MainWindow", "Centering all models by selected point"), "",
+     Key::None, "", false},
+    {"actionTransformAllAsActive", QT_TRANSLATE_NOOP("MainWindow", "Transfrom all models as active model"),
+     "", Key::None, "", false},
+};
+
+QKeySequence shortcutOf(const ActionSpec& spec) {
+    switch (spec.key) {
+        case Key::None:
+            return QKeySequence();
+        case Key::Open:
+            return QKeySequence(QKeySequence::Open);
+        case Key::Refresh:
+            return QKeySequence(QKeySequence::Refresh);
+        case Key::Delete:
+            return QKeySequence(QKeySequence::Delete);
+        case Key::Print:
+            return QKeySequence(QKeySequence::Print);
+        case Key::Quit:
+            return QKeySequence(QKeySequence::Quit);
+        case Key::SaveAs:
+            return QKeySequence(QKeySequence::SaveAs);
+        case Key::Back:
+            return QKeySequence(QKeySequence::Back);
+        case Key::Text:
+            return QKeySequence(QString::fromLatin1(spec.keyText));
+    }
+    return QKeySequence();
+}
+
+QString formText(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+// A null entry stands for a separator.
+void fill(QWidget* target, std::initializer_list<QAction*> entries) {
+    for (QAction* a : entries) {
+        if (a)
+            target->addAction(a);
+        else if (auto* menu = qobject_cast<QMenu*>(target))
+            menu->addSeparator();
+        else if (auto* bar = qobject_cast<QToolBar*>(target))
+            bar->addSeparator();
+    }
+}
+
+}  // namespace
+
+QRect centralRect(const CentralInput& in) {
+    const int top = in.menuBar + in.toolBar;
+    const int w = in.width - in.left - in.right;
+    const int h = in.height - in.top - in.bottom - in.statusBar - in.menuBar - in.toolBar;
+    // The view needs a drawable area even when the docks take the whole window.
+    return QRect(in.left, top, std::max(w, 1), std::max(h, 1));
+}
+
+ShellDialogs ShellDialogs::standard() {
+    ShellDialogs d;
+    d.openFileNames = [](QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    };
+    d.saveFileName = [](QWidget* parent, const QString& caption, const QString& folder,
+                        const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    };
+    d.ask = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    d.show = [](Kind kind, QWidget* parent, const QString& title, const QString& text) {
+        switch (kind) {
+            case LoadError: {
+                QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+                box.setTextFormat(Qt::PlainText);
+                box.exec();
+                break;
+            }
+            case Warning: {
+                QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+                box.setTextFormat(Qt::PlainText);
+                box.exec();
+                break;
+            }
+            case Info: {
+                // The report holds file and function names, so it is never read as markup.
+                QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+                box.setTextFormat(Qt::PlainText);
+                const QIcon icon = QApplication::windowIcon();
+                if (!icon.isNull()) box.setIconPixmap(icon.pixmap(64, 64));
+                box.exec();
+                break;
+            }
+            case About:
+                QMessageBox::about(parent, title, text);
+                break;
+        }
+    };
+    return d;
+}
+
+Polyvane::Polyvane(const QString& settingsPath, QWidget* parent)
+    : QMainWindow(parent), settingsPath_(settingsPath), dialogs_(ShellDialogs::standard()) {
+    lastFolder = QDir::currentPath();
+    setupUi();
+    view_->light.setMenu(menuLight_);
+    createRecentFileActions();
+    createPanel(PanelKind::Objects);
+    setButtonsAndPanelsState();
+}
+
+Polyvane::~Polyvane() {
+    // The panels go before the view: the Objects panel hands the models' tree items back.
+    for (QDockWidget*& dock : panels_) {
+        if (!dock) continue;
+        disconnect(dock, nullptr, this, nullptr);
+        delete dock;
+        dock = nullptr;
+    }
+    // Its actions belong to the view's lights; the menu only shows them.
+    delete menuLight_;
+}
+
+ObjectsControl* Polyvane::objectsControl() const {
+    return static_cast<ObjectsControl*>(panels_[int(PanelKind::Objects)]);
+}
+
+void Polyvane::setupUi() {
+    setObjectName(QStringLiteral("MainWindow"));
+    move(50, 50);
+    resize(640, 480);
+    setMinimumSize(640, 480);
+
+    centralWidget_ = new QWidget(this);
+    centralWidget_->setObjectName(QStringLiteral("centralwidget"));
+    viewWidget_ = new QWidget(centralWidget_);
+    viewWidget_->setObjectName(QStringLiteral("viewwidget"));
+    setCentralWidget(centralWidget_);
+    centralWidget_->installEventFilter(this);
+
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menubar"));
+    setMenuBar(bar);
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("statusbar"));
+    setStatusBar(status);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    toolBar_->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+
+    for (int i = 0; i < ActionCount; ++i) {
+        const ActionSpec& spec = kActions[i];
+        auto* a = new QAction(this);
+        a->setObjectName(QLatin1String(spec.objectName));
+        a->setCheckable(spec.checkable);
+        if (*spec.icon) a->setIcon(QIcon(QLatin1String(spec.icon)));
+        a->setShortcut(shortcutOf(spec));
+        actions_[i] = a;
+    }
+    facesGroup_ = new QActionGroup(this);
+    facesGroup_->setExclusive(true);
+    for (ActionId id : {ActViewFacesNormal, ActViewFacesSurface, ActViewFacesHidden, ActViewFacesMaterial,
+                        ActViewFacesFunction, ActViewIsoIntersect})
+        facesGroup_->addAction(actions_[id]);
+
+    menuFile_ = new QMenu(bar);
+    menuFile_->setObjectName(QStringLiteral("menuFile"));
+    menuSaveAs_ = new QMenu(menuFile_);
+    menuSaveAs_->setObjectName(QStringLiteral("menuSaveAs"));
+    menuRecentFiles_ = new QMenu(menuFile_);
+    menuRecentFiles_->setObjectName(QStringLiteral("menuRecentFiles"));
+    menuRecentFiles_->setEnabled(false);
+    menuView_ = new QMenu(bar);
+    menuView_->setObjectName(QStringLiteral("menuView"));
+    menuOperations_ = new QMenu(bar);
+    menuOperations_->setObjectName(QStringLiteral("menuOperations"));
+    menuOptions_ = new QMenu(bar);
+    menuOptions_->setObjectName(QStringLiteral("menuOptions"));
+    menuPanels_ = new QMenu(bar);
+    menuPanels_->setObjectName(QStringLiteral("menuPanels"));
+    menuHelp_ = new QMenu(bar);
+    menuHelp_->setObjectName(QStringLiteral("menuHelp"));
+    // The Light menu has no parent widget: the view fills it and the window deletes it.
+    menuLight_ = new QMenu();
+    menuLight_->setObjectName(QStringLiteral("menuLight"));
+
+    for (QMenu* m : {menuFile_, menuView_, menuOperations_, menuOptions_, menuPanels_, menuHelp_})
+        bar->addAction(m->menuAction());
+
+    const auto& a = actions_;
+    fill(menuFile_, {a[ActOpen], a[ActRefresh], nullptr, menuSaveAs_->menuAction(), nullptr, a[ActRemove],
+                     nullptr, a[ActPrint], nullptr, menuRecentFiles_->menuAction(), a[ActClose]});
+    fill(menuSaveAs_, {nullptr, a[ActSaveAsMESH], a[ActSaveAsOFF], a[ActSaveAsVTK], a[ActSaveAsOBJ],
+                       a[ActSaveAsPLY], a[ActSaveAsDAT], a[ActSaveAsBinarySTL], a[ActSaveAsTextSTL],
+                       a[ActSaveAsStarCD], nullptr, a[ActSaveAsImage]});
+    fill(menuView_, {a[ActStartPosition],
+                     nullptr,
+                     a[ActViewPoint],
+                     a[ActViewContourEdges],
+                     a[ActViewSurfaceEdges],
+                     nullptr,
+                     a[ActViewFacesNormal],
+                     a[ActViewFacesSurface],
+                     a[ActViewFacesHidden],
+                     a[ActViewFacesMaterial],
+                     a[ActViewFacesFunction],
+                     a[ActViewIsoIntersect],
+                     a[ActViewCubeIntersect],
+                     nullptr,
+                     a[ActViewColorLines],
+                     a[ActViewTransparent],
+                     nullptr,
+                     a[ActShowAxes],
+                     a[ActViewBoundingBox],
+                     a[ActViewInnerEdges],
+                     nullptr,
+                     a[ActMoveCenter],
+                     a[ActRotateX],
+                     a[ActRotateY],
+                     a[ActRotateZ],
+                     nullptr,
+                     a[ActShowIn3D],
+                     a[ActShowFullScreen],
+                     nullptr,
+                     a[ActRuler],
+                     nullptr,
+                     menuLight_->menuAction()});
+    fill(menuOperations_, {a[ActMassSelect], nullptr, a[ActSplice], a[ActFMZCM], nullptr, a[ActEditPoint],
+                           nullptr, a[ActFindBorderEdges], a[ActFindBorderMaterialEdges], nullptr,
+                           a[ActMoveAllToSelect], a[ActTransformAllAsActive]});
+    fill(menuOptions_, {a[ActModelInfo], a[ActPreferences]});
+    fill(menuHelp_, {a[ActAbout]});
+    fill(toolBar_, {a[ActOpen],
+                    a[ActRefresh],
+                    nullptr,
+                    a[ActStartPosition],
+                    nullptr,
+                    a[ActViewPoint],
+                    a[ActViewContourEdges],
+                    a[ActViewSurfaceEdges],
+                    nullptr,
+                    a[ActViewFacesNormal],
+                    a[ActViewFacesSurface],
+                    a[ActViewFacesHidden],
+                    a[ActViewFacesMaterial],
+                    a[ActViewFacesFunction],
+                    a[ActViewIsoIntersect],
+                    a[ActViewCubeIntersect],
+                    nullptr,
+                    a[ActViewColorLines],
+                    a[ActViewTransparent],
+                    nullptr,
+                    a[ActShowAxes],
+                    nullptr,
+                    a[ActMoveCenter],
+                    a[ActRescale],
+                    a[ActRotateX],
+                    a[ActRotateY],
+                    a[ActRotateZ],
+                    nullptr,
+                    a[ActShowIn3D],
+                    a[ActShowFullScreen],
+                    nullptr,
+                    a[ActRuler],
+                    nullptr,
+                    a[ActMassSelect],
+                    a[ActMassSelectCheck],
+                    a[ActMassSelectClean],
+                    a[ActEditSelectMaterial]});
+
+    view_ = new GLWidget(viewWidget_);
+    view_->setObjectName(QStringLiteral("glwidget"));
+    view_->setHost(this);
+    ViewActions va;
+    va.actionViewPoint = a[ActViewPoint];
+    va.actionViewContourEdges = a[ActViewContourEdges];
+    va.actionViewSurfaceEdges = a[ActViewSurfaceEdges];
+    va.facesGroup = facesGroup_;
+    va.actionViewColorLines = a[ActViewColorLines];
+    va.actionViewTransparent = a[ActViewTransparent];
+    va.actionMassSelect = a[ActMassSelect];
+    va.actionRuler = a[ActRuler];
+    va.actionEditPoint = a[ActEditPoint];
+    va.actionMoveAllToSelect = a[ActMoveAllToSelect];
+    va.actionEditSelectMaterial = a[ActEditSelectMaterial];
+    va.actionMassSelectClean = a[ActMassSelectClean];
+    view_->setActions(va);
+
+    connectActions();
+    retranslateUi();
+    layoutCentralArea();
+}
+
+void Polyvane::retranslateUi() {
+    setWindowTitle(programTitle());
+    for (int i = 0; i < ActionCount; ++i) actions_[i]->setText(formText(kActions[i].text));
+    toolBar_->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
+    menuFile_->setTitle(QCoreApplication::translate("MainWindow", "File"));
+    menuSaveAs_->setTitle(QCoreApplication::translate("MainWindow", "SaveAs"));
+    menuRecentFiles_->setTitle(QCoreApplication::translate("MainWindow", "Recent files..."));
+    menuView_->setTitle(QCoreApplication::translate("MainWindow", "&View"));
+    menuOperations_->setTitle(QCoreApplication::translate("MainWindow", "Operations"));
+    menuOptions_->setTitle(QCoreApplication::translate("MainWindow", "&Options"));
+    menuPanels_->setTitle(QCoreApplication::translate("MainWindow", "Panels"));
+    menuHelp_->setTitle(QCoreApplication::translate("MainWindow", "&Help"));
+    menuLight_->setTitle(QCoreApplication::translate("MainWindow", "Light"));
+}
+
+void Polyvane::connectActions() {
+    const auto& a = actions_;
+    GLWidget* v = view_;
+    connect(a[ActOpen], &QAction::triggered, this, &Polyvane::openFile);
+    connect(a[ActRefresh], &QAction::triggered, this, &Polyvane::refreshFile);
+    connect(a[ActRemove], &QAction::triggered, this, &Polyvane::closeFile);
+    connect(a[ActClearRecentFiles], &QAction::triggered, this, &Polyvane::clearRecentFileList);
+    connect(a[ActClose], &QAction::triggered, this, &QWidget::close);
+    connect(a[ActSaveAsMESH], &QAction::triggered, this, &Polyvane::saveAsMESH);
+    connect(a[ActSaveAsOFF], &QAction::triggered, this, &Polyvane::saveAsOFF);
+    connect(a[ActSaveAsVTK], &QAction::triggered, this, &Polyvane::saveAsVTK);
+    connect(a[ActSaveAsOBJ], &QAction::triggered, this, &Polyvane::saveAsOBJ);
+    connect(a[ActSaveAsPLY], &QAction::triggered, this, &Polyvane::saveAsPLY);
+    connect(a[ActSaveAsDAT], &QAction::triggered, this, &Polyvane::saveAsDAT);
+    connect(a[ActSaveAsBinarySTL], &QAction::triggered, this, &Polyvane::saveAsBinarySTL);
+    connect(a[ActSaveAsTextSTL], &QAction::triggered, this, &Polyvane::saveAsTextSTL);
+    connect(a[ActSaveAsStarCD], &QAction::triggered, this, &Polyvane::saveAsStarCD);
+    connect(a[ActModelInfo], &QAction::triggered, this, &Polyvane::model_info);
+    connect(a[ActPreferences], &QAction::triggered, this, &Polyvane::preferences);
+    connect(a[ActAbout], &QAction::triggered, this, &Polyvane::about);
+    connect(a[ActShowFullScreen], &QAction::triggered, this, &Polyvane::changeShowFullScreen);
+
+    // The view's own commands; the export and print commands are looked up by name, since
+    // the view builds them separately.
+    for (const auto& [id, slot] : std::initializer_list<std::pair<ActionId, const char*>>{
+             {ActPrint, SLOT(printGLpreview())}, {ActSaveAsImage, SLOT(save2pic())}}) {
+        if (v->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)) >= 0)
+            connect(a[id], SIGNAL(triggered()), v, slot);
+    }
+    connect(a[ActStartPosition], &QAction::triggered, v, &GLWidget::startPosition);
+    connect(a[ActRescale], &QAction::triggered, v, &GLWidget::rescaleModel);
+    connect(a[ActViewPoint], &QAction::triggered, v, &GLWidget::changeViewPoint);
+    connect(a[ActViewContourEdges], &QAction::triggered, v, &GLWidget::changeViewEdgesContour);
+    connect(a[ActViewSurfaceEdges], &QAction::triggered, v, &GLWidget::changeViewEdgesSurface);
+    connect(a[ActViewFacesNormal], &QAction::triggered, v, &GLWidget::changeViewFacesNormal);
+    connect(a[ActViewFacesSurface], &QAction::triggered, v, &GLWidget::changeViewFacesSurface);
+    connect(a[ActViewFacesHidden], &QAction::triggered, v, &GLWidget::changeViewFacesHidden);
+    connect(a[ActViewFacesMaterial], &QAction::triggered, v, &GLWidget::changeViewFacesMaterial);
+    connect(a[ActViewFacesFunction], &QAction::triggered, v, &GLWidget::changeViewFacesFunction);
+    connect(a[ActViewIsoIntersect], &QAction::triggered, v, &GLWidget::changeViewIso);
+    connect(a[ActViewCubeIntersect], &QAction::triggered, v, &GLWidget::changeViewCubeIntersect);
+    connect(a[ActViewColorLines], &QAction::triggered, v, &GLWidget::changeViewColorLines);
+    connect(a[ActViewTransparent], &QAction::triggered, v, &GLWidget::changeViewTransparent);
+    connect(a[ActShowAxes], &QAction::triggered, v, &GLWidget::changeShowAxes);
+    connect(a[ActViewBoundingBox], &QAction::triggered, v, &GLWidget::changeViewBBox);
+    connect(a[ActViewInnerEdges], &QAction::triggered, v, &GLWidget::changeViewInnerEdges);
+    connect(a[ActMoveCenter], &QAction::triggered, v, &GLWidget::moveCenter);
+    connect(a[ActRotateX], &QAction::triggered, v, &GLWidget::rotateXY);
+    connect(a[ActRotateY], &QAction::triggered, v, &GLWidget::rotateXZ);
+    connect(a[ActRotateZ], &QAction::triggered, v, &GLWidget::rotateYZ);
+    connect(a[ActShowIn3D], &QAction::triggered, v, &GLWidget::changeShowIn3D);
+    connect(a[ActRuler], &QAction::triggered, v, &GLWidget::rulerClick);
+    connect(a[ActMassSelect], &QAction::triggered, v, &GLWidget::massSelectClick);
+    connect(a[ActMassSelectCheck], &QAction::triggered, v, &GLWidget::massSelectCheckClick);
+    connect(a[ActMassSelectClean], &QAction::triggered, v, &GLWidget::massSelectClearClick);
+    connect(a[ActSplice], &QAction::triggered, v, &GLWidget::getSplice);
+    connect(a[ActFMZCM], &QAction::triggered, v, &GLWidget::fmzcm);
+    connect(a[ActFindBorderEdges], &QAction::triggered, v, &GLWidget::findBorderEdges);
+    connect(a[ActFindBorderMaterialEdges], &QAction::triggered, v, &GLWidget::findBorderMaterialEdges);
+    connect(a[ActMoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
+    connect(a[ActTransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
+    // Edit selection and Edit Point open dialogs of the view that arrive with picking.
+    for (const auto& [id, slot] : std::initializer_list<std::pair<ActionId, const char*>>{
+             {ActEditSelectMaterial, SLOT(massSelectEditMaterialClick())},
+             {ActEditPoint, SLOT(pointEditClick())}}) {
+        if (v->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)) >= 0)
+            connect(a[id], SIGNAL(triggered()), v, slot);
+    }
+}
+
+void Polyvane::createRecentFileActions() {
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        auto* a = new QAction(this);
+        a->setVisible(false);
+        a->setText(QString::number(i));
+        connect(a, &QAction::triggered, this, &Polyvane::openRecentFile);
+        recentFileActions_[i] = a;
+        menuRecentFiles_->addAction(a);
+    }
+    recentSeparator_ = menuRecentFiles_->addSeparator();
+    menuRecentFiles_->addAction(actions_[ActClearRecentFiles]);
+}
+
+void Polyvane::showStatus(const QString& text) { statusBar()->showMessage(text); }
+void Polyvane::clearStatus() { statusBar()->clearMessage(); }
+
+// ---------------------------------------------------------------------------------------------
+// Central area
+
+void Polyvane::layoutCentralArea() {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || !dock->isVisible()) continue;
+        switch (dockWidgetArea(dock)) {
+            case Qt::LeftDockWidgetArea:
+                left = std::max(left, dock->width());
+                break;
+            case Qt::RightDockWidgetArea:
+                right = std::max(right, dock->width());
+                break;
+            case Qt::TopDockWidgetArea:
+                top = std::max(top, dock->height());
+                break;
+            case Qt::BottomDockWidgetArea:
+                bottom = std::max(bottom, dock->height());
+                break;
+            default:
+                qDebug() << "OMG! ITS A FAIL!!!";
+                break;
+        }
+    }
+    CentralInput in;
+    in.width = width();
+    in.height = height();
+    in.left = left;
+    in.right = right;
+    in.top = top;
+    in.bottom = bottom;
+    in.statusBar = statusBar()->isEnabled() ? statusBar()->height() : 0;
+    in.toolBar = toolBar_->isEnabled() ? toolBar_->height() : 0;
+    in.menuBar = menuBar()->isEnabled() ? menuBar()->height() : 0;
+    centralWidget_->setGeometry(centralRect(in));
+    fitViewToCentralWidget();
+}
+
+void Polyvane::fitViewToCentralWidget() {
+    // The main window's own layout has the last word on the central widget; the view follows it.
+    const QRect r(0, 0, std::max(centralWidget_->width(), 1), std::max(centralWidget_->height(), 1));
+    viewWidget_->setGeometry(r);
+    if (view_) view_->setGeometry(r);
+}
+
+bool Polyvane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget_ && event->type() == QEvent::Resize) fitViewToCentralWidget();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Polyvane::resizeSlot() { layoutCentralArea(); }
+
+void Polyvane::resizeEvent(QResizeEvent* event) {
+    layoutCentralArea();
+    QMainWindow::resizeEvent(event);
+}
+
+void Polyvane::closeEvent(QCloseEvent* event) {
+    writeSettings();
+    event->accept();
+}
+
+void Polyvane::changeShowFullScreen() {
+    if (actions_[ActShowFullScreen]->isChecked())
+        showFullScreen();
+    else
+        showMaximized();
+}
+
+void Polyvane::about() {
+    const QString name = QStringLiteral("Polyvane"), version = QStringLiteral("1.1.10");
+    const QString text = tr("The <b>%1</b> is 3d viewer.<br/>").arg(name) +
+                         tr("Current version %2<br/>").arg(version) +
+                         tr("Compiled in %3 %4.").arg(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
+    dialogs_.show(ShellDialogs::About, this, tr("About %1 v %2").arg(name, version), text);
+}
+
+void Polyvane::preferences() {
+    // The preferences dialog is not built yet; the command is there so the menu is complete.
+    qDebug() << "Polyvane::preferences()";
+}
+
+// ---------------------------------------------------------------------------------------------
+// ViewHost
+
+namespace {
+PanelKind panelKindOf(ViewPanel panel) {
+    switch (panel) {
+        case ViewPanel::Function:
+            return PanelKind::Function;
+        case ViewPanel::Palette:
+            return PanelKind::ColorSize;
+        case ViewPanel::Legend:
+            return PanelKind::Gradient;
+        case ViewPanel::Materials:
+            return PanelKind::Materials;
+        case ViewPanel::Intersection:
+            return PanelKind::Intersect;
+        case ViewPanel::Isosurface:
+            return PanelKind::Iso;
+        case ViewPanel::Opacity:
+            return PanelKind::Opacity;
+        case ViewPanel::Stereo:
+            return PanelKind::Stereo3D;
+        case ViewPanel::Point:
+            return PanelKind::Point;
+        case ViewPanel::IJK:
+            return PanelKind::IJK;
+        case ViewPanel::Neighbours:
+            return PanelKind::Neighbours;
+        case ViewPanel::Objects:
+            return PanelKind::Objects;
+    }
+    return PanelKind::Objects;
+}
+}  // namespace
+
+bool Polyvane::hasPanel(ViewPanel panel) const { return panels_[int(panelKindOf(panel))] != nullptr; }
+
+void Polyvane::createPanel(ViewPanel panel) { createPanel(panelKindOf(panel)); }
+
+void Polyvane::removePanel(ViewPanel panel) {
+    // The Objects panel lives as long as the window.
+    if (panel != ViewPanel::Objects) removePanel(panelKindOf(panel));
+}
+
+void Polyvane::selectInTree(ModelClass* model) {
+    if (ObjectsControl* objects = objectsControl()) objects->selectOnly(model);
+}
+
+void Polyvane::deleteSelected() {
+    if (ObjectsControl* objects = objectsControl()) objects->contextMenuDeleteElement();
+}
+
+void Polyvane::updateState() { setButtonsAndPanelsState(); }
+
+int Polyvane::dockColumnWidth(bool left) const {
+    int widest = 0;
+    for (QDockWidget* dock : panels_) {
+        if (!dock || dock->isFloating() || !dock->isVisible()) continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area == (left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea))
+            widest = std::max(widest, dock->width());
+    }
+    return widest;
+}

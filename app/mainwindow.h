@@ -1,0 +1,159 @@
+// The main window: menus, tool bar and actions, the dock panels around the 3D view, the file
+// commands and the settings file.
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "app/settings.h"
+#include "app/windowstate.h"
+#include "view/glwidget.h"
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QMenu;
+class QToolBar;
+class ObjectsControl;
+
+// The modal dialogs of the window. Tests replace them so that no dialog waits for a user.
+struct ShellDialogs {
+    enum Kind { LoadError, Warning, Info, About };
+    std::function<QStringList(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter)>
+        openFileNames;
+    std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
+                          const QString& filter)>
+        saveFileName;
+    // A Yes/No question, Yes the default: true for Yes.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
+    std::function<void(Kind kind, QWidget* parent, const QString& title, const QString& text)> show;
+
+    static ShellDialogs standard();
+};
+
+// The sizes the central-area layout depends on.
+struct CentralInput {
+    int width, height;  // the main window
+    int left, right;    // widest docked panel on each side
+    int top, bottom;    // tallest docked panel above and below
+    int statusBar, toolBar, menuBar;
+};
+QRect centralRect(const CentralInput& in);
+
+class Polyvane : public QMainWindow, public ViewHost {
+    Q_OBJECT
+public:
+    static constexpr int MaxRecentFiles = 10;
+
+    explicit Polyvane(const QString& settingsPath = defaultSettingsPath(), QWidget* parent = nullptr);
+    ~Polyvane() override;
+
+    void setDialogs(const ShellDialogs& dialogs) { dialogs_ = dialogs; }
+    GLWidget* view() const { return view_; }
+    QAction* action(ActionId id) const { return actions_[id]; }
+    QMenu* saveAsMenu() const { return menuSaveAs_; }
+    QMenu* recentFilesMenu() const { return menuRecentFiles_; }
+    QMenu* panelsMenu() const { return menuPanels_; }
+    QAction* recentFileAction(int i) const { return recentFileActions_[i]; }
+    QDockWidget* panel(PanelKind kind) const { return panels_[int(kind)]; }
+    ObjectsControl* objectsControl() const;
+    const QString& settingsPath() const { return settingsPath_; }
+
+    // Settings file.
+    void readSettings(bool offerReopen);
+    void loadViewSettings(const SettingsRecord& record);
+    void writeSettings();
+    SettingsRecord currentSettings() const;
+
+    // File commands.
+    bool loadFile(const QString& path);
+    void addRecentFile(const QString& path);
+    void updateRecentFileActions();
+    void offerReopen();
+
+    // Window state and panels.
+    void setButtonsAndPanelsState();
+    WindowStateInput windowStateInput() const;
+    void applyWindowState(const WindowState& state);
+    QDockWidget* createPanel(PanelKind kind);
+    void removePanel(PanelKind kind);
+    void layoutCentralArea();
+
+    QString lastFile;
+    QString lastFolder;
+    QString pendingRecentFile;
+    QStringList recentFiles;
+
+    // ViewHost.
+    bool hasPanel(ViewPanel panel) const override;
+    void createPanel(ViewPanel panel) override;
+    void removePanel(ViewPanel panel) override;
+    void selectInTree(ModelClass* model) override;
+    void deleteSelected() override;
+    void updateState() override;
+    int dockColumnWidth(bool left) const override;
+
+public slots:
+    void resizeSlot();
+    void about();
+    void preferences();
+    void model_info();
+    void openFile();
+    void saveAsMESH();
+    void saveAsOFF();
+    void saveAsVTK();
+    void saveAsOBJ();
+    void saveAsPLY();
+    void saveAsDAT();
+    void saveAsStarCD();
+    void saveAsBinarySTL();
+    void saveAsTextSTL();
+    void saveAs(QString format, bool isBinary = false);
+    void refreshFile();
+    void clearRecentFileList();
+    void openRecentFile();
+    void closeFile();
+    void changeShowFullScreen();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupUi();
+    void retranslateUi();
+    void connectActions();
+    void createRecentFileActions();
+    void showStatus(const QString& text);
+    void clearStatus();
+    void fitViewToCentralWidget();
+
+    QString settingsPath_;
+    ShellDialogs dialogs_;
+    std::array<QAction*, ActionCount> actions_{};
+    std::array<QDockWidget*, PanelKindCount> panels_{};
+    std::array<QAction*, MaxRecentFiles> recentFileActions_{};
+    QActionGroup* facesGroup_ = nullptr;
+    QWidget* centralWidget_ = nullptr;
+    QWidget* viewWidget_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* menuFile_ = nullptr;
+    QMenu* menuSaveAs_ = nullptr;
+    QMenu* menuRecentFiles_ = nullptr;
+    QMenu* menuView_ = nullptr;
+    QMenu* menuOperations_ = nullptr;
+    QMenu* menuOptions_ = nullptr;
+    QMenu* menuPanels_ = nullptr;
+    QMenu* menuHelp_ = nullptr;
+    QMenu* menuLight_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
+    GLWidget* view_ = nullptr;
+};
+
+// Registers the compiled-in icons and translation (the library is static).
+void initPolyvaneResources();

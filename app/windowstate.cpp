@@ -1,0 +1,388 @@
+#include "app/windowstate.h"
+
+#include <QCoreApplication>
+
+#include "model/modelclass.h"
+#include "model/modellist.h"
+
+QString programTitle() {
+    return QCoreApplication::translate("MainWindow", "Polyvane") + QStringLiteral(" v") +
+           QStringLiteral("1.1.10");
+}
+
+namespace {
+
+bool hasVertexFunctions(const ModelClass& m) {
+    if (!m.functionNames.isEmpty()) return true;
+    for (int k = 0; k < m.zoneCount(); ++k)
+        if (m.zone(k)->CountOfFunctions > 0) return true;
+    return false;
+}
+
+bool hasCellFunctions(const ModelClass& m) {
+    if (!m.cellFunctionNames.isEmpty()) return true;
+    for (int k = 0; k < m.zoneCount(); ++k)
+        if (m.zone(k)->CountOfCellFunctions > 0) return true;
+    return false;
+}
+
+bool hasSelectedPrimitives(const ModelClass& m) {
+    for (const Mesh* mesh : m.meshes)
+        for (const auto& kind : mesh->SelectedPrimitives)
+            for (unsigned char s : kind)
+                if (s) return true;
+    return false;
+}
+
+bool pickIsVertex(const ModelClass& m) {
+    if (m.pickMode != 1 || m.pickElement < 0 || m.pickZone < 0) return false;
+    if (m.pickList == 1) return m.pickZone < m.meshes.size();
+    if (m.pickList == 2) return m.pickZone < m.grids.size();
+    return false;
+}
+
+// Every action a model command needs; disabled together while nothing is loaded.
+const ActionId kModelActions[] = {
+    ActMoveCenter,
+    ActRefresh,
+    ActRemove,
+    ActSaveAsMESH,
+    ActSaveAsOFF,
+    ActModelInfo,
+    ActViewPoint,
+    ActViewContourEdges,
+    ActViewSurfaceEdges,
+    ActViewFacesNormal,
+    ActViewFacesSurface,
+    ActViewFacesHidden,
+    ActViewFacesMaterial,
+    ActViewFacesFunction,
+    ActViewIsoIntersect,
+    ActViewCubeIntersect,
+    ActViewColorLines,
+    ActViewTransparent,
+    ActShowAxes,
+    ActStartPosition,
+    ActShowIn3D,
+    ActPrint,
+    ActRuler,
+    ActSplice,
+    ActMassSelect,
+    ActFMZCM,
+    ActEditPoint,
+    ActRotateX,
+    ActRotateY,
+    ActRotateZ,
+    ActRescale,
+    ActFindBorderEdges,
+    ActFindBorderMaterialEdges,
+    ActTransformAllAsActive,
+    ActMoveAllToSelect,
+    ActMassSelectClean,
+    ActEditSelectMaterial,
+};
+
+const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
+                                ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};
+
+}  // namespace
+
+WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input) {
+    WindowState s;
+    const ModelClass& a = *list.current();
+    const bool hasMeshes = !a.meshes.isEmpty();
+    const bool hasGrids = !a.grids.isEmpty();
+    const bool vertexFunctions = hasVertexFunctions(a);
+    const bool cellFunctions = hasCellFunctions(a);
+
+    s.title = programTitle();
+    for (PanelKind k : {PanelKind::IJK, PanelKind::Opacity, PanelKind::Function, PanelKind::Gradient,
+                        PanelKind::Zones, PanelKind::Materials, PanelKind::ColorSize})
+        s.panel(k) = {true, PanelOp::None};
+    s.panel(PanelKind::Neighbours).op = PanelOp::RefreshIfExists;
+    s.check(ActShowFullScreen, input.fullScreen);
+    s.enable(ActPreferences, true);
+
+    if (list.count() <= 1) {
+        for (ActionId id : kModelActions) s.enable(id, false);
+        s.saveAsMenuEnabled = false;
+        for (ActionId id : {ActViewBoundingBox, ActViewInnerEdges, ActMassSelectCheck})
+            s.actions[id] = {false, false};
+        return s;
+    }
+
+    for (ActionId id : {ActRuler,
+                        ActMoveCenter,
+                        ActRefresh,
+                        ActRemove,
+                        ActSaveAsMESH,
+                        ActSaveAsOFF,
+                        ActModelInfo,
+                        ActViewPoint,
+                        ActViewContourEdges,
+                        ActViewSurfaceEdges,
+                        ActViewCubeIntersect,
+                        ActViewColorLines,
+                        ActViewTransparent,
+                        ActShowAxes,
+                        ActStartPosition,
+                        ActPrint,
+                        ActViewBoundingBox,
+                        ActViewInnerEdges,
+                        ActRotateX,
+                        ActRotateY,
+                        ActRotateZ,
+                        ActRescale,
+                        ActSplice,
+                        ActFindBorderEdges})
+        s.enable(id, true);
+    for (ActionId id : kFacesGroup) s.enable(id, true);
+    s.saveAsMenuEnabled = true;
+    s.actions[ActShowIn3D] = {input.stereoBuffers, a.view.stereoOn != 0};
+
+    if (list.currentIndex() == 0) {
+        s.actions[ActMassSelectCheck] = {false, false};
+        for (ActionId id : {ActMassSelectClean, ActEditSelectMaterial, ActViewColorLines,
+                            ActTransformAllAsActive, ActMoveAllToSelect})
+            s.enable(id, false);
+        s.panel(PanelKind::Neighbours).op = PanelOp::Remove;
+        s.panel(PanelKind::Primitives).op = PanelOp::Remove;
+    } else {
+        s.actions[ActMassSelectCheck] = {true, a.massSelect};
+        const bool selected = hasSelectedPrimitives(a);
+        s.enable(ActMassSelectClean, selected);
+        s.enable(ActEditSelectMaterial, selected);
+        if (list.count() <= 2) {
+            s.enable(ActTransformAllAsActive, false);
+            s.enable(ActMoveAllToSelect, false);
+        } else {
+            s.enable(ActTransformAllAsActive, true);
+            s.enable(ActMoveAllToSelect, pickIsVertex(a));
+        }
+        s.panel(PanelKind::Neighbours).op = PanelOp::Refresh;
+    }
+
+    if (!hasMeshes)
+        s.panel(PanelKind::Primitives).op = PanelOp::Remove;
+    else
+        s.panel(PanelKind::Primitives).op = PanelOp::Refresh;
+
+    s.title = a.fileName + QStringLiteral(" ( ") + a.displayName() + QStringLiteral(" ) - ") + programTitle();
+
+    s.check(ActViewPoint, a.view.ViewVertices != 0);
+    const int edges = a.view.EdgesMode;
+    if (edges == 0) {
+        s.check(ActViewContourEdges, false);
+        s.check(ActViewSurfaceEdges, false);
+    }
+    if (!hasGrids) {
+        if (edges != 0) {
+            s.check(ActViewContourEdges, false);
+            s.check(ActViewSurfaceEdges, true);
+        }
+        s.enable(ActViewContourEdges, false);
+    } else {
+        s.enable(ActViewContourEdges, true);
+        if (edges == 1) {
+            s.check(ActViewContourEdges, true);
+            s.check(ActViewSurfaceEdges, false);
+        } else if (edges == 2) {
+            s.check(ActViewContourEdges, false);
+            s.check(ActViewSurfaceEdges, true);
+        }
+    }
+
+    for (ActionId id : kFacesGroup) s.check(id, false);
+
+    s.enable(ActViewCubeIntersect, true);
+    s.panel(PanelKind::Intersect).op = PanelOp::Create;
+    s.intersectReread = true;
+
+    if (!hasGrids) {
+        s.actions[ActViewIsoIntersect] = {false, false};
+    } else {
+        s.enable(ActViewIsoIntersect, true);
+        s.panel(PanelKind::Iso).op = PanelOp::Create;
+    }
+
+    if (hasMeshes && a.meshes.first()->hasMaterials()) {
+        s.enable(ActMassSelect, true);
+        if (!input.massSelectMode) s.check(ActMassSelect, false);
+        s.enable(ActFMZCM, false);
+        s.enable(ActFindBorderMaterialEdges, true);
+        if (a.view.FacesMode == 4) {
+            s.refreshMaterials = true;
+            s.panel(PanelKind::Materials).op = PanelOp::Create;
+        }
+    } else {
+        s.actions[ActViewFacesMaterial] = {false, false};
+        s.switchMassSelectOff = true;
+        s.actions[ActMassSelect] = {false, false};
+        s.enable(ActFMZCM, true);
+        s.enable(ActFindBorderMaterialEdges, false);
+    }
+
+    const int faces = a.view.FacesMode;
+    if (faces >= 1 && faces <= 6) s.check(kFacesGroup[faces - 1], true);
+
+    s.enable(ActViewFacesFunction, vertexFunctions || cellFunctions);
+
+    const bool functionsChecked = s.actions[ActViewFacesFunction].checked.value_or(false);
+    if (functionsChecked && !a.isoDerived) {
+        const bool on = a.ijkNumbers[0] == -1 && a.ijkNumbers[1] == -1 && a.ijkNumbers[2] == -1;
+        // Never left checked while it cannot be used: it would draw lines without a palette.
+        s.actions[ActViewColorLines] = {on, on && a.view.ViewColorLines != 0};
+    } else {
+        s.actions[ActViewColorLines] = {false, false};
+    }
+
+    s.check(ActViewTransparent, a.view.Transparent != 0);
+    s.check(ActShowAxes, a.view.ShowAxes != 0);
+
+    if (hasGrids) s.panel(PanelKind::IJK).op = PanelOp::Show;
+    if (a.view.Transparent) s.panel(PanelKind::Opacity).op = PanelOp::Show;
+    if (vertexFunctions || cellFunctions) {
+        s.panel(PanelKind::Function).op = PanelOp::Show;
+        s.functionCellBox = a.functionLocation == 2;
+    }
+    if (functionsChecked) {
+        s.panel(PanelKind::Gradient).op = PanelOp::Show;
+        s.panel(PanelKind::ColorSize).op = PanelOp::Show;
+    }
+    if (a.zoneCount() > 1) s.panel(PanelKind::Zones).op = PanelOp::Show;
+    s.panel(PanelKind::Iso).op = hasGrids ? PanelOp::Show : PanelOp::Hide;
+
+    s.check(ActViewCubeIntersect, a.view.CutState == 2);
+    s.check(ActViewBoundingBox, a.view.ViewBBox != 0);
+    s.check(ActViewInnerEdges, a.view.ViewInnerEdges != 0);
+    s.enable(ActEditPoint, pickIsVertex(a));
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Applying the state, and the dock panels
+
+#include <QAction>
+#include <QDebug>
+#include <QDockWidget>
+#include <QMenu>
+
+#include "app/mainwindow.h"
+#include "panels/objectscontrol.h"
+
+namespace {
+
+struct PanelPlace {
+    Qt::DockWidgetArea area;
+    bool followsFeatures;  // featuresChanged also re-runs the central layout
+    bool createdHidden;
+};
+
+const PanelPlace kPanelPlaces[PanelKindCount] = {
+    {Qt::LeftDockWidgetArea, false, false},   // Objects
+    {Qt::LeftDockWidgetArea, false, false},   // Gradient
+    {Qt::LeftDockWidgetArea, false, false},   // Stereo3D
+    {Qt::LeftDockWidgetArea, false, true},    // Neighbours
+    {Qt::RightDockWidgetArea, false, false},  // Intersect
+    {Qt::RightDockWidgetArea, true, false},   // IJK
+    {Qt::RightDockWidgetArea, false, false},  // Opacity
+    {Qt::RightDockWidgetArea, true, false},   // Function
+    {Qt::RightDockWidgetArea, false, false},  // Iso
+    {Qt::RightDockWidgetArea, false, false},  // ColorSize
+    {Qt::RightDockWidgetArea, true, false},   // Zones
+    {Qt::RightDockWidgetArea, false, false},  // Materials
+    {Qt::RightDockWidgetArea, false, false},  // Point
+    {Qt::RightDockWidgetArea, false, true},   // Primitives
+};
+
+}  // namespace
+
+QDockWidget* Polyvane::createPanel(PanelKind kind) {
+    removePanel(kind);
+    QDockWidget* dock = nullptr;
+    switch (kind) {
+        case PanelKind::Objects:
+            dock = new ObjectsControl(this, view_);
+            break;
+        default:
+            break;  // panels of later changes: nothing to create yet
+    }
+    if (!dock) return nullptr;
+    const PanelPlace& place = kPanelPlaces[int(kind)];
+    panels_[int(kind)] = dock;
+    menuPanels_->addAction(dock->toggleViewAction());
+    connect(dock, &QDockWidget::dockLocationChanged, this, &Polyvane::resizeSlot);
+    connect(dock, &QDockWidget::visibilityChanged, this, &Polyvane::resizeSlot);
+    if (place.followsFeatures) connect(dock, &QDockWidget::featuresChanged, this, &Polyvane::resizeSlot);
+    addDockWidget(place.area, dock);
+    if (place.createdHidden) dock->hide();
+    return dock;
+}
+
+void Polyvane::removePanel(PanelKind kind) {
+    QDockWidget* dock = panels_[int(kind)];
+    if (!dock) return;
+    disconnect(dock, nullptr, this, nullptr);
+    menuPanels_->removeAction(dock->toggleViewAction());
+    removeDockWidget(dock);
+    panels_[int(kind)] = nullptr;
+    // The panel may be the sender of the signal being handled.
+    dock->deleteLater();
+}
+
+WindowStateInput Polyvane::windowStateInput() const {
+    WindowStateInput in;
+    in.fullScreen = isFullScreen();
+    in.stereoBuffers = view_->format().stereo();
+    in.massSelectMode = view_->massSelectMode();
+    return in;
+}
+
+void Polyvane::setButtonsAndPanelsState() {
+    qDebug() << "setButtonsAndPanelsStat";
+    applyWindowState(computeWindowState(view_->ModelList, windowStateInput()));
+}
+
+void Polyvane::applyWindowState(const WindowState& state) {
+    setWindowTitle(state.title);
+    for (int i = 0; i < ActionCount; ++i) {
+        const ActionStep& step = state.actions[i];
+        if (step.enabled) actions_[i]->setEnabled(*step.enabled);
+        if (step.checked) actions_[i]->setChecked(*step.checked);
+    }
+    if (state.saveAsMenuEnabled) menuSaveAs_->setEnabled(*state.saveAsMenuEnabled);
+    if (state.switchMassSelectOff && view_->massSelectMode()) view_->massSelectClick(false);
+    if (state.refreshMaterials) view_->ModelList.current()->refreshMaterials();
+
+    for (int k = 0; k < PanelKindCount; ++k) {
+        const PanelStep& step = state.panels[k];
+        const PanelKind kind = PanelKind(k);
+        if (kind == PanelKind::Objects) continue;  // never removed or recreated
+        if (step.removeFirst) removePanel(kind);
+        QDockWidget* dock = panels_[k];
+        switch (step.op) {
+            case PanelOp::None:
+                break;
+            case PanelOp::Remove:
+                removePanel(kind);
+                break;
+            case PanelOp::Create:
+                if (!dock) createPanel(kind);
+                break;
+            case PanelOp::Show:
+                if (!dock) dock = createPanel(kind);
+                if (dock) dock->setVisible(true);
+                break;
+            case PanelOp::Hide:
+                if (dock) dock->hide();
+                break;
+            case PanelOp::Refresh:
+                // No refreshable panel exists yet; creating one is what an absent panel gets.
+                if (!dock) createPanel(kind);
+                break;
+            case PanelOp::RefreshIfExists:
+                break;
+        }
+    }
+    if (state.intersectReread) intersectionReread();
+}

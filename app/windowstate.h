@@ -1,0 +1,137 @@
+// The state of the main window's actions, panels and title for the active model: computed as
+// a record from the model list alone, then applied to the widgets by the main window.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+class ModelListClass;
+
+// Every action of the main window, in menu-table order.
+enum ActionId {
+    ActOpen,
+    ActRefresh,
+    ActRemove,
+    ActPrint,
+    ActClearRecentFiles,
+    ActClose,
+    ActSaveAsMESH,
+    ActSaveAsOFF,
+    ActSaveAsVTK,
+    ActSaveAsOBJ,
+    ActSaveAsPLY,
+    ActSaveAsDAT,
+    ActSaveAsBinarySTL,
+    ActSaveAsTextSTL,
+    ActSaveAsStarCD,
+    ActSaveAsImage,
+    ActModelInfo,
+    ActPreferences,
+    ActAbout,
+    ActStartPosition,
+    ActRescale,
+    ActViewPoint,
+    ActViewContourEdges,
+    ActViewSurfaceEdges,
+    ActViewFacesNormal,
+    ActViewFacesSurface,
+    ActViewFacesHidden,
+    ActViewFacesMaterial,
+    ActViewFacesFunction,
+    ActViewIsoIntersect,
+    ActViewCubeIntersect,
+    ActViewColorLines,
+    ActViewTransparent,
+    ActShowAxes,
+    ActViewBoundingBox,
+    ActViewInnerEdges,
+    ActMoveCenter,
+    ActRotateX,
+    ActRotateY,
+    ActRotateZ,
+    ActShowIn3D,
+    ActShowFullScreen,
+    ActRuler,
+    ActMassSelect,
+    ActMassSelectCheck,
+    ActMassSelectClean,
+    ActEditSelectMaterial,
+    ActSplice,
+    ActFMZCM,
+    ActEditPoint,
+    ActFindBorderEdges,
+    ActFindBorderMaterialEdges,
+    ActMoveAllToSelect,
+    ActTransformAllAsActive,
+    ActionCount
+};
+
+// The dock panel kinds, in the order of the panel table.
+enum class PanelKind {
+    Objects,
+    Gradient,
+    Stereo3D,
+    Neighbours,
+    Intersect,
+    IJK,
+    Opacity,
+    Function,
+    Iso,
+    ColorSize,
+    Zones,
+    Materials,
+    Point,
+    Primitives,
+    Count
+};
+constexpr int PanelKindCount = int(PanelKind::Count);
+
+enum class PanelOp {
+    None,
+    Remove,
+    Create,           // create when absent
+    Show,             // create when absent, then show
+    Hide,             // hide when present
+    Refresh,          // refresh when present, else create
+    RefreshIfExists,  // refresh when present
+};
+
+struct PanelStep {
+    bool removeFirst = false;  // removed before `op`, so a shown panel is always a fresh one
+    PanelOp op = PanelOp::None;
+};
+
+// Empty optionals leave the action as it is.
+struct ActionStep {
+    std::optional<bool> enabled;
+    std::optional<bool> checked;
+};
+
+struct WindowState {
+    QString title;
+    std::array<ActionStep, ActionCount> actions;
+    std::array<PanelStep, PanelKindCount> panels;
+    std::optional<bool> saveAsMenuEnabled;
+    bool switchMassSelectOff = false;  // the view leaves mass-select mode
+    bool refreshMaterials = false;     // the active model rebuilds its material list
+    bool intersectReread = false;      // the intersection panel re-reads the model
+    std::optional<bool> functionCellBox;
+
+    void enable(ActionId a, bool on) { actions[a].enabled = on; }
+    void check(ActionId a, bool on) { actions[a].checked = on; }
+    PanelStep& panel(PanelKind k) { return panels[int(k)]; }
+    const PanelStep& panel(PanelKind k) const { return panels[int(k)]; }
+};
+
+// What the state depends on besides the model list.
+struct WindowStateInput {
+    bool fullScreen = false;
+    bool stereoBuffers = false;   // the view's GL format has stereo buffers
+    bool massSelectMode = false;  // the view is in mass-select mode
+};
+
+WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input);
+
+// "Polyvane v1.1.10", translated in the main window's context.
+QString programTitle();

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Frame benchmark under Xvfb with Mesa's software OpenGL: the time from process start to the
+# first frame and the median redraw after a rotation, for Polyvane's view (bench/frame), VTK
+# (python3-vtk9, a vtkPolyDataMapper in a window of the same size) and f3d (`f3d --output`,
+# start to its image). Runs are interleaved, RUNS rounds (default 5); medians are appended to
+# bench/RESULTS.md. Needs python3-vtk9 and f3d installed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-5}
+width=800
+height=600
+build=build-bench
+off=bench/data/torus.off
+stl=bench/data/torus.stl
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+ninja -C "$build" polyvane_gui polyvane-cli >/dev/null
+cmake -S bench/frame -B "$build/bench-frame" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
+ninja -C "$build/bench-frame" >/dev/null
+bench=$build/bench-frame/bench_frame
+
+mkdir -p bench/data
+[ -f "$off" ] || python3 bench/gen_surface.py "$off"
+[ -f "$stl" ] || "$build/tools/polyvane-cli" convert --binary "$off" "$stl" >/dev/null
+
+# The Debian VTK lives with the system interpreter.
+py=/usr/bin/python3
+"$py" -c "import vtk" 2>/dev/null || { echo "python3-vtk9 is not installed" >&2; exit 1; }
+command -v f3d >/dev/null || { echo "f3d is not installed" >&2; exit 1; }
+
+export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+now() { date +%s.%N; }
+sub() { python3 -c "print(f'{$2 - $1:.4f}')"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+field() { sed -n "s/^$1 //p"; }
+
+# One display for every run, so display start-up is not in anyone's figure.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$dfile" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb; rm -f "$dfile"' EXIT
+for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' < "$dfile")"
+
+cat "$off" "$stl" >/dev/null
+declare -a pv_first pv_redraw pvs_first pvs_redraw vtk_first vtk_redraw f3d_time
+for ((r = 1; r <= runs; r++)); do
+    for input in "$off" "$stl"; do
+        s=$(now); out=$("$bench" "$input" $width $height 30)
+        first=$(sub "$s" "$(echo "$out" | field first_frame_epoch)")
+        redraw=$(echo "$out" | field redraw_ms)
+        rebuilt=$(echo "$out" | field lists_rebuilt)
+        [ "$rebuilt" = 0 ] || { echo "lists rebuilt on rotation: $rebuilt" >&2; exit 1; }
+        if [ "$input" = "$off" ]; then pv_first+=("$first"); pv_redraw+=("$redraw")
+        else pvs_first+=("$first"); pvs_redraw+=("$redraw"); fi
+    done
+    s=$(now); out=$("$py" bench/frame_peers.py "$stl" $width $height 30)
+    vtk_first+=("$(sub "$s" "$(echo "$out" | field first_frame_epoch)")")
+    vtk_redraw+=("$(echo "$out" | field redraw_ms)")
+    img=$(mktemp --suffix=.png)
+    s=$(now); f3d --output "$img" --resolution "$width,$height" "$stl" >/dev/null 2>&1; e=$(now)
+    rm -f "$img"
+    f3d_time+=("$(sub "$s" "$e")")
+done
+
+m_pv_first=$(median "${pv_first[@]}"); m_pv_redraw=$(median "${pv_redraw[@]}")
+m_pvs_first=$(median "${pvs_first[@]}"); m_pvs_redraw=$(median "${pvs_redraw[@]}")
+m_vtk_first=$(median "${vtk_first[@]}"); m_vtk_redraw=$(median "${vtk_redraw[@]}")
+m_f3d=$(median "${f3d_time[@]}")
+ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+triangles=$(sed -n 2p "$off" | awk '{print $2}')
+
+{
+    echo
+    echo "## Frame: first frame and redraw ($(date -u +%Y-%m-%d), $runs runs, ${width}x${height}, Xvfb + Mesa software GL)"
+    echo
+    echo "Surface: $off, $triangles triangles (and its binary STL). Medians; first frame is from process start."
+    echo
+    echo "| Program | Input | First frame (s) | Redraw after rotation (ms) |"
+    echo "|---|---|---|---|"
+    echo "| Polyvane | OFF | $m_pv_first | $m_pv_redraw |"
+    echo "| Polyvane | binary STL | $m_pvs_first | $m_pvs_redraw |"
+    echo "| VTK (vtkPolyDataMapper) | binary STL | $m_vtk_first | $m_vtk_redraw |"
+    echo "| f3d --output | binary STL | $m_f3d (to its image) | — |"
+    echo
+    echo "Ratios: Polyvane STL first frame / f3d image = $(ratio "$m_pvs_first" "$m_f3d");" \
+         "Polyvane STL first frame / VTK first frame = $(ratio "$m_pvs_first" "$m_vtk_first");" \
+         "Polyvane redraw / VTK redraw = $(ratio "$m_pvs_redraw" "$m_vtk_redraw")."
+} | tee -a bench/RESULTS.md

@@ -1,0 +1,44 @@
+// The Objects panel: the model tree under the root "Scene". It chooses the active model,
+// shows and hides models, deletes them, and its selection tells navigation which models move.
+#pragma once
+
+#include <QDockWidget>
+#include <QPointer>
+
+class GLWidget;
+class ModelClass;
+class QAction;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class ObjectsControl : public QDockWidget {
+    Q_OBJECT
+public:
+    ObjectsControl(QWidget* parent, GLWidget* view);
+    ~ObjectsControl() override;
+
+    QTreeWidget* tree() const { return tree_; }
+    // The model an item stands for, or null when it carries none or the model is gone.
+    ModelClass* modelOf(QTreeWidgetItem* item) const;
+    // Deselects every item and selects the model's item.
+    void selectOnly(ModelClass* model);
+
+public slots:
+    void updateFields();
+    void itemClicked(QTreeWidgetItem* item, int column);
+    void itemDoubleClicked(QTreeWidgetItem* item, int column);
+    void contextMenuSelectElement();
+    void contextMenuShowhideElement();
+    void contextMenuDeleteElement();
+
+private:
+    void deleteWithSubtree(ModelClass* model);
+    QList<ModelClass*> selectedModels() const;
+
+    QPointer<GLWidget> view_;
+    QWidget* contents_;
+    QTreeWidget* tree_;
+    QAction* selectAction_;
+    QAction* showHideAction_;
+    QAction* deleteAction_;
+};

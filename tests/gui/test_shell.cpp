@@ -1,0 +1,573 @@
+// The main window: its actions and menus, the window state for the active model, the file
+// commands with scripted dialogs, and the frame seen through the view.
+#include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTranslator>
+#include <QtTest>
+
+#include "app/windowstate.h"
+#include "formats/loadresult.h"
+#include "guitestutil.h"
+#include "model/modelclass.h"
+#include "panels/objectscontrol.h"
+#include "testutil.h"
+
+using guitest::Fixture;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Polyvane v1.1.10");
+
+// Model commands that need a loaded model.
+const ActionId kModelCommands[] = {
+    ActMoveCenter,
+    ActRefresh,
+    ActRemove,
+    ActSaveAsMESH,
+    ActSaveAsOFF,
+    ActModelInfo,
+    ActViewPoint,
+    ActViewCubeIntersect,
+    ActViewTransparent,
+    ActShowAxes,
+    ActStartPosition,
+    ActPrint,
+    ActRuler,
+    ActSplice,
+    ActRotateX,
+    ActRotateY,
+    ActRotateZ,
+    ActRescale,
+    ActFindBorderEdges,
+    ActViewFacesNormal,
+    ActViewSurfaceEdges,
+};
+
+ModelClass* meshModel(bool materials, bool grid = false) {
+    auto* m = new ModelClass;
+    m->name = QStringLiteral("m");
+    m->fileName = QStringLiteral("/d/m.off");
+    Mesh* mesh = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2},
+                                    materials ? std::vector<int>{3} : std::vector<int>{});
+    m->meshes.append(mesh);
+    if (grid) m->grids.append(new Grid);
+    return m;
+}
+
+QColor pixelAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initPolyvaneResources(); }
+
+    void startsEmpty() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        QCOMPARE(w.windowTitle(), kTitle);
+        QCOMPARE(w.minimumSize(), QSize(640, 480));
+        for (ActionId id : kModelCommands)
+            QVERIFY2(!w.action(id)->isEnabled(), qPrintable(w.action(id)->objectName()));
+        QVERIFY(!w.saveAsMenu()->isEnabled());
+        QVERIFY(!w.recentFilesMenu()->isEnabled());
+        QVERIFY(w.action(ActOpen)->isEnabled());
+        QVERIFY(w.action(ActPreferences)->isEnabled());
+
+        QStringList titles;
+        for (QAction* a : w.menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, (QStringList{"File", "&View", "Operations", "&Options", "Panels", "&Help"}));
+        QCOMPARE(w.panelsMenu()->actions().size(), 1);
+        QCOMPARE(w.panelsMenu()->actions().first(), w.panel(PanelKind::Objects)->toggleViewAction());
+        QVERIFY(!w.findChild<QToolBar*>(QStringLiteral("toolBar"))->isMovable());
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("viewwidget"))->isAncestorOf(w.view()));
+    }
+
+    // Language 1 installs these two at start-up.
+    void russianTranslation() {
+        QTranslator app, qt;
+        QVERIFY(app.load(QStringLiteral(":/ru_translate")));
+        QVERIFY(qt.load(QStringLiteral("qt_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)));
+        QApplication::installTranslator(&app);
+        {
+            Fixture fx(false);
+            QCOMPARE(fx.window->action(ActOpen)->text(), QString::fromUtf8("&Открыть..."));
+            QCOMPARE(fx.window->objectsControl()->windowTitle(), QString::fromUtf8("Объекты"));
+            QCOMPARE(fx.list().root()->name, QString::fromUtf8("Сцена"));
+            QCOMPARE(loadResultMessage(2), QString::fromUtf8("Ошибка открытия файла."));
+        }
+        QApplication::removeTranslator(&app);
+    }
+
+    // Each shortcut belongs to one action only, or Qt triggers neither.
+    void shortcutsAreUnambiguous() {
+        Fixture fx(false);
+        QHash<QKeySequence, QString> owner;
+        for (int i = 0; i < ActionCount; ++i) {
+            const QAction* a = fx.window->action(ActionId(i));
+            if (a->shortcut().isEmpty()) continue;
+            QVERIFY2(!owner.contains(a->shortcut()),
+                     qPrintable(a->objectName() + " and " + owner.value(a->shortcut())));
+            owner.insert(a->shortcut(), a->objectName());
+        }
+        QCOMPARE(fx.window->action(ActViewFacesFunction)->shortcut(), QKeySequence(QStringLiteral("U")));
+        QVERIFY(fx.window->action(ActViewCubeIntersect)->shortcut().isEmpty());
+        QCOMPARE(fx.window->action(ActStartPosition)->shortcut(), QKeySequence(QKeySequence::Back));
+        QVERIFY(fx.window->action(ActRescale)->shortcut().isEmpty());
+        QCOMPARE(fx.window->action(ActShowFullScreen)->shortcut(), QKeySequence(Qt::Key_F12));
+    }
+
+    void stateForModel_data() {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("enabled");  // -1: left alone
+        QTest::addColumn<int>("checked");
+        // build: 1 mesh with materials; 2 mesh without; 3 mesh + grid; 4 two models, root current;
+        // 5 functions shown; 6 functions shown on an IJK surface; 7 three models, vertex picked.
+        QTest::newRow("no grid: contour disabled") << 1 << int(ActViewContourEdges) << 0 << 0;
+        QTest::newRow("no grid: edges mode 1 shows surface") << 1 << int(ActViewSurfaceEdges) << 1 << 1;
+        QTest::newRow("grid: contour enabled and checked") << 3 << int(ActViewContourEdges) << 1 << 1;
+        QTest::newRow("materials: mass select on") << 1 << int(ActMassSelect) << 1 << 0;
+        QTest::newRow("materials: no zero filling") << 1 << int(ActFMZCM) << 0 << -1;
+        QTest::newRow("no materials: Material off") << 2 << int(ActViewFacesMaterial) << 0 << 0;
+        QTest::newRow("no materials: zero filling") << 2 << int(ActFMZCM) << 1 << -1;
+        QTest::newRow("no materials: border material edges")
+            << 2 << int(ActFindBorderMaterialEdges) << 0 << -1;
+        QTest::newRow("no grid: isosurfaces off") << 1 << int(ActViewIsoIntersect) << 0 << 0;
+        QTest::newRow("no functions: Functions disabled") << 1 << int(ActViewFacesFunction) << 0 << 0;
+        QTest::newRow("faces mode 1 checked") << 1 << int(ActViewFacesNormal) << 1 << 1;
+        QTest::newRow("root current: multi select off") << 4 << int(ActMassSelectCheck) << 0 << 0;
+        QTest::newRow("root current: color lines off") << 4 << int(ActViewColorLines) << 0 << -1;
+        QTest::newRow("two models: transform all off") << 1 << int(ActTransformAllAsActive) << 0 << -1;
+        QTest::newRow("functions: color lines on") << 5 << int(ActViewColorLines) << 1 << 1;
+        QTest::newRow("functions: Functions checked") << 5 << int(ActViewFacesFunction) << 1 << 1;
+        QTest::newRow("IJK surface: color lines off") << 6 << int(ActViewColorLines) << 0 << 0;
+        QTest::newRow("three models: transform all") << 7 << int(ActTransformAllAsActive) << 1 << -1;
+        QTest::newRow("vertex picked: centre all") << 7 << int(ActMoveAllToSelect) << 1 << -1;
+        QTest::newRow("vertex picked: edit point") << 7 << int(ActEditPoint) << 1 << -1;
+        QTest::newRow("no pick: edit point off") << 1 << int(ActEditPoint) << 0 << -1;
+    }
+    void stateForModel() {
+        QFETCH(int, build);
+        QFETCH(int, action);
+        QFETCH(int, enabled);
+        QFETCH(int, checked);
+        ModelListClass list;
+        ModelClass* m = meshModel(build != 2, build == 3);
+        m->view.EdgesMode = 1;
+        list.append(m);
+        list.setCurrent(1);
+        if (build == 4) {
+            list.append(meshModel(true));
+            list.setCurrent(0);
+        }
+        if (build == 5 || build == 6) {
+            m->functionNames << QStringLiteral("p");
+            m->view.FacesMode = 5;
+            m->view.ViewColorLines = 1;
+            if (build == 6) m->ijkNumbers[0] = 2;
+        }
+        if (build == 7) {
+            list.append(meshModel(true));
+            list.append(meshModel(true));
+            list.setCurrent(m);
+            m->pickList = 1;
+            m->pickZone = 0;
+            m->pickElement = 2;
+            m->pickMode = 1;
+        }
+        const WindowState s = computeWindowState(list, WindowStateInput());
+        const ActionStep& step = s.actions[action];
+        if (enabled >= 0) {
+            QVERIFY(step.enabled.has_value());
+            QCOMPARE(*step.enabled, enabled == 1);
+        }
+        if (checked >= 0) {
+            QVERIFY(step.checked.has_value());
+            QCOMPARE(*step.checked, checked == 1);
+        }
+    }
+
+    void statePanelsAndTitle() {
+        ModelListClass list;
+        WindowState s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.title, kTitle);
+        QCOMPARE(s.saveAsMenuEnabled, std::optional<bool>(false));
+
+        ModelClass* m = meshModel(true, true);
+        m->view.Transparent = 1;
+        list.append(m);
+        list.setCurrent(1);
+        s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.title, QStringLiteral("/d/m.off ( m ) - ") + kTitle);
+        QCOMPARE(s.panel(PanelKind::IJK).op, PanelOp::Show);
+        QCOMPARE(s.panel(PanelKind::Opacity).op, PanelOp::Show);
+        QCOMPARE(s.panel(PanelKind::Zones).op, PanelOp::Show);  // two zones
+        QCOMPARE(s.panel(PanelKind::Iso).op, PanelOp::Show);
+        QCOMPARE(s.panel(PanelKind::Neighbours).op, PanelOp::Refresh);
+        QVERIFY(!s.panel(PanelKind::Neighbours).removeFirst);
+        QVERIFY(s.panel(PanelKind::Function).removeFirst);
+        QCOMPARE(s.panel(PanelKind::Function).op, PanelOp::None);
+
+        list.setCurrent(0);
+        s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.panel(PanelKind::Neighbours).op, PanelOp::Remove);
+        QCOMPARE(s.title, QStringLiteral("Scene ( Scene ) - ") + kTitle);
+    }
+
+    void centralRectangle_data() {
+        QTest::addColumn<QList<int>>("in");  // w h left right top bottom status tool menu
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("no docks") << QList<int>{800, 600, 0, 0, 0, 0, 20, 30, 25} << QRect(0, 55, 800, 525);
+        QTest::newRow("left and right docks")
+            << QList<int>{800, 600, 160, 200, 0, 0, 20, 30, 25} << QRect(160, 55, 440, 525);
+        QTest::newRow("docks wider than window")
+            << QList<int>{640, 480, 400, 400, 300, 300, 20, 30, 25} << QRect(400, 55, 1, 1);
+    }
+    void centralRectangle() {
+        QFETCH(QList<int>, in);
+        QFETCH(QRect, rect);
+        QCOMPARE(centralRect({in[0], in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8]}), rect);
+    }
+
+    void viewFillsCentralArea() {
+        Fixture fx;
+        fx.window->resize(900, 700);
+        QTest::qWait(50);
+        QWidget* central = fx.window->centralWidget();
+        QCOMPARE(fx.window->view()->size(), central->size());
+        fx.window->panel(PanelKind::Objects)->hide();
+        QTest::qWait(50);
+        QCOMPARE(fx.window->view()->size(), fx.window->centralWidget()->size());
+    }
+
+    void loadFileSucceeds() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        const QString path = fx.file(QStringLiteral("tetra.off"), guitest::kTetra);
+        w.action(ActViewSurfaceEdges)->setChecked(true);
+        w.lastFile = QStringLiteral("");
+        QVERIFY(w.loadFile(path));
+        QCOMPARE(w.lastFile, path);
+        QCOMPARE(fx.list().count(), 2);
+        QCOMPARE(fx.list().currentIndex(), 1);
+        QCOMPARE(fx.list().current()->view.EdgesMode, 2);
+        QVERIFY(w.action(ActViewSurfaceEdges)->isChecked());
+        QCOMPARE(w.windowTitle(), path + QStringLiteral(" ( tetra.off ) - ") + kTitle);
+        for (ActionId id : kModelCommands)
+            QVERIFY2(w.action(id)->isEnabled(), qPrintable(w.action(id)->objectName()));
+        QVERIFY(w.saveAsMenu()->isEnabled());
+        QVERIFY(w.action(ActMassSelect)->isEnabled());  // the tetrahedron has materials
+        QVERIFY(!w.action(ActViewContourEdges)->isEnabled());
+        QVERIFY(fx.dialogs.shown.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void loadFileFails() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        const QString good = fx.file(QStringLiteral("good.off"), guitest::kSquare);
+        w.lastFile = good;  // as the open command sets it
+        QVERIFY(w.loadFile(good));
+        const QString missing = fx.dir.filePath(QStringLiteral("missing.off"));
+        w.lastFile = missing;  // as the open command sets it
+        QVERIFY(!w.loadFile(missing));
+        // Only the path the open command chose before the failing load was pushed.
+        QCOMPARE(fx.list().count(), 2);
+        QCOMPARE(w.windowTitle(), kTitle);
+        QCOMPARE(fx.dialogs.shown.size(), 1);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
+        QVERIFY(!fx.dialogs.shown[0].hasParent);
+        QCOMPARE(fx.dialogs.shown[0].text, loadResultMessage(2));
+        QCOMPARE(w.lastFile, missing);
+        QVERIFY(!QApplication::overrideCursor());
+        // The failed path was pushed, and then dropped because no such file exists.
+        QCOMPARE(w.pendingRecentFile, missing);
+        QCOMPARE(w.recentFileAction(0)->data().toString(), good);
+        QCOMPARE(w.recentFiles, QStringList{good});
+    }
+
+    void openLoadsInDialogOrder() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        const QString a = fx.file(QStringLiteral("a.off"), guitest::kSquare);
+        const QString b = fx.file(QStringLiteral("b.off"), guitest::kTetra);
+        const QString c = fx.file(QStringLiteral("c.off"), guitest::kSquare);
+        fx.dialogs.openAnswers << QStringList{a, b, c} << QStringList{c};
+        w.action(ActOpen)->trigger();
+        QCOMPARE(fx.list().count(), 4);
+        QCOMPARE(fx.list().at(1)->fileName, a);
+        QCOMPARE(fx.list().at(3)->fileName, c);
+        QCOMPARE(fx.list().currentIndex(), 3);
+        QCOMPARE(w.lastFolder, fx.dir.path());
+        QCOMPARE(w.recentFiles, (QStringList{c, b, a}));
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+        // The same file again: still one entry for it.
+        w.action(ActOpen)->trigger();
+        QCOMPARE(w.recentFiles, (QStringList{c, b, a}));
+        // A cancelled dialog loads nothing.
+        w.action(ActOpen)->trigger();
+        QCOMPARE(fx.list().count(), 5);
+    }
+
+    void recentFilesMenu() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) paths << fx.file(QStringLiteral("f%1.off").arg(i), guitest::kSquare);
+        w.recentFiles = paths;
+        w.updateRecentFileActions();
+        QVERIFY(w.recentFilesMenu()->isEnabled());
+        for (int i = 0; i < Polyvane::MaxRecentFiles; ++i) {
+            QVERIFY(w.recentFileAction(i)->isVisible());
+            QCOMPARE(w.recentFileAction(i)->data().toString(), paths[i]);
+        }
+        QCOMPARE(w.recentFiles.size(), 12);
+
+        QFile::remove(paths[0]);
+        w.updateRecentFileActions();
+        QCOMPARE(w.recentFiles, paths.mid(1));
+
+        w.recentFileAction(2)->trigger();
+        QCOMPARE(fx.list().count(), 2);
+        QCOMPARE(fx.list().current()->fileName, paths[3]);
+        QCOMPARE(w.lastFile, paths[3]);
+
+        w.action(ActClearRecentFiles)->trigger();
+        QVERIFY(w.recentFiles.isEmpty());
+        QVERIFY(!w.recentFilesMenu()->isEnabled());
+        QVERIFY(!w.recentFileAction(0)->isVisible());
+
+        // Not called by an action: nothing happens.
+        w.openRecentFile();
+        QCOMPARE(fx.list().count(), 2);
+    }
+
+    void saveSlotsPassTheirFilters() {
+        Fixture fx;
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kSquare)));
+        for (ActionId id : {ActSaveAsMESH, ActSaveAsOFF, ActSaveAsVTK, ActSaveAsOBJ, ActSaveAsPLY,
+                            ActSaveAsDAT, ActSaveAsBinarySTL, ActSaveAsTextSTL, ActSaveAsStarCD})
+            fx.window->action(id)->trigger();
+        QCOMPARE(fx.dialogs.saveFilters,
+                 (QStringList{"MESH(*.mesh)", "OFF(*.off)", "VTK(*.vtk)", "OBJ(*.obj)", "PLY(*.ply)",
+                              "DAT(*.dat)", "STL(*.stl)", "STL(*.stl)", "StarCD(*.vrt)"}));
+        // Every dialog was cancelled: no file, no box.
+        QVERIFY(fx.dialogs.shown.isEmpty());
+        QCOMPARE(QDir(fx.dir.path()).entryList(QDir::Files), QStringList{"a.off"});
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void saveAsWritesTheCurrentModel() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        QVERIFY(w.loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
+        const QString out = fx.dir.filePath(QStringLiteral("out.off"));
+        fx.dialogs.saveAnswers << out;
+        w.saveAs(QStringLiteral("OFF(*.off)"));
+        QVERIFY(fx.dialogs.shown.isEmpty());
+        QVERIFY(fx.dialogs.asked.isEmpty());
+        QVERIFY(w.statusBar()->currentMessage().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.loadFile(out));
+        QCOMPARE(fx.list().current()->meshes.first()->primitiveCount(), 4);
+    }
+
+    void saveAsRefuses_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("root current") << 0 << "x.off"
+                                      << "There is no selected model.";
+        QTest::newRow("model without zones") << 2 << "x.off"
+                                             << "There is no selected model.";
+        QTest::newRow("write fails") << 1 << "no/such/folder/x.off" << loadResultMessage(2);
+    }
+    void saveAsRefuses() {
+        QFETCH(int, current);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        Fixture fx;
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kSquare)));
+        auto* empty = new ModelClass;
+        empty->name = QStringLiteral("empty");
+        fx.list().append(empty);
+        fx.list().setCurrent(current);
+        fx.dialogs.saveAnswers << fx.dir.filePath(name);
+        fx.window->saveAs(QStringLiteral("OFF(*.off)"));
+        QCOMPARE(fx.dialogs.shown.size(), 1);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Warning);
+        QVERIFY(fx.dialogs.shown[0].hasParent);
+        QCOMPARE(fx.dialogs.shown[0].text, message);
+        QVERIFY(!QFile::exists(fx.dir.filePath(QStringLiteral("x.off"))));
+        QVERIFY(fx.window->statusBar()->currentMessage().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The writer cuts the chosen name at its first dot: the dialog never asked about that file.
+    void saveAsAsksBeforeReplacingAnotherFile() {
+        Fixture fx;
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
+        const QString other = fx.file(QStringLiteral("model.off"), "keep me");
+        const QString chosen = fx.dir.filePath(QStringLiteral("model.v2.off"));
+        fx.dialogs.saveAnswers << chosen << chosen;
+        fx.dialogs.askAnswers << false << true;
+        fx.window->saveAs(QStringLiteral("OFF(*.off)"));
+        QCOMPARE(fx.dialogs.asked.size(), 1);
+        QVERIFY(fx.dialogs.asked[0].contains(other));
+        QCOMPARE(guitest::readBytes(other), QByteArray("keep me"));
+        fx.window->saveAs(QStringLiteral("OFF(*.off)"));
+        QCOMPARE(fx.dialogs.asked.size(), 2);
+        QVERIFY(guitest::readBytes(other).startsWith("OFF"));
+    }
+
+    // Refresh replaces the newest model read from the last file, whatever is selected.
+    void refreshReplacesOnlyTheLastFile() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        const QString a = fx.file(QStringLiteral("a.off"), guitest::kSquare);
+        const QString b = fx.file(QStringLiteral("b.off"), guitest::kSquare);
+        QVERIFY(w.loadFile(a));
+        QVERIFY(w.loadFile(b));
+        ModelClass* modelA = fx.list().at(1);
+        ModelClass* oldB = fx.list().at(2);
+        auto* derived = new ModelClass;
+        fx.list().append(derived, oldB);
+        w.objectsControl()->selectOnly(modelA);
+        fx.list().setCurrent(modelA);
+
+        QFile::remove(b);
+        QVERIFY(guitest::writeFile(fx.dir, QStringLiteral("b.off"), guitest::kTetra) == b);
+        w.action(ActRefresh)->trigger();
+        QCOMPARE(fx.list().count(), 3);
+        QCOMPARE(fx.list().at(1), modelA);
+        QCOMPARE(fx.list().at(2)->fileName, b);
+        QCOMPARE(fx.list().at(2)->meshes.first()->primitiveCount(), 4);  // read again
+        QCOMPARE(w.lastFile, b);
+
+        // With the last file not loaded, refresh only loads it.
+        w.lastFile = a;
+        fx.list().setCurrent(2);
+        w.refreshFile();
+        QCOMPARE(fx.list().count(), 3);
+        QCOMPARE(fx.list().at(2)->fileName, a);
+        QCOMPARE(fx.list().at(1)->fileName, b);
+
+        w.lastFile.clear();
+        w.refreshFile();
+        QCOMPARE(fx.list().count(), 3);
+    }
+
+    void closeDeletesSelectedModel() {
+        Fixture fx;
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kSquare)));
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("b.off"), guitest::kSquare)));
+        fx.window->action(ActRemove)->trigger();
+        QCOMPARE(fx.list().count(), 2);
+        QCOMPARE(fx.list().current()->name, QStringLiteral("a.off"));
+        fx.window->action(ActRemove)->trigger();
+        QCOMPARE(fx.list().count(), 1);
+        QCOMPARE(fx.window->windowTitle(), kTitle);
+        QVERIFY(!fx.window->action(ActRemove)->isEnabled());
+    }
+
+    void modelInfoAndAbout() {
+        Fixture fx;
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
+        fx.window->action(ActModelInfo)->trigger();
+        fx.window->action(ActAbout)->trigger();
+        QCOMPARE(fx.dialogs.shown.size(), 2);
+        const guitest::Shown& info = fx.dialogs.shown[0];
+        QCOMPARE(info.kind, ShellDialogs::Info);
+        QVERIFY(info.hasParent);
+        QVERIFY(info.title.contains(QStringLiteral("a.off")));
+        QVERIFY(!info.text.isEmpty());
+        QVERIFY(info.text != QStringLiteral("There is no selected model."));
+        const guitest::Shown& about = fx.dialogs.shown[1];
+        QCOMPARE(about.kind, ShellDialogs::About);
+        QCOMPARE(about.title, QStringLiteral("About Polyvane v 1.1.10"));
+        QVERIFY(about.text.startsWith(
+            QStringLiteral("The <b>Polyvane</b> is 3d viewer.<br/>Current version 1.1.10<br/>")));
+    }
+
+    void viewCommandsFollowActions() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        QVERIFY(w.loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
+        ModelClass* m = fx.list().current();
+        w.action(ActViewFacesMaterial)->trigger();
+        QCOMPARE(m->view.FacesMode, 4);
+        QVERIFY(w.action(ActViewFacesMaterial)->isChecked());
+        w.action(ActViewBoundingBox)->trigger();
+        QCOMPARE(int(m->view.ViewBBox), 1);
+        w.action(ActViewPoint)->trigger();
+        QCOMPARE(bool(m->view.ViewVertices), w.action(ActViewPoint)->isChecked());
+    }
+
+    // Pixels read back from the view: the background colour from the settings, and a model
+    // drawn over it at the centre.
+    void framePixels() {
+        Fixture fx;
+        {
+            QSettings raw(fx.window->settingsPath(), QSettings::IniFormat);
+            raw.setValue(QStringLiteral("Window/Maximized"), false);
+            raw.setValue(QStringLiteral("Colors/background"), QStringLiteral("#FF8000"));
+        }
+        fx.window->readSettings(false);
+        GLWidget* v = fx.window->view();
+        v->updateGL();
+        QImage frame = v->grabFrameBuffer();
+        QVERIFY(!frame.isNull());
+        QVERIFY2(near(pixelAt(frame, 2, 2), QColor(255, 128, 0)), qPrintable(pixelAt(frame, 2, 2).name()));
+        QVERIFY(near(pixelAt(frame, frame.width() / 2, frame.height() / 2), QColor(255, 128, 0)));
+
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("sq.off"), guitest::kSquare)));
+        fx.list().current()->view.ShowAxes = 0;
+        v->updateGL();
+        frame = v->grabFrameBuffer();
+        const QColor centre = pixelAt(frame, frame.width() / 2, frame.height() / 2);
+        QVERIFY2(!near(centre, QColor(255, 128, 0), 40), qPrintable(centre.name()));
+        QVERIFY2(centre.red() < 60, qPrintable(centre.name()));  // both face colours have no red
+        QVERIFY(near(pixelAt(frame, 2, frame.height() - 3), QColor(255, 128, 0)));
+    }
+
+    // Writes a picture of the viewer for the documentation when POLYVANE_SCREENSHOT names a file.
+    void screenshot() {
+        const QString out = qEnvironmentVariable("POLYVANE_SCREENSHOT");
+        if (out.isEmpty()) QSKIP("POLYVANE_SCREENSHOT not set");
+        Fixture fx;
+        fx.window->resize(1000, 700);
+        const QString example = QStringLiteral(POLYVANE_SOURCE_DIR "/examples/") +
+                                qEnvironmentVariable("POLYVANE_SCREENSHOT_MODEL");
+        QVERIFY(fx.window->loadFile(example));
+        if (fx.window->action(ActViewFacesMaterial)->isEnabled())
+            fx.window->action(ActViewFacesMaterial)->trigger();
+        fx.window->action(ActViewSurfaceEdges)->trigger();
+        fx.window->view()->addXYZRotation(25, 35, 0);
+        QTest::qWait(200);
+        QImage image = fx.window->grab().toImage();
+        // The GL frame is composed separately from the widgets; paint it in.
+        const QImage frame = fx.window->view()->grabFrameBuffer();
+        QPainter p(&image);
+        p.drawImage(fx.window->view()->mapTo(fx.window.get(), QPoint(0, 0)), frame);
+        p.end();
+        QVERIFY(image.save(out));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"

@@ -1,0 +1,351 @@
+// The 3D view under a virtual display: load, render and read pixels back, navigate with the
+// mouse, and run the view-mode commands.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <GL/gl.h>
+#include <QAction>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "model/modelclass.h"
+#include "view/glwidget.h"
+
+namespace {
+const char* kQuad = "OFF\n4 1 0\n-1 -1 0\n1 -1 0\n1 1 0\n-1 1 0\n4 0 1 2 3\n";
+// Two triangles sharing an edge, each with its own copies of the vertices.
+const char* kSoup = "OFF\n6 2 0\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 3 4 5\n";
+const char* kPoint = "OFF\n1 0 0\n2 3 4\n";
+
+bool near(const QColor& c, int r, int g, int b, int tol = 6) {
+    return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
+}
+}  // namespace
+
+class TestView : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString quad, soup, point;
+    int compiles = 0;
+
+    QString write(const char* name, const char* text) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return QString();
+        f.write(text);
+        return path;
+    }
+    QImage frame(GLWidget& w) {
+        w.updateGL();
+        return w.grabFrameBuffer();
+    }
+    // Near the centre, clear of the axes lines.
+    QColor centre(GLWidget& w) {
+        const QImage img = frame(w);
+        return img.pixelColor(img.width() / 2 + 7, img.height() / 2 - 9);
+    }
+    // A shown view of 200 x 200 pixels with the quad loaded and current.
+    void open(GLWidget& w, const QString& path) {
+        w.resize(200, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.loadModel(path), 0);
+    }
+    // Wraps the view's compile hook so a test can tell whether display lists were rebuilt.
+    void countCompiles() {
+        compiles = 0;
+        auto inner = ModelClass::compileHook;
+        ModelClass::compileHook = [this, inner](ModelClass& m, Zone& z, const double* p, int n) {
+            ++compiles;
+            inner(m, z, p, n);
+        };
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        quad = write("quad.off", kQuad);
+        soup = write("soup.off", kSoup);
+        point = write("point.off", kPoint);
+    }
+
+    void emptyFrameShowsBackgroundAndRootBox() {
+        GLWidget w;
+        w.resize(120, 80);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage img = frame(w);
+        QVERIFY(near(img.pixelColor(60, 40), 0xD0, 0xD0, 0xD0, 2));
+        QCOMPARE(w.frameStatus(), QStringLiteral("X in [0;0]; Y in [0;0]; Z in [0;0]"));
+    }
+
+    void loadPlacesAndDrawsTheModel() {
+        GLWidget w;
+        open(w, quad);
+        QCOMPARE(w.ModelList.count(), 2);
+        QCOMPARE(w.ModelList.currentIndex(), 1);
+        ModelClass* m = w.ModelList.current();
+        QVERIFY(m->listBase >= 1);
+        QVERIFY(m->radius() > 0);
+        QCOMPARE(m->transform->scale, float(3.0 / m->radius()));
+        // Lit front colour #0000DD at the centre, background in the corner.
+        const QImage img = frame(w);
+        const QColor c = img.pixelColor(107, 91);
+        QVERIFY2(c.blue() > 150 && c.red() < 40 && c.green() < 40, qPrintable(c.name()));
+        QVERIFY(!near(img.pixelColor(2, 2), 0xD0, 0xD0, 0xD0, 2));  // scaled to fill the view
+        w.zoom(-4 * 120);  // a quarter of the size: the corner shows the background
+        const QImage small = frame(w);
+        QVERIFY(near(small.pixelColor(2, 2), 0xD0, 0xD0, 0xD0, 2));
+        QCOMPARE(small.pixelColor(107, 91), c);
+        QVERIFY(w.frameStatus().startsWith(QStringLiteral("X in [-1;1]; Y in [-1;1]; Z in [0;0]")));
+
+        // A failed load leaves the list and the current model alone.
+        QVERIFY(w.loadModel(dir.filePath(QStringLiteral("missing.off"))) != 0);
+        QCOMPARE(w.ModelList.count(), 2);
+        QCOMPARE(w.ModelList.current(), m);
+    }
+
+    void listBlocksAvoidTheTextRange() {
+        GLWidget w;
+        int base = 0;
+        for (int i = 0; i < 300; ++i) {
+            base = w.allocateLists(2);
+            QVERIFY2(base + 8 <= 2000 || base >= 2512, qPrintable(QString::number(base)));
+            QVERIFY(base > 0);
+        }
+        QVERIFY(base > 2000);
+    }
+
+    void mouseDragsMoveTheMatrixWithoutRebuilding() {
+        GLWidget w;
+        open(w, quad);
+        ModelClass* m = w.ModelList.current();
+        const float* M = m->transform->matrix;
+        const float* faces = m->meshes.first()->FaceTriangles.data();
+        countCompiles();
+
+        // Left drag to the right turns about Y by half a degree per pixel.
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseMove(&w, QPoint(120, 100));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(120, 100));
+        const float scale = m->transform->scale;
+        QVERIFY(std::fabs(M[0] - scale * std::cos(float(20 * M_PI / 360))) < 1e-4f * scale);
+        QVERIFY(std::fabs(M[8] - scale * std::sin(float(20 * M_PI / 360))) < 1e-4f * scale);
+
+        // Right drag pans by 2 view units per shorter side.
+        const float x0 = M[12], y0 = M[13];
+        QTest::mousePress(&w, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseMove(&w, QPoint(150, 80));
+        QTest::mouseRelease(&w, Qt::RightButton, Qt::NoModifier, QPoint(150, 80));
+        QVERIFY(std::fabs(M[12] - x0 - 0.5f) < 1e-5f);
+        QVERIFY(std::fabs(M[13] - y0 - 0.2f) < 1e-5f);
+
+        // Middle drag around the centre twists about Z.
+        const float m1 = M[1];
+        QTest::mousePress(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(150, 100));
+        QTest::mouseMove(&w, QPoint(100, 50));
+        QTest::mouseRelease(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 50));
+        QVERIFY(std::fabs(M[1] - m1) > 0.1f);
+
+        QCOMPARE(compiles, 0);
+        QCOMPARE(m->meshes.first()->FaceTriangles.data(), faces);
+    }
+
+    void wheelZoomSteps_data() {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<float>("factor");
+        QTest::newRow("two notches double") << 240 << 2.0f;
+        QTest::newRow("below a notch does nothing") << -119 << 1.0f;
+        QTest::newRow("one notch out") << -120 << float(1 / std::sqrt(2.0));
+    }
+    void wheelZoomSteps() {
+        QFETCH(int, delta);
+        QFETCH(float, factor);
+        GLWidget w;
+        open(w, quad);
+        ModelTransform& t = *w.ModelList.current()->transform;
+        t.moveX(1.0f);
+        const float scale = t.scale, x = t.matrix[12];
+        QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&w, &e);
+        QVERIFY(std::fabs(t.scale - scale * factor) <= 1e-6f * scale);
+        QVERIFY(std::fabs(t.matrix[12] - x * factor) < 1e-5f);  // the translation scales too
+        // A step that would leave the usable range is skipped.
+        t.scaleBy(8e19f / t.scale);
+        const float big = t.scale;
+        w.zoom(240);
+        QCOMPARE(t.scale, big);
+    }
+
+    void sharedTransformTurnsOnce() {
+        GLWidget w;
+        open(w, quad);
+        QCOMPARE(w.loadModel(quad), 0);
+        ModelClass* a = w.ModelList.at(1);
+        ModelClass* b = w.ModelList.at(2);
+        delete b->transform;  // b follows a, as a derived model does
+        b->transform = a->transform;
+        b->derived = true;
+        w.ModelList.setCurrent(0);
+        a->transform->reset();
+        w.addYRotation(0.5f);
+        QVERIFY(std::fabs(a->transform->matrix[0] - std::cos(0.5f)) < 1e-6f);
+    }
+
+    void cameraCommands() {
+        GLWidget w;
+        open(w, quad);
+        QCOMPARE(w.loadModel(quad), 0);
+        ModelClass* first = w.ModelList.at(1);
+        ModelClass* second = w.ModelList.at(2);
+
+        // Two quarter turns about X flip Y and Z.
+        second->transform->reset();
+        w.rotateXY();
+        w.rotateXY();
+        QVERIFY(std::fabs(second->transform->matrix[5] + 1) < 1e-6f);
+        QVERIFY(std::fabs(second->transform->matrix[10] + 1) < 1e-6f);
+
+        // The transform is copied with its scale, to every other model.
+        second->transform->scaleBy(2.0f);
+        w.transformAll();
+        QCOMPARE(first->transform->scale, second->transform->scale);
+        QCOMPARE(std::vector<float>(first->transform->matrix, first->transform->matrix + 16),
+                 std::vector<float>(second->transform->matrix, second->transform->matrix + 16));
+        // With the root current it does nothing.
+        w.ModelList.setCurrent(0);
+        first->transform->reset();
+        w.transformAll();
+        QCOMPARE(first->transform->scale, 1.0f);
+
+        w.ModelList.setCurrent(1);
+        w.startPosition();
+        QCOMPARE(first->transform->matrix[0], 1.0f);
+        w.rescaleModel();
+        QCOMPARE(first->transform->scale, float(3.0 / first->radius()));
+    }
+
+    void singlePointKeepsScaleAndIsCentred() {
+        GLWidget w;
+        open(w, point);
+        ModelClass* m = w.ModelList.current();
+        m->sceneSize = 0;  // a model with no extent
+        w.rescaleModel();
+        QCOMPARE(m->transform->scale, 1.0f);
+        QCOMPARE(m->transform->matrix[12], -2.0f);
+        QCOMPARE(m->transform->matrix[13], -3.0f);
+        QCOMPARE(m->transform->matrix[14], -4.0f);
+        m->view.ShowAxes = 1;  // ticks need a finite positive unit; scale 0 gives none and returns
+        m->transform->scale = 0;
+        frame(w);
+    }
+
+    void projectionFollowsTheWindowShape() {
+        GLWidget w;
+        open(w, quad);
+        w.makeCurrent();
+        ModelClass* m = w.ModelList.current();
+        m->orthoMode = false;
+        struct Case { int w, h; double sx, sy; } cases[] = {{100, 200, 1, 0.5}, {200, 100, 0.5, 1}, {0, 0, 1, 1}};
+        for (const Case& c : cases) {
+            w.setupProjection(c.w, c.h);
+            double p[16];
+            glGetDoublev(GL_PROJECTION_MATRIX, p);
+            QVERIFY(std::fabs(p[0] - c.sx) < 1e-6 && std::fabs(p[5] - c.sy) < 1e-6);
+            QVERIFY(std::isfinite(p[10]) && p[10] < 0);
+            QCOMPARE(m->aspect, double(std::max(c.w, 1)) / std::max(c.h, 1));
+        }
+        QVERIFY(m->leftEyeFrustum.right > m->rightEyeFrustum.right);
+    }
+
+    void facesModesShowInPixels() {
+        GLWidget w;
+        open(w, quad);
+        QAction vertices(nullptr), transparent(nullptr);
+        transparent.setCheckable(true);
+        transparent.setChecked(true);
+        ViewActions actions;
+        actions.actionViewTransparent = &transparent;
+        w.setActions(actions);
+        ModelClass* m = w.ModelList.current();
+
+        // Surface mode: blue in front, green once turned round.
+        w.changeViewFacesSurface();
+        QCOMPARE(m->view.FacesMode, 2);
+        QVERIFY(centre(w).blue() > 150);
+        w.rotateXZ();
+        w.rotateXZ();
+        const QColor back = centre(w);
+        QVERIFY2(back.green() > 150 && back.blue() < 40, qPrintable(back.name()));
+
+        // The same mode again switches faces off: the background shows through.
+        w.changeViewFacesSurface();
+        QCOMPARE(m->view.FacesMode, 0);
+        QVERIFY(near(centre(w), 0xD0, 0xD0, 0xD0, 2));
+
+        // Axes: dark pixels along the X axis over the background.
+        w.changeShowAxes();
+        const QImage img = frame(w);
+        int dark = 255;
+        for (int y = 98; y <= 102; ++y) dark = std::min(dark, qGray(img.pixel(125, y)));
+        QVERIFY2(dark < 60, qPrintable(QString::number(dark)));
+
+        // Fully opaque is never transparent, whatever the action says.
+        w.changeOpacity(128);
+        QVERIFY(m->view.Transparent || m->meshes.first()->Transparent);
+        w.changeOpacity(255);
+        QVERIFY(!m->meshes.first()->Transparent);
+
+        w.changeShowIn3D();
+        m->orthoMode = false;
+        w.changeShowIn3D();
+        QVERIFY(m->orthoMode);
+        QVERIFY(!m->view.stereoOn);
+    }
+
+    void rootCommandsReachEveryLoadedModel() {
+        GLWidget w;
+        open(w, quad);
+        QCOMPARE(w.loadModel(quad), 0);
+        w.ModelList.setCurrent(0);
+        w.changeViewPoint(true);
+        QVERIFY(w.ModelList.at(1)->view.ViewVertices && w.ModelList.at(2)->view.ViewVertices);
+        QVERIFY(!w.ModelList.root()->view.ViewVertices);
+    }
+
+    void paletteUploadReplacesTheTexture() {
+        GLWidget w;
+        open(w, quad);
+        w.makeCurrent();
+        const GLuint old = w.paletteTexture();
+        QVERIFY(glIsTexture(old));
+        w.palette.size = w.palette.period = 4;
+        w.rebuildPalette();
+        QVERIFY(!glIsTexture(old) || w.paletteTexture() == old);
+        QVERIFY(glIsTexture(w.paletteTexture()));
+    }
+
+    void spliceAndBorderEdges() {
+        GLWidget w;
+        open(w, soup);
+        ModelClass* m = w.ModelList.current();
+        const double eps = w.proposedSpliceEps();
+        QVERIFY(std::fabs(eps - 1e-10) < 1e-16);  // first edge of the first triangle has length 1
+        w.spliceCurrent(eps);
+        QCOMPARE(m->meshes.first()->CountOfVertices, 4);
+
+        w.findBorderEdges();
+        const std::vector<unsigned int> border = m->meshes.first()->Lines;
+        QCOMPARE(border.size(), size_t(8));  // four outer edges
+        QString title;
+        const QString report = w.modelInfo(title);
+        QVERIFY(report.contains(QStringLiteral("Count of boundary edges = 4")));
+        QCOMPARE(m->meshes.first()->Lines, border);
+
+        w.ModelList.setCurrent(0);
+        QCOMPARE(w.modelInfo(title), QStringLiteral("There is no selected model."));
+    }
+};
+
+QTEST_MAIN(TestView)
+#include "test_view.moc"

@@ -1,0 +1,316 @@
+// The frame: GL state, the lights, every visible model in list order, decorations and the
+// status line.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <QFont>
+#include <cmath>
+
+#include "model/modelclass.h"
+#include "view/glwidget.h"
+
+#ifndef GL_MULTISAMPLE
+#define GL_MULTISAMPLE 0x809D
+#endif
+
+namespace {
+void setMaterial(const float c[4]) { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c); }
+
+QString g6(double v) { return QString::number(v, 'g', 6); }
+
+const Zone* pickZoneOf(const ModelClass& m, int list, int zone) {
+    if (list == 1 && zone >= 0 && zone < m.meshes.size()) return m.meshes[zone];
+    if (list == 2 && zone >= 0 && zone < m.grids.size()) return m.grids[zone];
+    return nullptr;
+}
+
+bool vertexOf(const Zone* z, int v, double p[3]) {
+    if (!z || v < 0 || size_t(v) * 3 + 2 >= z->Vertices.size()) return false;
+    for (int a = 0; a < 3; ++a) p[a] = z->Vertices[size_t(v) * 3 + size_t(a)];
+    return true;
+}
+}  // namespace
+
+void GLWidget::initializeGL() {
+    glClearColor(background[0], background[1], background[2], background[3]);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glEnable(GL_NORMALIZE);
+    // The presets light the frame even without a menu for their actions (tests, benchmark).
+    if (light.sources().isEmpty()) light.createPresets();
+    connect(&light, &Light::changedLights, this, &GLWidget::updateGL, Qt::UniqueConnection);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_POINT_SMOOTH);
+    glReady_ = true;
+    buildPalette(palette);
+    uploadPalette();
+}
+
+void GLWidget::paintGL() {
+    glDrawBuffer(GL_BACK);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(background[0], background[1], background[2], background[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    light.apply();
+    if (ModelList.count() > 0) {
+        glEnable(GL_DEPTH_TEST);
+        const bool clip = host_->clipRectangleOn();
+        for (int i = 0; i < ModelList.count(); ++i) {
+            ModelClass* m = ModelList.at(i);
+            if (!m->visible) continue;
+            m->glWidget = this;
+            drawModel(*m, clip && i == ModelList.currentIndex());
+        }
+    }
+    buildFrameStatus();
+    setStatusText(frameStatus_);
+}
+
+void GLWidget::drawModelZones(ModelClass& m) {
+    for (Mesh* z : m.meshes)
+        if (m.zoneShown(*z)) drawZone(*z, palette.textureId, m.currentFunction);
+    for (Grid* z : m.grids)
+        if (m.zoneShown(*z)) drawZone(*z, palette.textureId, m.currentFunction);
+}
+
+void GLWidget::drawClipPlane(ModelClass& m) {
+    const ClipPlane& plane = *m.clipPlane;
+    glMultMatrixf(plane.transform.matrix);
+    setMaterial(m.clipPlaneColor);
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < plane.pointCount(); ++i) glVertex3fv(&plane.polygon[size_t(i) * 3]);
+    glEnd();
+    glLoadMatrixf(m.transform->matrix);
+}
+
+void GLWidget::drawBoundingBox(const ModelClass& m) {
+    setMaterial(m.axisColor);
+    glLineWidth(float(config.axisThickness));
+    const float* lo = m.boxMin;
+    const float* hi = m.boxMax;
+    glBegin(GL_LINES);
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        for (int k = 0; k < 4; ++k) {
+            float p[3], q[3];
+            p[a] = lo[a];
+            q[a] = hi[a];
+            p[b] = q[b] = (k & 1) ? hi[b] : lo[b];
+            p[c] = q[c] = (k & 2) ? hi[c] : lo[c];
+            glVertex3fv(p);
+            glVertex3fv(q);
+        }
+    }
+    glEnd();
+}
+
+void GLWidget::drawPicked(ModelClass& m) {
+    if (m.pickMode == 1) {
+        double p[3];
+        if (!vertexOf(pickZoneOf(m, m.pickList, m.pickZone), m.pickElement, p)) return;
+        setMaterial(m.selectionColor);
+        glPointSize(float(config.selPointThickness));
+        glBegin(GL_POINTS);
+        glVertex3dv(p);
+        glEnd();
+        double q[3];
+        if (m.rulerMode == 1 && vertexOf(pickZoneOf(m, m.rulerList, m.rulerZone), m.rulerElement, q)) {
+            glBegin(GL_POINTS);
+            glVertex3dv(q);
+            glEnd();
+            glLineWidth(3.0f * float(config.lineThickness));
+            glBegin(GL_LINES);
+            glVertex3dv(p);
+            glVertex3dv(q);
+            glEnd();
+        }
+    } else if (m.pickMode == 2) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2, 3);
+        setMaterial(m.selectionColor);
+        if (m.pickList == 1 && m.pickZone >= 0 && m.pickZone < m.meshes.size()) {
+            glLoadMatrixf(m.transform->matrix);
+            highlightPrimitive(*m.meshes[m.pickZone], m.pickElement);
+        } else if (m.pickList == 2 && m.pickZone >= 0 && m.pickZone < m.grids.size()) {
+            // The picked surface triangle of the grid.
+            const Grid& g = *m.grids[m.pickZone];
+            const size_t t = size_t(std::max(m.pickElement, 0)) * 9;
+            if (m.pickElement >= 0 && t + 8 < g.FaceTriangles.size() && t + 8 < g.FaceNormals.size()) {
+                glBegin(GL_TRIANGLES);
+                for (int k = 0; k < 3; ++k) {
+                    glNormal3fv(&g.FaceNormals[t + size_t(k) * 3]);
+                    glVertex3fv(&g.FaceTriangles[t + size_t(k) * 3]);
+                }
+                glEnd();
+            }
+        }
+    }
+}
+
+void GLWidget::drawAxes(ModelClass& m) {
+    ModelTransform& t = *m.transform;
+    t.updateUnscaled();
+    glPushMatrix();
+    glLoadMatrixf(t.unscaledMatrix);
+    setMaterial(m.axisColor);
+    glBegin(GL_LINES);
+    for (int a = 0; a < 3; ++a) {
+        float from[3] = {0, 0, 0}, tip[3] = {0, 0, 0};
+        from[a] = -1;
+        tip[a] = 1;
+        glVertex3fv(from);
+        glVertex3fv(tip);
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        for (int k = 0; k < 4; ++k) {
+            float end[3] = {0, 0, 0};
+            end[a] = 0.97f;
+            end[k < 2 ? b : c] = (k % 2 == 0) ? -0.03f : 0.03f;
+            glVertex3fv(tip);
+            glVertex3fv(end);
+        }
+    }
+    glEnd();
+    QFont labelFont(QStringLiteral("Arial Black"), 15, 50);
+    qglColor(Qt::black);
+    renderText(1, 0, 0, QStringLiteral("X"), labelFont);
+    renderText(0, 1, 0, QStringLiteral("Y"), labelFont);
+    renderText(0, 0, 1, QStringLiteral("Z"), labelFont);
+
+    // Ticks at round model lengths; skipped when the scale gives no usable unit.
+    const double v = 1.0 / double(t.scale);
+    if (std::isfinite(v) && v > 0) {
+        double mant = v, b = 1;
+        while (mant >= 10) mant /= 10, b *= 10;
+        while (mant < 1) mant *= 10, b /= 10;
+        const double step = mant <= 3 ? b / 2 : (mant <= 6 ? b : 2 * b);
+        QFont tickFont(QStringLiteral("Arial Black"), 8, 50);
+        glPointSize(5);
+        for (int k = 1; k * step < v; ++k) {
+            const double p = k * step / v;
+            for (int sign : {1, -1}) {
+                const double s = sign * p;
+                const double at[3][3] = {{s, 0.02, 0}, {0, s, 0.02}, {0.02, 0, s}};
+                setMaterial(m.axisColor);
+                glBegin(GL_POINTS);
+                for (const auto& q : at) glVertex3dv(q);
+                glEnd();
+                const QString label = QString::number(sign * k * step, 'g', 2);
+                qglColor(Qt::black);
+                for (const auto& q : at) renderText(q[0], q[1], q[2], label, tickFont);
+            }
+        }
+    }
+    glPopMatrix();
+}
+
+void GLWidget::drawModel(ModelClass& m, bool drawClip) {
+    if (!m.view.stereoOn) {
+        glPushMatrix();
+        glLoadMatrixf(m.transform->matrix);
+        glGetIntegerv(GL_VIEWPORT, m.viewport);
+        glGetDoublev(GL_PROJECTION_MATRIX, m.projection);
+        glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview);
+        drawModelZones(m);
+        if (drawClip) drawClipPlane(m);
+        if (m.view.ViewBBox) drawBoundingBox(m);
+        drawPicked(m);
+        glPopMatrix();
+        glLineWidth(float(config.axisThickness));
+        if (m.view.ShowAxes) drawAxes(m);
+        return;
+    }
+
+    // Stereo: the colour buffer was cleared once for the frame; each pass clears depth only.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (int pass = 0; pass < 2; ++pass) {
+        // Invert sends each eye to the other buffer, in perspective as in orthographic mode.
+        const bool left = (pass == 0) != m.invertChannels;
+        glDrawBuffer(stereoGranted ? (left ? GL_BACK_LEFT : GL_BACK_RIGHT) : GL_BACK);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        if (!m.orthoMode) {
+            const Frustum& f = pass == 0 ? m.leftEyeFrustum : m.rightEyeFrustum;
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glFrustum(f.left, f.right, f.bottom, f.top, m.nearPlane, m.farPlane);
+            glTranslatef(f.shift, 0, 0);
+            glMatrixMode(GL_MODELVIEW);
+            glTranslated(0, 0, m.cameraDistance * m.eyeXDiff);
+        } else {
+            const double s = m.transform->scale;
+            const double ez = s > 1 ? m.viewRadius * 0.25 * m.eyeZ / s : m.viewRadius * 0.25 * m.eyeZ * s;
+            const double ex = (pass == 0 ? -1 : 1) * m.eyeXDiff * m.halfWidth / 60;
+            gluLookAt(ex, 0, ez, 0, 0, -m.viewRadius * m.focusZ, 0, 1, 0);
+        }
+        glMultMatrixf(m.transform->matrix);
+        if (pass == 0) {
+            drawModelZones(m);
+            if (drawClip) drawClipPlane(m);
+        } else {
+            if (drawClip) drawClipPlane(m);
+            drawModelZones(m);
+        }
+        if (m.view.ViewBBox) drawBoundingBox(m);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glDrawBuffer(GL_BACK);
+    glLineWidth(float(config.axisThickness));
+}
+
+void GLWidget::buildFrameStatus() {
+    const ModelClass* m = ModelList.current();
+    if (!m) {
+        frameStatus_.clear();
+        return;
+    }
+    QString text = tr("X in [%1;%2]; Y in [%3;%4]; Z in [%5;%6]")
+                       .arg(g6(m->boxMin[0]), g6(m->boxMax[0]), g6(m->boxMin[1]), g6(m->boxMax[1]),
+                            g6(m->boxMin[2]), g6(m->boxMax[2]));
+    if (ModelList.currentIndex() > 0) {
+        const Zone* z = pickZoneOf(*m, m->pickList, m->pickZone);
+        double p[3];
+        if (m->pickMode == 1 && m->rulerMode != 1 && vertexOf(z, m->pickElement, p)) {
+            text += tr("; Point: (%1;%2;%3); (Zone number=%4; Vertex number=%5)")
+                        .arg(g6(p[0]), g6(p[1]), g6(p[2]), QString::number(m->pickZone),
+                             QString::number(m->pickElement));
+            const int f = m->currentFunction;
+            const bool onVertices = m->pickList == 2 || m->functionLocation == 1;
+            // The function index is checked against the names and the zone's values.
+            if (m->view.FacesMode == 5 && z->hasFunctions() && onVertices && f >= 0 &&
+                f < m->functionNames.size() && size_t(f) < z->Functions.size() &&
+                size_t(m->pickElement) < z->Functions[size_t(f)].size())
+                text += QStringLiteral("; %1 = %2")
+                            .arg(m->functionNames[f],
+                                 QString::number(float(z->Functions[size_t(f)][size_t(m->pickElement)]), 'g', 6));
+        } else if (m->pickMode == 1 && m->rulerMode == 1) {
+            double q[3];
+            if (vertexOf(z, m->pickElement, p) &&
+                vertexOf(pickZoneOf(*m, m->rulerList, m->rulerZone), m->rulerElement, q)) {
+                const float s = float(std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                                (p[2] - q[2]) * (p[2] - q[2])));
+                glMatrixMode(GL_MODELVIEW);
+                glPushMatrix();
+                glLoadMatrixf(m->transform->matrix);
+                glDisable(GL_DEPTH_TEST);
+                qglColor(Qt::white);
+                renderText((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2,
+                           QStringLiteral("S = ") + QString::number(s, 'g', 5),
+                           QFont(QStringLiteral("Arial Black"), 15, 50));
+                glEnable(GL_DEPTH_TEST);
+                glPopMatrix();
+            }
+        } else if (m->pickMode == 2) {
+            text += QLatin1Char(' ') + m->pickDescription();
+        }
+    }
+    frameStatus_ = text;
+}

@@ -1,0 +1,188 @@
+#include "view/glwidget.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QAction>
+#include <QSet>
+#include <cmath>
+
+#include "formats/formats.h"
+#include "model/modelclass.h"
+
+namespace {
+// The widget whose context the model hooks compile into and delete from.
+GLWidget* hookOwner = nullptr;
+
+QGLFormat viewFormat() {
+    QGLFormat f = QGLFormat::defaultFormat();
+    f.setDepth(true);
+    f.setDoubleBuffer(true);
+    f.setStereo(true);
+    f.setSampleBuffers(true);
+    return f;
+}
+
+// Text rendering keeps its display lists from 2000 on; model blocks stay clear of them.
+constexpr int kTextListsFirst = 2000;
+constexpr int kTextListsEnd = 2000 + 512;
+}  // namespace
+
+GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
+    stereoGranted = format().stereo();
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    hookOwner = this;
+    ModelClass::compileHook = [this](ModelClass& model, Zone& zone, const double* points, int count) {
+        if (model.listBase <= 0) model.listBase = allocateLists(model.zoneCount());
+        if (context() && QGLContext::currentContext() != context()) makeCurrent();
+        compileLists(model, zone, points, count);
+    };
+    setListDeleter([this](unsigned int base, int count) {
+        if (!context() || !context()->isValid()) return;
+        if (QGLContext::currentContext() != context()) makeCurrent();
+        glDeleteLists(base, count);
+    });
+    connect(&ModelList, &ModelListClass::_repaint, this, [this] { updateGL(); });
+    ModelList.root()->glWidget = this;
+}
+
+GLWidget::~GLWidget() {
+    makeCurrent();
+    // Models go while the hooks can still reach this context; the root holds no lists.
+    while (ModelList.count() > 1) ModelList.removeAt(ModelList.count() - 1);
+    if (paletteUploaded_) glDeleteTextures(1, &palette.textureId);
+    if (hookOwner == this) {
+        ModelClass::compileHook = nullptr;
+        setListDeleter(nullptr);
+        hookOwner = nullptr;
+    }
+}
+
+int GLWidget::allocateLists(int zoneCount) {
+    const int n = 4 * std::max(zoneCount, 0);
+    if (listCounter_ < kTextListsEnd && listCounter_ + n > kTextListsFirst) listCounter_ = kTextListsEnd;
+    const int base = listCounter_;
+    listCounter_ += n;
+    return base;
+}
+
+void GLWidget::applyViewConfig() {
+    float rgb[3];
+    if (parseColor(config.background, rgb)) {
+        background[0] = rgb[0];
+        background[1] = rgb[1];
+        background[2] = rgb[2];
+        background[3] = 1.0f;
+    }
+    for (int i = 1; i < ModelList.count(); ++i) ModelList.at(i)->applyColors(config);
+}
+
+QString GLWidget::statusText() const {
+    if (auto* w = qobject_cast<QMainWindow*>(window())) return w->statusBar()->currentMessage();
+    return QString();
+}
+
+void GLWidget::setStatusText(const QString& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(window())) w->statusBar()->showMessage(text);
+}
+
+QList<ModelClass*> GLWidget::navigationTargets() const {
+    QList<ModelClass*> out;
+    QSet<const ModelTransform*> seen;
+    auto take = [&](ModelClass* m) {
+        // A derived model shares its source's transform: one step per distinct transform.
+        if (m && !seen.contains(m->transform)) {
+            seen.insert(m->transform);
+            out.append(m);
+        }
+    };
+    if (ModelListClass::treeItemSelected) {
+        for (int i = 0; i < ModelList.count(); ++i)
+            if (ModelList.isSelected(i)) take(ModelList.at(i));
+    } else {
+        // Without an Objects panel the current model (or, with the root, every model) moves.
+        for (ModelClass* m : commandTargets()) take(m);
+    }
+    return out;
+}
+
+QList<ModelClass*> GLWidget::commandTargets() const {
+    QList<ModelClass*> out;
+    if (ModelList.currentIndex() > 0) {
+        out.append(ModelList.current());
+    } else {
+        for (int i = 1; i < ModelList.count(); ++i) out.append(ModelList.at(i));
+    }
+    return out;
+}
+
+void GLWidget::redraw() {
+    if (!deferRedraw_) updateGL();
+}
+
+void GLWidget::rebuildDrawData(ModelClass& model, bool fromPanel) {
+    int ijk[3] = {-1, -1, -1};
+    if (!(fromPanel && host_->ijkPanelNumbers(ijk))) ijk[0] = ijk[1] = ijk[2] = -1;
+    for (int a = 0; a < 3; ++a) model.ijkNumbers[a] = ijk[a];
+    makeCurrent();
+    model.prepareDataForDraw();
+}
+
+int GLWidget::loadModel(const QString& path) {
+    auto* model = new ModelClass;
+    model->drawAllPoints = config.drawAllPoints;
+    model->glWidget = this;
+    const int result = loadModelFile(model, path, config);
+    setStatusText(tr("Preparing data for draw..."));
+    if (result != 0) {
+        delete model;
+    } else {
+        massSelect_ = false;
+        int edges = 0;
+        if (actions_.actionViewContourEdges && actions_.actionViewContourEdges->isChecked()) edges = 1;
+        if (actions_.actionViewSurfaceEdges && actions_.actionViewSurfaceEdges->isChecked()) edges = 2;
+        model->setEdgesMode(edges);
+        model->setViewVertices(actions_.actionViewPoint && actions_.actionViewPoint->isChecked());
+        model->view.ShowAxes = showAxes;
+        setStatusText(tr("Drawing..."));
+        model->listBase = allocateLists(model->zoneCount());
+        model->prepareData();
+        if (config.visOnlyOneModel)
+            for (int i = 1; i < ModelList.count(); ++i)
+                if (ModelList.at(i)->visible) ModelList.at(i)->setVisible(false);
+
+        ModelClass* current = ModelList.current();
+        double factor = 1.0;
+        if (ModelList.count() == 1 || config.scaleToScreen) {
+            const double r = model->radius();
+            // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
+            if (std::isfinite(r) && r > 0 && std::isfinite(3.0 / r)) factor = 3.0 / r;
+        } else if (current) {
+            factor = current->transform->scale;
+        }
+        if (std::isfinite(factor) && factor > 0) model->transform->scaleBy(float(factor));
+        if (config.tmatrix && ModelList.currentIndex() > 0 && current)
+            model->transform->copyFrom(*current->transform);
+        model->transform->updateUnscaled();
+
+        ModelList.append(model);
+        for (int i = 1; i < ModelList.count(); ++i) ModelList.at(i)->applyColors(config);
+        model->drawDataFlag = true;
+        model->ijkNumbers[0] = model->ijkNumbers[1] = model->ijkNumbers[2] = -1;
+        model->clipPlane->buildPlanePolygon(model->boxMin, model->boxMax);
+        model->clipPlane->transform.copyFrom(*model->transform);
+        makeCurrent();
+        model->prepareDataForDraw();
+        ModelList.setCurrent(ModelList.count() - 1);
+        if (host_->hasPanel(ViewPanel::Intersection)) host_->intersectionReread();
+        host_->selectInTree(model);
+    }
+    updateView();
+    host_->updateState();
+    if (result == 0 && config.autocenter && !config.tmatrix) moveCenter();
+    return result;
+}
+
+int GLWidget::getWidgetsWidthLeft() const { return host_->dockColumnWidth(true); }
+int GLWidget::getWidgetsWidthRight() const { return host_->dockColumnWidth(false); }

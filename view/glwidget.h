@@ -1,0 +1,257 @@
+// The 3D view: owns the model list, the view configuration, the palette texture, the lights
+// and the display-list counter; draws every visible model and turns mouse gestures and view
+// commands into edits of the models.
+#pragma once
+
+#include <QGLWidget>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include "model/colors.h"
+#include "model/modellist.h"
+#include "model/viewconfig.h"
+#include "view/light.h"
+
+class QAction;
+class QActionGroup;
+class ModelClass;
+class Zone;
+class Mesh;
+
+typedef double _DREAL;
+
+// The dock panels the view creates, removes or asks for values.
+enum class ViewPanel {
+    Function,
+    Palette,
+    Legend,
+    Materials,
+    Intersection,
+    Isosurface,
+    Opacity,
+    Stereo,
+    Point,
+    IJK,
+    Neighbours,
+    Objects,
+};
+
+// What the view needs from the main window and its panels. Every call goes through the main
+// window's current panel pointers and does nothing when the panel is absent; the defaults
+// stand for "no panel", so the view works without a main window (tests, benchmark).
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+    virtual bool hasPanel(ViewPanel) const { return false; }
+    virtual void createPanel(ViewPanel) {}
+    virtual void removePanel(ViewPanel) {}
+    // `ChangeView()` of the intersection, isosurface or palette panel.
+    virtual void panelChangeView(ViewPanel) {}
+    // The materials panel reloads its list (and redraws when asked).
+    virtual void reloadMaterialsPanel(bool /*redraw*/) {}
+    // The intersection panel exists and "Draw clipping rectangle" is checked.
+    virtual bool clipRectangleOn() const { return false; }
+    // Writes the IJK panel's numbers; false when the panel is absent or all are negative.
+    virtual bool ijkPanelNumbers(int /*ijk*/[3]) const { return false; }
+    // The IJK panel redraws its edges when its edge drawing is on and a surface is chosen.
+    virtual void ijkPanelRedrawEdges() {}
+    // The intersection panel re-reads the current model.
+    virtual void intersectionReread() {}
+    // The clip plane moved: push point and (normalised) normal to the intersection panel,
+    // which recomputes the cut.
+    virtual void clipPlaneMoved(const double /*point*/[3], const double /*normal*/[3]) {}
+    // The opacity panel's value (0..255) applied when transparency is switched on.
+    virtual int opacityPanelValue() const { return 255; }
+    virtual void setPointPanel(double, double, double) {}
+    // The Objects panel selects only the item of `model`.
+    virtual void selectInTree(ModelClass* /*model*/) {}
+    // The Objects panel's delete command.
+    virtual void deleteSelected() {}
+    // `setButtonsAndPanelsState` of the main window.
+    virtual void updateState() {}
+    virtual int dockColumnWidth(bool /*left*/) const { return 0; }
+};
+
+// The main window's actions the view reads and writes; null entries are skipped.
+struct ViewActions {
+    QAction* actionViewPoint = nullptr;
+    QAction* actionViewContourEdges = nullptr;
+    QAction* actionViewSurfaceEdges = nullptr;
+    QActionGroup* facesGroup = nullptr;
+    QAction* actionViewColorLines = nullptr;
+    QAction* actionViewTransparent = nullptr;
+    QAction* actionMassSelect = nullptr;
+    QAction* actionRuler = nullptr;
+    QAction* actionEditPoint = nullptr;
+    QAction* actionMoveAllToSelect = nullptr;
+    QAction* actionEditSelectMaterial = nullptr;
+    QAction* actionMassSelectClean = nullptr;
+};
+
+class GLWidget : public QGLWidget {
+    Q_OBJECT
+public:
+    explicit GLWidget(QWidget* parent = nullptr);
+    ~GLWidget() override;
+
+    // Owned data.
+    ModelListClass ModelList;
+    ViewConfig config;
+    Palette palette;
+    Light light;
+    float background[4] = {0xD0 / 255.0f, 0xD0 / 255.0f, 0xD0 / 255.0f, 1.0f};
+    // The settings' [Show] Axes: whether a newly loaded model starts with its axes shown.
+    unsigned char showAxes = 0;
+    int viewport[4] = {0, 0, 0, 0};
+    bool stereoGranted = false;
+
+    void setHost(ViewHost* host) { host_ = host; }
+    ViewHost* host() const { return host_; }
+    void setActions(const ViewActions& actions) { actions_ = actions; }
+    const ViewActions& actions() const { return actions_; }
+
+    // The load pipeline: returns the reader's code, 0 on success.
+    int loadModel(const QString& path);
+    // Writes the current model with the writer chosen by `filter`; wait cursor held meanwhile.
+    int saveModelFile(const QString& filter, const QString& fileName, bool binary);
+    // The information report of the current model; writes the title into `title`.
+    QString modelInfo(QString& title);
+
+    // Reserves the display lists of `zoneCount` zones and returns their base; never 0 and
+    // never inside the range the text rendering uses.
+    int allocateLists(int zoneCount);
+    int nextListBase() const { return listCounter_; }
+    // Parses `config.background` into the clear colour and recolours every loaded model.
+    void applyViewConfig();
+
+    // Resize with the current size, then redraw.
+    void updateView();
+    // The projection for a w x h viewport (w and h count as at least 1).
+    void setupProjection(int w, int h);
+    static void computeEyeFrusta(ModelClass& model);
+
+    bool massSelectMode() const { return massSelect_; }
+    // Models a navigation step acts on: one per distinct transform.
+    QList<ModelClass*> navigationTargets() const;
+    // Models a view-mode command acts on: the current one, or all loaded ones with the root.
+    QList<ModelClass*> commandTargets() const;
+
+    // Status bar text of the main window, if any.
+    QString statusText() const;
+    void setStatusText(const QString& text);
+    QString frameStatus() const { return frameStatus_; }
+
+    // Zone drawing (installed as the model's compile hook).
+    static void compileLists(ModelClass& model, Zone& zone, const double* points, int count);
+    void drawZone(Zone& zone, unsigned int texture, int function);
+    static void highlightPrimitive(const Mesh& mesh, int triangle);
+
+    void uploadPalette();
+    unsigned int paletteTexture() const { return palette.textureId; }
+
+    // The tolerance `getSplice` proposes, and the splice it runs once the dialog is answered.
+    double proposedSpliceEps() const;
+    void spliceCurrent(double eps);
+    // Border edges of material `m` in the current model.
+    void borderMaterialEdges(int m);
+
+    int getWidgetsWidthLeft() const;
+    int getWidgetsWidthRight() const;
+
+public slots:
+    // Navigation.
+    void addXRotation(float angle);
+    void addYRotation(float angle);
+    void addZRotation(float angle);
+    void addXYZRotation(float Xangle, float Yangle, float Zangle);
+    void addXYmove(float dx, float dy);
+    void zoom(int delta);
+    void rotateXY();
+    void rotateXZ();
+    void rotateYZ();
+    void startPosition();
+    void rescaleModel();
+    void moveCenter();
+    void moveAllCenter();
+    void transformAll();
+
+    // View modes.
+    void changeViewPoint(bool on);
+    void changeViewEdgesContour();
+    void changeViewEdgesSurface();
+    void changeViewEdges(int type);
+    void changeViewFaces(int type);
+    void changeViewFacesNormal();
+    void changeViewFacesSurface();
+    void changeViewFacesHidden();
+    void changeViewFacesMaterial();
+    void changeViewFacesFunction();
+    void changeViewIso();
+    void changeViewCubeIntersect();
+    void changeViewBBox();
+    void changeViewInnerEdges();
+    void changeShowAxes();
+    void changeViewColorLines();
+    void changeViewTransparent(bool on);
+    void changeOpacity(int a);
+    void changeShowIn3D();
+    void fmzcm();
+    void removeMesh();
+
+    // Commands on the current model (the dialogs ask, then call the public operations below).
+    void getSplice();
+    void findBorderEdges();
+    void findBorderMaterialEdges();
+
+    // Mouse-driven modes (picking and selection arrive with a later change).
+    void massSelectClick(bool flag);
+    void massSelectCheckClick(bool flag);
+    void massSelectClearClick();
+    void rulerClick();
+
+    // Run with the palette panel's values.
+    void rebuildPalette();
+
+signals:
+    void RotationChanged();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void drawModel(ModelClass& model, bool drawClipPlane);
+    void drawModelZones(ModelClass& model);
+    void drawBoundingBox(const ModelClass& model);
+    void drawClipPlane(ModelClass& model);
+    void drawPicked(ModelClass& model);
+    void drawAxes(ModelClass& model);
+    void buildFrameStatus();
+    void rebuildDrawData(ModelClass& model, bool fromPanel);
+    void redraw();  // updateGL unless a gesture is in progress
+    void centreOn(ModelClass& model, const double p[3]);
+    bool pickedVertex(const ModelClass& model, double p[3]) const;
+
+    ViewHost defaultHost_;
+    ViewHost* host_ = &defaultHost_;
+    ViewActions actions_;
+    int listCounter_ = 1;
+    bool glReady_ = false;
+    bool deferRedraw_ = false;  // a gesture redraws once at its end
+    bool paletteUploaded_ = false;
+
+    // Mouse state.
+    QPoint last_;
+    QPoint press_;
+    bool moved_ = false;
+    bool leftOnly_ = false;
+    bool massSelect_ = false;
+    QImage grabbed_;
+    QString frameStatus_;
+};

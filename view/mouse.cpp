@@ -1,0 +1,91 @@
+// Mouse navigation: left drag rotates, middle drag twists (or moves the clip plane), right
+// drag pans, the wheel zooms.
+#include <QAction>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "model/modelclass.h"
+#include "view/glwidget.h"
+
+void GLWidget::mousePressEvent(QMouseEvent* event) {
+    last_ = press_ = event->pos();
+    moved_ = false;
+    leftOnly_ = event->buttons() == Qt::LeftButton;
+    if (massSelect_) {
+        updateView();
+        grabbed_ = grabFrameBuffer(false);
+    }
+}
+
+void GLWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->pos();
+    if (massSelect_) {
+        last_ = pos;
+        return;
+    }
+    if (pos != last_) moved_ = true;
+    const int dx = pos.x() - last_.x(), dy = pos.y() - last_.y();
+    const float s = float(std::max(1, std::min(width(), height())));
+    const bool clip = host_->clipRectangleOn();
+    // The slots below would each redraw; the gesture redraws once at its end.
+    deferRedraw_ = true;
+    const Qt::MouseButtons buttons = event->buttons();
+    if (buttons & Qt::LeftButton) {
+        addXYZRotation(float(-dy * M_PI / 360.0), float(-dx * M_PI / 360.0), 0);
+        last_ = pos;
+    } else if (buttons & Qt::MiddleButton) {
+        ModelClass* m = ModelList.current();
+        if (clip) {
+            if (m && m->transform->scale != 0) m->clipPlane->transform.moveZ(-2.0f * dy / s / m->transform->scale);
+            last_ = pos;
+        } else {
+            const double cx = width() / 2, cy = height() / 2;
+            const double ax = last_.x() - cx, ay = last_.y() - cy;
+            const double bx = pos.x() - cx, by = pos.y() - cy;
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (lb > 0.0001 && la > 0.0001) {
+                const double c = std::max(-1.0, std::min(1.0, (ax * bx + ay * by) / (la * lb)));
+                const double angle = std::acos(c);
+                const double cross = bx * ay - by * ax;
+                addZRotation(float(cross > 0 ? -angle : angle));
+                last_ = pos;
+            }
+        }
+    } else if (buttons & Qt::RightButton) {
+        if (ModelList.count() > 0) addXYmove(2.0f * dx / s, -2.0f * dy / s);
+        last_ = pos;
+    }
+    if (clip) {
+        if (ModelClass* m = ModelList.current()) {
+            // The plane's point and normal as the transform now places them.
+            const float* t = m->clipPlane->transform.matrix;
+            double point[3], normal[3];
+            const double* p = m->clipPlane->P;
+            const double* n = m->clipPlane->N;
+            for (int i = 0; i < 3; ++i) {
+                point[i] = t[i] * p[0] + t[4 + i] * p[1] + t[8 + i] * p[2] + t[12 + i];
+                normal[i] = t[i] * n[0] + t[4 + i] * n[1] + t[8 + i] * n[2];
+            }
+            const double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+            if (len > 0)
+                for (double& v : normal) v /= len;
+            host_->clipPlaneMoved(point, normal);
+        }
+    }
+    deferRedraw_ = false;
+    updateView();
+}
+
+void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
+    last_ = event->pos();
+    if (ModelList.currentIndex() <= 0) return;
+    // Picking (Shift, Ctrl) and the rubber band come with the selection tools.
+    updateView();
+    ModelClass* m = ModelList.current();
+    const bool vertex = m->pickMode == 1;
+    if (actions_.actionEditPoint) actions_.actionEditPoint->setEnabled(vertex);
+    if (actions_.actionMoveAllToSelect) actions_.actionMoveAllToSelect->setEnabled(vertex && ModelList.count() > 2);
+}
+
+void GLWidget::wheelEvent(QWheelEvent* event) { zoom(event->angleDelta().y()); }

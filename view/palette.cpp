@@ -1,0 +1,30 @@
+// The palette as a 1D texture for the function face mode.
+#include <GL/gl.h>
+
+#include "view/glwidget.h"
+
+void GLWidget::uploadPalette() {
+    if (!glReady_) return;
+    makeCurrent();
+    // A new name per upload would leak one texture per palette change.
+    if (paletteUploaded_) glDeleteTextures(1, &palette.textureId);
+    paletteUploaded_ = false;
+    if (palette.size <= 0 || palette.rgba.size() < size_t(palette.size) * 4) return;
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    palette.textureId = id;
+    paletteUploaded_ = true;
+    glBindTexture(GL_TEXTURE_1D, id);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, palette.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, palette.rgba.data());
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+void GLWidget::rebuildPalette() {
+    buildPalette(palette);
+    uploadPalette();
+}

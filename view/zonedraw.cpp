@@ -1,0 +1,243 @@
+// Zone drawing: the four display lists of a zone, their use inside a model's frame, and the
+// highlight of a picked primitive.
+#include <GL/gl.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "model/modelclass.h"
+#include "view/glwidget.h"
+
+namespace {
+bool isBlack(const float c[4]) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
+
+int zoneIndex(const ModelClass& model, const Zone& zone) {
+    for (int k = 0; k < model.zoneCount(); ++k)
+        if (model.zone(k) == &zone) return k;
+    return -1;
+}
+
+void flatNormal(const double* a, const double* b, const double* c) {
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    glNormal3d(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
+}
+}  // namespace
+
+void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points, int count) {
+    const int k = zoneIndex(model, zone);
+    if (k < 0 || model.listBase <= 0) return;
+    deleteLists(zone.ListBase, 4);
+    zone.ListBase = unsigned(model.listBase + 4 * k);
+    const GLuint base = zone.ListBase;
+    const size_t facePoints = size_t(zone.facePointCount());
+
+    glNewList(base, GL_COMPILE);
+    if (zone.ViewVertices && points && count > 0) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_DOUBLE, 0, points);
+        glDrawArrays(GL_POINTS, 0, count);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    glEndList();
+
+    glNewList(base + 1, GL_COMPILE);
+    if (zone.edgePointCount() > 0 && zone.EdgesMode != 0) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, zone.EdgeLines.data());
+        glDrawArrays(GL_LINES, 0, zone.edgePointCount());
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    glEndList();
+
+    glNewList(base + 2, GL_COMPILE);
+    if (facePoints > 0) {
+        const int lines = zone.colorLinePointCount();
+        if (zone.ViewColorLines && lines > 0 && zone.ColorLineColors.size() >= size_t(lines) * 4) {
+            glDisable(GL_TEXTURE_1D);
+            glDisable(GL_BLEND);
+            glDisable(GL_LIGHTING);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 0, zone.ColorLines.data());
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, zone.ColorLineColors.data());
+            glDrawArrays(GL_LINES, 0, lines);
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+        }
+        if (isBlack(zone.OwnColor)) {
+            if (zone.FacesMode == 5 && model.currentFunction >= 0 && zone.FaceTexCoords.size() >= facePoints) {
+                glEnable(GL_TEXTURE_1D);
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                glTexCoordPointer(1, GL_FLOAT, 0, zone.FaceTexCoords.data());
+            } else if (zone.FacesMode == 4 && zone.FaceColors.size() >= facePoints * 4) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, zone.FaceColors.data());
+            }
+        }
+        glEnable(GL_LIGHTING);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, zone.FaceTriangles.data());
+        if (zone.FaceNormals.size() >= facePoints * 3) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, 0, zone.FaceNormals.data());
+        }
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(facePoints));
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glEndList();
+
+    glNewList(base + 3, GL_COMPILE);
+    const size_t selected = size_t(zone.selectedPointCount());
+    if (selected > 0 && zone.SelectedNormals.size() >= selected * 3) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, zone.SelectedTriangles.data());
+        glNormalPointer(GL_FLOAT, 0, zone.SelectedNormals.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(selected));
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    glEndList();
+}
+
+void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
+    const GLuint base = zone.ListBase;
+    if (base == 0) return;
+    glEnable(GL_AUTO_NORMAL);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1, 2);
+
+    if (zone.FacesMode != 0 && zone.facePointCount() > 0) {
+        if (!isBlack(zone.OwnColor)) {
+            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.OwnColor);
+        } else {
+            switch (zone.FacesMode) {
+                case 2:
+                    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, zone.FrontColor);
+                    glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, zone.BackColor);
+                    break;
+                case 3: glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.BothColor); break;
+                case 4:
+                    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+                    glEnable(GL_COLOR_MATERIAL);
+                    break;
+                case 5:
+                    if (function >= 0) {
+                        glEnable(GL_TEXTURE_1D);
+                        glBindTexture(GL_TEXTURE_1D, texture);
+                    }
+                    break;
+                default: glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.FrontColor); break;
+            }
+        }
+        if (zone.Transparent) {
+            glEnable(GL_ALPHA_TEST);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthFunc(GL_ALWAYS);
+        } else {
+            glDepthFunc(GL_LESS);
+        }
+        glCallList(base + 2);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_1D);
+        glDisable(GL_COLOR_MATERIAL);
+        // Edges and points of a transparent zone still hide behind nearer surfaces.
+        glDepthFunc(GL_LESS);
+    }
+
+    if (zone.selectedPointCount() > 0) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.SelectColor);
+        glCallList(base + 3);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (zone.ViewVertices) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.PointsColor);
+        glPointSize(float(config.pointThickness));
+        glCallList(base);
+    }
+    if (zone.edgePointCount() > 0 && zone.EdgesMode != 0) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.EdgesColor);
+        glLineWidth(float(config.lineThickness));
+        glCallList(base + 1);
+    }
+    if (zone.Lines.size() >= 2) {
+        const unsigned int vertices = unsigned(zone.Vertices.size() / 3);
+        const size_t n = zone.Lines.size() & ~size_t(1);
+        // A stale index set (vertices renumbered since) is not drawn rather than read past the end.
+        if (*std::max_element(zone.Lines.begin(), zone.Lines.begin() + long(n)) < vertices) {
+            glLineWidth(float(config.boundLineThickness));
+            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.LinesColor);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(3, GL_DOUBLE, 0, zone.Vertices.data());
+            glDrawElements(GL_LINES, GLsizei(n), GL_UNSIGNED_INT, zone.Lines.data());
+            glDisableClientState(GL_VERTEX_ARRAY);
+        }
+    }
+}
+
+void GLWidget::highlightPrimitive(const Mesh& mesh, int triangle) {
+    if (triangle < 0 || size_t(triangle) * 2 + 1 >= mesh.TriangleSources.size()) return;
+    const int kind = mesh.TriangleSources[size_t(triangle) * 2];
+    const int index = mesh.TriangleSources[size_t(triangle) * 2 + 1];
+    if (kind < 3 || kind >= KIND_COUNT || index < 0) return;
+    const int n = verticesOfKind(kind);
+    const std::vector<int>& prims = mesh.Primitives[size_t(kind)];
+    if (n <= 0 || size_t(index + 1) * size_t(n) > prims.size()) return;
+    const int* p = &prims[size_t(index) * size_t(n)];
+    const size_t vertices = mesh.Vertices.size() / 3;
+    for (int i = 0; i < n; ++i)
+        if (p[i] < 0 || size_t(p[i]) >= vertices) return;
+
+    static const int pyramid[][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 3, 2}, {0, 2, 1}};
+    static const int prism[][3] = {{0, 1, 2}, {5, 4, 3}, {0, 2, 5}, {2, 1, 4},
+                                   {1, 0, 3}, {0, 5, 3}, {2, 4, 5}, {1, 3, 4}};
+    static const int hexa[][3] = {{0, 1, 5}, {0, 5, 4}, {0, 3, 2}, {0, 2, 1}, {0, 4, 7}, {0, 7, 3},
+                                  {6, 7, 4}, {6, 4, 5}, {6, 2, 3}, {6, 3, 7}, {6, 5, 1}, {6, 1, 2}};
+    std::vector<std::array<int, 3>> tris;
+    if (kind == KIND_TETRAHEDRON) {
+        const CellFaces& faces = cellFaces(kind);
+        for (int f = 0; f < faces.count; ++f) tris.push_back({faces.faces[f].v[0], faces.faces[f].v[1], faces.faces[f].v[2]});
+    } else if (kind == KIND_PYRAMID) {
+        // The four sides first, then the base split in two.
+        const CellFaces& faces = cellFaces(kind);
+        int sides = 0;
+        for (int f = 0; f < faces.count; ++f)
+            if (faces.faces[f].count == 3) tris.push_back({faces.faces[f].v[0], faces.faces[f].v[1], faces.faces[f].v[2]}), ++sides;
+        if (sides != 4) {
+            tris.clear();
+            for (const auto& t : pyramid) tris.push_back({t[0], t[1], t[2]});
+        } else {
+            tris.push_back({0, 3, 2});
+            tris.push_back({0, 2, 1});
+        }
+    } else if (kind == KIND_PRISM) {
+        for (const auto& t : prism) tris.push_back({t[0], t[1], t[2]});
+    } else if (kind == KIND_HEXAHEDRON) {
+        for (const auto& t : hexa) tris.push_back({t[0], t[1], t[2]});
+    } else if (kind < POLYGON_KINDS) {
+        for (int m = 2; m < n; ++m) tris.push_back({0, m - 1, m});
+    } else {
+        return;
+    }
+    glBegin(GL_TRIANGLES);
+    for (const auto& t : tris) {
+        const double* a = &mesh.Vertices[size_t(p[t[0]]) * 3];
+        const double* b = &mesh.Vertices[size_t(p[t[1]]) * 3];
+        const double* c = &mesh.Vertices[size_t(p[t[2]]) * 3];
+        flatNormal(a, b, c);
+        glVertex3dv(a);
+        glVertex3dv(b);
+        glVertex3dv(c);
+    }
+    glEnd();
+}

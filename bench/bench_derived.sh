@@ -42,15 +42,15 @@ peer() { awk -v k="$1" '$1 == k {print $2, $3}'; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-declare -a p_iso p_cut v_contour v_flying v_cut c_iso c_cut
+declare -a p_iso p_cut r_iso r_cut v_contour v_flying v_cut c_iso c_cut
 for ((r = 1; r <= rounds; r++)); do
     res=$("$bench" iso "$grid" 3 "$runs")
-    p_iso+=("$(field time <<<"$res")"); p_iso_polys=$(field polygons <<<"$res")
+    p_iso+=("$(field time <<<"$res")"); r_iso+=("$(field rebuild <<<"$res")"); p_iso_polys=$(field polygons <<<"$res")
     res=$("$py" bench/derived_peers.py iso "$grid" 3 "$runs")
     read -r t n <<<"$(peer vtkContourFilter <<<"$res")"; v_contour+=("$t"); v_contour_polys=$n
     read -r t n <<<"$(peer vtkFlyingEdges3D <<<"$res")"; v_flying+=("$t"); v_flying_polys=$n
     res=$("$bench" cut "$tets" "$point" "$normal" "$runs")
-    p_cut+=("$(field time <<<"$res")"); p_cut_polys=$(field polygons <<<"$res")
+    p_cut+=("$(field time <<<"$res")"); r_cut+=("$(field rebuild <<<"$res")"); p_cut_polys=$(field polygons <<<"$res")
     res=$("$py" bench/derived_peers.py cut "$tets" "$point" "$normal" "$runs")
     read -r t n <<<"$(peer vtkExtractGeometry+vtkDataSetSurfaceFilter <<<"$res")"; v_cut+=("$t"); v_cut_polys=$n
     if cli_has isosurface; then
@@ -66,6 +66,7 @@ done
 ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
 pi=$(median "${p_iso[@]}"); vc=$(median "${v_contour[@]}"); vf=$(median "${v_flying[@]}")
 pc=$(median "${p_cut[@]}"); vx=$(median "${v_cut[@]}")
+ri=$(median "${r_iso[@]}"); rc=$(median "${r_cut[@]}")
 ci=${c_iso[*]:+$(median "${c_iso[@]}")}; cc=${c_cut[*]:+$(median "${c_cut[@]}")}
 report=$(cat <<EOF
 
@@ -80,6 +81,11 @@ Operation times in seconds, after loading; VTK's are its filters' Update() after
 | Isosurfaces, 3 values | $pi | $p_iso_polys | vtkContourFilter | $vc | $v_contour_polys | $(ratio "$pi" "$vc") |
 | Isosurfaces, 3 values | $pi | $p_iso_polys | vtkFlyingEdges3D | $vf | $v_flying_polys | $(ratio "$pi" "$vf") |
 | Plane cut, whole cells + surface | $pc | $p_cut_polys | vtkExtractGeometry + vtkDataSetSurfaceFilter | $vx | $v_cut_polys | $(ratio "$pc" "$vx") |
+
+Of Polyvane's times, the part that prepares the result for drawing (timed again on its own):
+isosurfaces ${ri} s (the new model's topology and draw buffers, so the surfaces themselves take
+about $(python3 -c "print(f'{$pi - $ri:.4f}')") s), cut ${rc} s (the surface-face rebuild, one sort of the face records, and the
+draw buffers; the cells themselves are classified in the rest).
 
 Whole \`polyvane-cli\` runs (load, operation, write): isosurface ${ci:-not available in this CLI}, cut ${cc:-not available in this CLI}.
 All rounds: polyvane iso=${p_iso[*]} contour=${v_contour[*]} flying=${v_flying[*]} cut=${p_cut[*]} vtk cut=${v_cut[*]}.

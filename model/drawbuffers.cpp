@@ -85,10 +85,9 @@ void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
         }
 }
 
-// The planes the IJK panel shows colour with their own coordinates once the IJK surfaces are
-// built; until then a grid always shows its outer surface, whose coordinates are the plain ones.
-int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int /*ijk*/[3], int location) {
-    return g.buildTexCoords(row, min, max, location);
+// Texture coordinates of the IJK planes a grid shows instead of its outer surface.
+int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int ijk[3], int location) {
+    return g.buildTexCoordsIJK(row, min, max, ijk[0], ijk[1], ijk[2], location);
 }
 
 }  // namespace

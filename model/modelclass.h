@@ -164,9 +164,10 @@ public:
     void findBorderEdges();
     void findBorderMaterialEdges(int m);
 
-    // Cuts and isosurfaces. Meshes are cut in place; grids yield a new derived model in `out`.
-    // Grid builds return 0, -1 when nothing was built, 1 when memory ran out (`out` then holds
-    // the partial model, which the caller deletes) or InvalidNormal (nothing changed).
+    // Cuts and isosurfaces. Meshes are cut in place (0, 4 out of memory); grids yield a new
+    // derived model in `out`: 0, -1 when nothing was built, 1 when memory ran out (`out` then
+    // holds the partial model, which the caller deletes). A normal of length 0 or not finite
+    // gives InvalidNormal and changes nothing.
     static constexpr int InvalidNormal = -2;
     int cutMeshes(const double P[3], const double N[3]);
     void releaseMeshCut();

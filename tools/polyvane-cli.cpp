@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "formats/formats.h"
+#include "tools/cli_derived.h"
 #include "formats/textio.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
@@ -18,6 +19,8 @@ namespace {
 const char kUsage[] =
     "Usage: polyvane-cli info [--timing] FILE...\n"
     "       polyvane-cli convert [--binary] [--force] IN OUT\n"
+    "       polyvane-cli cut IN OUT --point X,Y,Z --normal X,Y,Z [--smooth] [--force]\n"
+    "       polyvane-cli isosurface IN OUT (--values V1,V2,... | --count N) [--function NAME] [--force]\n"
     "       polyvane-cli --help\n"
     "\n"
     "info     Load each model file and print its information report, its vertex and cell\n"
@@ -27,6 +30,12 @@ const char kUsage[] =
     "         (.off .mesh .vtk .obj .ply .dat .stl .vrt); prints the path written.\n"
     "         --binary writes binary STL. A writer that derives its own file name will not\n"
     "         overwrite an existing file of that name unless --force is given.\n"
+    "cut      Cut IN by the plane through --point with --normal and write the result like\n"
+    "         convert. Meshes keep the cells on the normal's side (every vertex with\n"
+    "         distance >= 0); grids keep the cells behind the plane, or with --smooth give\n"
+    "         the section surface through the grid.\n"
+    "isosurface  Isosurfaces of a grid function (--function, else the first) at the listed\n"
+    "         values or at N evenly spaced values, written like convert.\n"
     "\n"
     "Exit status: 0 success, 1 a file failed to load or write, 2 usage error.\n";
 
@@ -142,6 +151,18 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+
+    if (std::strcmp(command, "cut") == 0 || std::strcmp(command, "isosurface") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--help") == 0) {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+            args.append(QString::fromLocal8Bit(argv[i]));
+        }
+        return std::strcmp(command, "cut") == 0 ? runCut(args) : runIsosurface(args);
     }
 
     bool timing = false, binary = false, force = false;

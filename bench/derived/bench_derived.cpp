@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
                 for (int k = 3; k < POLYGON_KINDS; ++k) polygons += m->SurfaceFaceCount[size_t(k)];
         }
     }
-    std::printf("time %.4f\npolygons %lld\nload %.4f\nrebuild %.4f\n", median(times), polygons, load, median(rebuilds));
+    std::printf("time %.4f\npolygons %lld\nload %.4f\nrebuild %.4f\n", median(times), polygons, load,
+                median(rebuilds));
     return 0;
 }

@@ -1,0 +1,391 @@
+// Isosurfaces of a grid function, and the cell surface they share with the smooth plane cut.
+#include <QDebug>
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "model/cellsurface.h"
+#include "model/colors.h"
+#include "model/modelclass.h"
+
+namespace {
+
+// Faces of the cell in corner numbers; the polygon order of every surface follows it.
+constexpr int kCellFaces[6][4] = {{4, 7, 6, 5}, {1, 2, 3, 0}, {5, 6, 2, 1},
+                                  {0, 3, 7, 4}, {7, 3, 2, 6}, {5, 1, 0, 4}};
+
+struct Node {
+    const float* p;
+    float v;
+    const float* a;  // attributes, or null
+};
+
+void pushNode(SurfaceBuffer& out, const Node& n) {
+    out.points.insert(out.points.end(), {double(n.p[0]), double(n.p[1]), double(n.p[2])});
+    if (out.attributeCount > 0) out.attributes.insert(out.attributes.end(), n.a, n.a + out.attributeCount);
+}
+
+void pushBetween(SurfaceBuffer& out, const Node& a, const Node& b, float level) {
+    // A nearly flat edge puts the point on its first end instead of dividing by almost nothing.
+    const float d = b.v - a.v;
+    const float t = std::fabs(d) > (level - a.v) * 1e-4f ? (level - a.v) / d : 0.0f;
+    out.points.insert(out.points.end(),
+                      {double(a.p[0] + t * (b.p[0] - a.p[0])), double(a.p[1] + t * (b.p[1] - a.p[1])),
+                       double(a.p[2] + t * (b.p[2] - a.p[2]))});
+    for (int k = 0; k < out.attributeCount; ++k) out.attributes.push_back(a.a[k] + t * (b.a[k] - a.a[k]));
+}
+
+void swapPoints(SurfaceBuffer& out, int x, int y) {
+    for (int c = 0; c < 3; ++c)
+        std::swap(out.points[3 * size_t(x) + size_t(c)], out.points[3 * size_t(y) + size_t(c)]);
+    const size_t A = size_t(out.attributeCount);
+    for (size_t k = 0; k < A; ++k)
+        std::swap(out.attributes[A * size_t(x) + k], out.attributes[A * size_t(y) + k]);
+}
+
+// Closes the polygon of `count` points starting at `start`: turned so that its normal
+// (p1 - p0) x (p2 - p1) never points to -z (in single precision, as the points were made),
+// then recorded with its source cell.
+void closePolygon(SurfaceBuffer& out, int start, int count, int cell) {
+    const double* q = &out.points[3 * size_t(start)];
+    const float p0[2] = {float(q[0]), float(q[1])}, p1[2] = {float(q[3]), float(q[4])},
+                p2[2] = {float(q[6]), float(q[7])};
+    const float nz = (p1[0] - p0[0]) * (p2[1] - p1[1]) - (p1[1] - p0[1]) * (p2[0] - p1[0]);
+    if (nz < 0) swapPoints(out, start + 1, start + count - 1);
+    std::vector<int>& corners = count == 3 ? out.triangles : out.quads;
+    for (int k = 0; k < count; ++k) corners.push_back(start + k);
+    (count == 3 ? out.triangleCells : out.quadCells).push_back(cell);
+}
+
+// Drops a polygon left half written by an allocation failure.
+void trimToPolygons(SurfaceBuffer& out) {
+    out.triangleCells.resize(std::min(out.triangleCells.size(), out.triangles.size() / 3));
+    out.quadCells.resize(std::min(out.quadCells.size(), out.quads.size() / 4));
+    out.triangles.resize(3 * out.triangleCells.size());
+    out.quads.resize(4 * out.quadCells.size());
+    int end = 0;
+    if (!out.triangles.empty()) end = std::max(end, out.triangles.back() + 1);
+    if (!out.quads.empty()) end = std::max(end, out.quads.back() + 1);
+    out.points.resize(3 * size_t(end));
+    out.attributes.resize(size_t(out.attributeCount) * size_t(end));
+}
+
+// A surface point of a tetrahedron: on the edge (a, b), or node a itself when a == b.
+struct Cut {
+    int a, b;
+};
+
+void tetrahedronSurface(const Node n[4], float level, int cell, SurfaceBuffer& out) {
+    int below = 0, above = 0;
+    for (int q = 0; q < 4; ++q) {
+        if (n[q].v < level) ++below;
+        if (n[q].v > level) ++above;
+    }
+    if (below == 1 && above == 0) {
+        // The level runs exactly through a face of the tetrahedron (a level through cell
+        // diagonals does). Only the tetrahedron below the face emits it, so it is not doubled
+        // by the one above, and not lost as it would be if only crossings counted.
+        int on = 0;
+        for (int q = 0; q < 4; ++q) on += n[q].v == level;
+        if (on != 3) return;
+        const int start = out.pointCount();
+        for (int q = 0; q < 4; ++q)
+            if (n[q].v == level) pushNode(out, n[q]);
+        closePolygon(out, start, 3, cell);
+        return;
+    }
+    if (below == 0 || above == 0) return;
+    static constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+    Cut cuts[6];
+    int count = 0;
+    for (const auto& e : kPairs) {
+        const float va = n[e[0]].v, vb = n[e[1]].v;
+        if ((va < level && vb > level) || (va > level && vb < level)) cuts[count++] = {e[0], e[1]};
+    }
+    for (int q = 0; q < 4; ++q)
+        if (n[q].v == level) cuts[count++] = {q, q};
+    if (count != 3 && count != 4) return;
+    if (count == 4) {
+        // Four edge points (two corners on each side): the edge that shares no corner with
+        // the first goes opposite it, so consecutive points lie on a common face.
+        auto disjoint = [&](const Cut& x, const Cut& y) {
+            return x.a != y.a && x.a != y.b && x.b != y.a && x.b != y.b;
+        };
+        for (int q = 1; q < 4; ++q)
+            if (disjoint(cuts[0], cuts[q])) {
+                std::swap(cuts[q], cuts[2]);
+                break;
+            }
+    }
+    const int start = out.pointCount();
+    for (int q = 0; q < count; ++q) {
+        if (cuts[q].a == cuts[q].b)
+            pushNode(out, n[cuts[q].a]);
+        else
+            pushBetween(out, n[cuts[q].a], n[cuts[q].b], level);
+    }
+    closePolygon(out, start, count, cell);
+}
+
+// NaN stays NaN through these, so a cell touching a non-finite value is never taken.
+inline float nanMin(float a, float b) { return (a <= b || a != a) ? a : b; }
+inline float nanMax(float a, float b) { return (a >= b || a != a) ? a : b; }
+
+bool gridUsable(const Grid& g) {
+    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
+    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
+    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+void gatherCorners(const Grid& g, int i, int j, int k, const T* values, const float* attributes,
+                   int attributeCount, CellCorners& c) {
+    const int i1 = std::min(i + 1, g.SizeI - 1), j1 = std::min(j + 1, g.SizeJ - 1),
+              k1 = std::min(k + 1, g.SizeK - 1);
+    const int v[8] = {g.vertexIndex(i, j, k),    g.vertexIndex(i1, j, k), g.vertexIndex(i1, j1, k),
+                      g.vertexIndex(i, j1, k),   g.vertexIndex(i, j, k1), g.vertexIndex(i1, j, k1),
+                      g.vertexIndex(i1, j1, k1), g.vertexIndex(i, j1, k1)};
+    for (int q = 0; q < 8; ++q) {
+        const double* p = &g.Vertices[3 * size_t(v[q])];
+        c.pos[q][0] = float(p[0]);
+        c.pos[q][1] = float(p[1]);
+        c.pos[q][2] = float(p[2]);
+        c.value[q] = float(values[v[q]]);
+        c.attributes[q] = attributeCount > 0 ? attributes + size_t(attributeCount) * size_t(v[q]) : nullptr;
+    }
+}
+
+}  // namespace
+
+void gatherCell(const Grid& g, int i, int j, int k, const float* values, const float* attributes,
+                int attributeCount, CellCorners& c) {
+    gatherCorners(g, i, j, k, values, attributes, attributeCount, c);
+}
+
+void gatherCell(const Grid& g, int i, int j, int k, const double* values, CellCorners& c) {
+    gatherCorners(g, i, j, k, values, nullptr, 0, c);
+}
+
+void cellSurface(const CellCorners& c, float level, int cell, SurfaceBuffer& out) {
+    const int A = out.attributeCount;
+    // Centres: [0] the cell, [1] the current face; their attributes follow in `scratch`.
+    thread_local std::vector<float> scratch;
+    try {
+        scratch.assign(2 * size_t(A), 0.0f);
+        float centre[2][3] = {{0, 0, 0}, {0, 0, 0}};
+        float centreValue[2] = {0, 0};
+        for (int q = 0; q < 8; ++q) {
+            for (int a = 0; a < 3; ++a) centre[0][a] += c.pos[q][a] / 8;
+            centreValue[0] += c.value[q] / 8;
+            for (int k = 0; k < A; ++k) scratch[size_t(k)] += c.attributes[q][k] / 8;
+        }
+        const Node cellNode{centre[0], centreValue[0], A > 0 ? scratch.data() : nullptr};
+        for (const auto& face : kCellFaces) {
+            bool flat = true;
+            for (int q : face) flat = flat && c.value[q] == level;
+            if (flat) {
+                const int start = out.pointCount();
+                for (int q : face) pushNode(out, Node{c.pos[q], c.value[q], c.attributes[q]});
+                closePolygon(out, start, 4, cell);
+                continue;
+            }
+            float* faceAttr = scratch.data() + A;
+            centre[1][0] = centre[1][1] = centre[1][2] = 0;
+            centreValue[1] = 0;
+            std::fill(faceAttr, faceAttr + A, 0.0f);
+            for (int q : face) {
+                for (int a = 0; a < 3; ++a) centre[1][a] += c.pos[q][a] / 4;
+                centreValue[1] += c.value[q] / 4;
+                for (int k = 0; k < A; ++k) faceAttr[k] += c.attributes[q][k] / 4;
+            }
+            // Nothing to do when the face, its centre and the cell centre are all on one side.
+            int below = (centreValue[1] < level) + (centreValue[0] < level);
+            int above = (centreValue[1] > level) + (centreValue[0] > level);
+            for (int q : face) {
+                below += c.value[q] < level;
+                above += c.value[q] > level;
+            }
+            if (below == 6 || above == 6) continue;
+            const Node faceNode{centre[1], centreValue[1], A > 0 ? faceAttr : nullptr};
+            for (int e = 0; e < 4; ++e) {
+                const int q0 = face[e], q1 = face[(e + 1) % 4];
+                const Node tet[4] = {{c.pos[q0], c.value[q0], c.attributes[q0]},
+                                     {c.pos[q1], c.value[q1], c.attributes[q1]},
+                                     faceNode,
+                                     cellNode};
+                tetrahedronSurface(tet, level, cell, out);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        trimToPolygons(out);
+        throw;
+    }
+}
+
+bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer& out) {
+    for (const auto& face : kCellFaces) {
+        bool flat = true;
+        for (int q : face) flat = flat && c.value[q] == level;
+        if (!flat) continue;
+        try {
+            const int start = out.pointCount();
+            for (int q : face) pushNode(out, Node{c.pos[q], c.value[q], c.attributes[q]});
+            closePolygon(out, start, 4, cell);
+        } catch (const std::bad_alloc&) {
+            trimToPolygons(out);
+            throw;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& out, ModelClass* source,
+                                 int base) {
+    out = nullptr;
+    if (!source) source = this;
+    std::vector<double> levels;
+    for (int i = 0; i < count && values; ++i)
+        if (std::isfinite(values[i])) levels.push_back(values[i]);
+    std::sort(levels.begin(), levels.end());
+    if (levels.empty() || grids.isEmpty()) return -1;
+
+    const int cf = currentFunction;
+    const int rangeRow =
+        cf >= 0 && size_t(cf) < functionsMin.size() && size_t(cf) < functionsMax.size() ? cf : 0;
+    const double fmin = size_t(rangeRow) < functionsMin.size() ? functionsMin[size_t(rangeRow)] : 0.0;
+    const double fmax = size_t(rangeRow) < functionsMax.size() ? functionsMax[size_t(rangeRow)] : 0.0;
+    double span = std::fabs(fmax - fmin);
+    if (!(span > 0) || !std::isfinite(span)) span = 1;
+
+    ModelClass* D = nullptr;
+    try {
+        std::vector<SurfaceBuffer> surfaces(levels.size());
+        std::vector<float> levelsF(levels.begin(), levels.end());
+        std::vector<float> vlo, vhi;
+        std::vector<std::vector<int>> cutCells(levels.size());
+        for (int k = 0; k < grids.size(); ++k) {
+            const Grid& g = *grids[k];
+            const int row = cf >= 0 && cf < g.CountOfFunctions ? cf : 0;
+            if (!gridUsable(g) || g.CountOfFunctions <= 0 || size_t(row) >= g.Functions.size() ||
+                g.Functions[size_t(row)].size() < size_t(g.CountOfVertices))
+                continue;
+            for (size_t i = 0; i < levels.size(); ++i)
+                qDebug() << "isosurf num =" << i << "( func =" << levels[i] << "), zone num =" << k;
+            const double* f = g.Functions[size_t(row)].data();
+            const int I = g.SizeI, J = g.SizeJ, K = g.SizeK;
+            const int ci = std::max(I - 1, 1), cj = std::max(J - 1, 1), ck = std::max(K - 1, 1);
+            vlo.resize(size_t(I));
+            vhi.resize(size_t(I));
+            CellCorners corners;
+            // Classification streams over rows of cells: the smallest and largest value of the
+            // four vertex rows around a cell row, then of each pair of neighbours along i. Only
+            // cells whose corners reach a level are listed and cut, level by level; a
+            // non-finite corner keeps a cell out.
+            for (int kk = 0; kk < ck; ++kk) {
+                const int k1 = std::min(kk + 1, K - 1);
+                for (int jj = 0; jj < cj; ++jj) {
+                    const int j1 = std::min(jj + 1, J - 1);
+                    const double* r[4] = {
+                        f + size_t(I) * size_t(jj + J * kk), f + size_t(I) * size_t(j1 + J * kk),
+                        f + size_t(I) * size_t(jj + J * k1), f + size_t(I) * size_t(j1 + J * k1)};
+                    for (int i = 0; i < I; ++i) {
+                        float lo = 0, hi = 0;
+                        for (int q = 0; q < 4; ++q) {
+                            const double x = r[q][i];
+                            const float v = std::isfinite(x) ? float(x) : std::nanf("");
+                            lo = q == 0 ? v : nanMin(lo, v);
+                            hi = q == 0 ? v : nanMax(hi, v);
+                        }
+                        vlo[size_t(i)] = lo;
+                        vhi[size_t(i)] = hi;
+                    }
+                    const int cellRow = ci * (jj + cj * kk);
+                    for (int ii = 0; ii < ci; ++ii) {
+                        const int i1 = std::min(ii + 1, I - 1);
+                        const float lo = nanMin(vlo[size_t(ii)], vlo[size_t(i1)]);
+                        const float hi = nanMax(vhi[size_t(ii)], vhi[size_t(i1)]);
+                        for (size_t l = 0; l < levelsF.size(); ++l)
+                            if (lo <= levelsF[l] && levelsF[l] <= hi) cutCells[l].push_back(cellRow + ii);
+                    }
+                }
+            }
+            for (size_t l = 0; l < levelsF.size(); ++l) {
+                // About 37 points (9 triangles, 3 quadrilaterals) per cut cell on smooth data:
+                // room for that up front saves growing buffers of hundreds of megabytes.
+                SurfaceBuffer& s = surfaces[l];
+                const size_t n = cutCells[l].size();
+                s.points.reserve(s.points.size() + 3 * 40 * n);
+                s.triangles.reserve(s.triangles.size() + 3 * 10 * n);
+                s.triangleCells.reserve(s.triangleCells.size() + 10 * n);
+                s.quads.reserve(s.quads.size() + 4 * 4 * n);
+                s.quadCells.reserve(s.quadCells.size() + 4 * n);
+                for (int cell : cutCells[l]) {
+                    const int ii = cell % ci, jj = (cell / ci) % cj, kk = cell / ci / cj;
+                    gatherCell(g, ii, jj, kk, f, corners);
+                    cellSurface(corners, levelsF[l], cell, s);
+                }
+                std::vector<int>().swap(cutCells[l]);
+            }
+        }
+
+        D = new ModelClass;
+        const Grid& first = *grids[0];
+        const QString functionName = functionNames.value(cf >= 0 && cf < functionNames.size() ? cf : 0);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            SurfaceBuffer& s = surfaces[i];
+            if (s.pointCount() == 0) continue;
+            auto* Z = new Mesh;
+            D->meshes.append(Z);
+            const size_t T = s.triangleCells.size(), Q = s.quadCells.size();
+            Z->CountOfVertices = s.pointCount();
+            Z->Vertices.swap(s.points);
+            Z->CountOfPrimitives[3] = int(T);
+            Z->CountOfPrimitives[4] = int(Q);
+            Z->Primitives[3].swap(s.triangles);
+            Z->Primitives[4].swap(s.quads);
+            Z->Materials.assign(KIND_COUNT, {});
+            Z->Materials[3].assign(T, 0);
+            Z->Materials[4].assign(Q, 0);
+            copyZoneSettings(*Z, first);
+            Z->Name = tr("Iso(") + functionName + tr("=") + QString::number(levels[i], 'g', 6) + tr(")");
+            for (int a = 0; a < 3; ++a) {
+                Z->BoxMin[a] = boxMin[a];
+                Z->BoxMax[a] = boxMax[a];
+                Z->Center[a] = center[a];
+            }
+            Z->ZoneNumber = int(i);
+            // Blue at the function's minimum, red at its maximum.
+            const double hue = std::min(std::max((1 - (levels[i] - fmin) / span) * 240.0, 0.0), 240.0);
+            float rgb[3];
+            hsvToRgb(hue, 1.0, 1.0, rgb);
+            Z->OwnColor[0] = rgb[0];
+            Z->OwnColor[1] = rgb[1];
+            Z->OwnColor[2] = rgb[2];
+            Z->OwnColor[3] = 1;
+            s = SurfaceBuffer();
+        }
+        if (D->meshes.isEmpty()) {
+            delete D;
+            return -1;
+        }
+        D->fileName = tr("Isosurface ") + fileName;
+        D->makeDerived(source, 6, base);
+        D->name = tr("Isosurface ") + name;
+        D->isoDerived = true;
+        D->functionLocation = 0;
+        D->setFacesMode(1);
+        out = D;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function: buildIsosurfaces";
+        out = D;
+        return 1;
+    }
+}

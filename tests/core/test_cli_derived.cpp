@@ -1,0 +1,172 @@
+// polyvane-cli cut and isosurface as a user runs them: exit codes, messages and the files
+// written, read back through the loaders.
+#include <QProcess>
+#include <cmath>
+
+#include "testutil.h"
+
+namespace {
+
+struct Run {
+    int code;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(POLYVANE_CLI), args);
+    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A 3 x 3 x 3 Tecplot grid on [0, 2]^3 with f = x.
+QByteArray gridText() {
+    QByteArray t = "VARIABLES = \"X\" \"Y\" \"Z\" \"f\"\nZONE I=3, J=3, K=3, F=POINT\n";
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                t += QByteArray::number(i) + ' ' + QByteArray::number(j) + ' ' + QByteArray::number(k) + ' ' +
+                     QByteArray::number(i) + '\n';
+    return t;
+}
+
+int count(const ModelClass& m, int kind) {
+    int n = 0;
+    for (const Mesh* z : m.meshes) n += z->CountOfPrimitives[size_t(kind)];
+    return n;
+}
+
+}  // namespace
+
+class CliDerivedTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        const Run r = cli({"isosurface"});
+        if (r.err.contains("unknown command"))
+            QSKIP("polyvane-cli does not have the derived-view commands yet");
+    }
+
+    void cutsWriteTheirResult_data() {
+        QTest::addColumn<QStringList>("args");  // after IN OUT
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("primitives");
+        // The grid: cells behind x = 1 as hexahedra, or the section at x = 0.5.
+        QTest::newRow("plain") << QStringList{"--point", "1,0,0", "--normal", "1,0,0"} << "cut.vtk"
+                               << int(KIND_HEXAHEDRON) << 4;
+        QTest::newRow("smooth") << QStringList{"--point", "0.5,0,0", "--normal", "1,0,0", "--smooth"}
+                                << "cut.off" << 0 << 0;
+    }
+
+    void cutsWriteTheirResult() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QFETCH(int, kind);
+        QFETCH(int, primitives);
+        QTemporaryDir dir;
+        const QString in = testutil::writeFile(dir, "grid.dat", gridText());
+        const Run r = cli(QStringList{"cut", in, dir.filePath(out)} + args);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, dir.filePath(out) + '\n');
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, dir.filePath(out), ViewConfig()), 0);
+        if (kind != 0) {
+            QCOMPARE(count(back, kind), primitives);
+            return;
+        }
+        QVERIFY(count(back, 3) + count(back, 4) > 0);
+        for (const Mesh* m : back.meshes)
+            for (int v = 0; v < m->CountOfVertices; ++v)
+                QVERIFY(std::fabs(m->Vertices[3 * size_t(v)] - 0.5) < 1e-6);
+    }
+
+    void meshCutKeepsShownCells() {
+        // 12 tetrahedra around the centre of a unit cube; z >= 0.5 keeps the two whose
+        // vertices are all on the top face or the centre.
+        QTemporaryDir dir;
+        const QString in = QStringLiteral(POLYVANE_SOURCE_DIR "/examples/tetra-block.mesh");
+        const Run r =
+            cli({"cut", in, dir.filePath("top.mesh"), "--point", "0.5,0.5,0.5", "--normal", "0,0,1"});
+        QCOMPARE(r.code, 0);
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, dir.filePath("top.mesh"), ViewConfig()), 0);
+        QCOMPARE(count(back, KIND_TETRAHEDRON), 2);
+    }
+
+    void isosurfaceValues_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QVector<double>>("levels");
+        QTest::newRow("values") << QStringList{"--values", "1.5,,0.5"} << QVector<double>{0.5, 1.5};
+        // Three values evenly inside [0, 2], never its ends.
+        QTest::newRow("count") << QStringList{"--count", "3", "--function", "f"}
+                               << QVector<double>{0.5, 1, 1.5};
+    }
+
+    void isosurfaceValues() {
+        QFETCH(QStringList, args);
+        QFETCH(QVector<double>, levels);
+        QTemporaryDir dir;
+        const QString in = testutil::writeFile(dir, "grid.dat", gridText());
+        const Run r = cli(QStringList{"isosurface", in, dir.filePath("iso.vtk")} + args);
+        QCOMPARE(r.code, 0);
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, dir.filePath("iso.vtk"), ViewConfig()), 0);
+        QVector<int> seen(levels.size(), 0);
+        for (const Mesh* m : back.meshes)
+            for (int v = 0; v < m->CountOfVertices; ++v) {
+                const double x = m->Vertices[3 * size_t(v)];
+                int hit = -1;
+                for (int l = 0; l < levels.size(); ++l)
+                    if (std::fabs(x - levels[l]) < 1e-6) hit = l;
+                QVERIFY2(hit >= 0, qPrintable(QString("point at x = %1").arg(x)));
+                ++seen[hit];
+            }
+        for (int n : seen) QVERIFY(n > 0);
+    }
+
+    void failures_data() {
+        QTest::addColumn<QStringList>("args");  // after the command, IN and OUT
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero normal") << QStringList{"--point", "0,0,0", "--normal", "0,0,0"} << "cut" << 2
+                                     << "Invalid normal";
+        QTest::newRow("two numbers") << QStringList{"--point", "0,0,0", "--normal", "1,0"} << "cut" << 2
+                                     << "--normal";
+        QTest::newRow("no normal") << QStringList{"--point", "0,0,0"} << "cut" << 2 << "--normal";
+        QTest::newRow("plane misses")
+            << QStringList{"--point", "-1,0,0", "--normal", "1,0,0"} << "cut" << 1 << "There is no points";
+        QTest::newRow("no level inside")
+            << QStringList{"--values", "5"} << "isosurface" << 1 << "There is no points";
+        QTest::newRow("only nan") << QStringList{"--values", "nan"} << "isosurface" << 1
+                                  << "There is no points";
+        QTest::newRow("values and count")
+            << QStringList{"--values", "1", "--count", "2"} << "isosurface" << 2 << "either";
+        QTest::newRow("count 0") << QStringList{"--count", "0"} << "isosurface" << 2 << "--count";
+        QTest::newRow("not a number") << QStringList{"--values", "1,x"} << "isosurface" << 2 << "--values";
+        QTest::newRow("unknown function")
+            << QStringList{"--count", "2", "--function", "g"} << "isosurface" << 1 << "no vertex function";
+    }
+
+    void failures() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, command);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString in = testutil::writeFile(dir, "grid.dat", gridText());
+        const Run r = cli(QStringList{command, in, dir.filePath("out.off")} + args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath("out.off")));
+    }
+};
+
+QTEST_GUILESS_MAIN(CliDerivedTest)
+#include "test_cli_derived.moc"

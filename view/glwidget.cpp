@@ -29,6 +29,18 @@ constexpr int kTextListsEnd = 2000 + 512;
 }  // namespace
 
 GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
+    // Without stereo visuals (most X servers) the closest match may come without a depth
+    // buffer, which would draw far faces over near ones: ask again without stereo, then
+    // without multisampling.
+    if (format().depthBufferSize() <= 0) {
+        QGLFormat f = viewFormat();
+        f.setStereo(false);
+        setFormat(f);
+        if (format().depthBufferSize() <= 0) {
+            f.setSampleBuffers(false);
+            setFormat(f);
+        }
+    }
     stereoGranted = format().stereo();
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -15,6 +15,10 @@ const char* kQuad = "OFF\n4 1 0\n-1 -1 0\n1 -1 0\n1 1 0\n-1 1 0\n4 0 1 2 3\n";
 // Two triangles sharing an edge, each with its own copies of the vertices.
 const char* kSoup = "OFF\n6 2 0\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 3 4 5\n";
 const char* kPoint = "OFF\n1 0 0\n2 3 4\n";
+// Two parallel quads facing the viewer: the near one (material 1) is listed first.
+const char* kLayers =
+    "OFF\n8 2 0\n-1 -1 0.5\n1 -1 0.5\n1 1 0.5\n-1 1 0.5\n-1 -1 -0.5\n1 -1 -0.5\n1 1 -0.5\n-1 1 -0.5\n"
+    "4 0 1 2 3 1\n4 4 5 6 7 2\n";
 
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
@@ -301,6 +305,16 @@ private slots:
         w.changeShowIn3D();
         QVERIFY(m->orthoMode);
         QVERIFY(!m->view.stereoOn);
+    }
+
+    void nearFacesHideFarOnes() {
+        // Needs a depth buffer: without one the far quad, drawn last, would cover the near one.
+        GLWidget w;
+        QVERIFY(w.format().depthBufferSize() > 0);
+        open(w, write("layers.off", kLayers));
+        w.changeViewFacesMaterial();
+        const QColor c = centre(w);
+        QVERIFY2(c.red() > 150 && c.green() < 60, qPrintable(c.name()));  // material 1 is red
     }
 
     void rootCommandsReachEveryLoadedModel() {

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "panels/derivedpanels.h"
 #include "panels/objectscontrol.h"
 
 void initPolyvaneResources() {
@@ -633,6 +634,17 @@ PanelKind panelKindOf(ViewPanel panel) {
 bool Polyvane::hasPanel(ViewPanel panel) const { return panels_[int(panelKindOf(panel))] != nullptr; }
 
 void Polyvane::createPanel(ViewPanel panel) { createPanel(panelKindOf(panel)); }
+
+// The derived-view panels answer through free functions; `::` because these members hide them.
+void Polyvane::panelChangeView(ViewPanel p) { derivedPanelChangeView(panels_[int(panelKindOf(p))]); }
+bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
+bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }
+void Polyvane::ijkPanelRedrawEdges() { ::ijkRedrawEdges(panel(PanelKind::IJK)); }
+void Polyvane::intersectionReread() { ::intersectionReread(panel(PanelKind::Intersect)); }
+void Polyvane::clipPlaneMoved(const double p[3], const double n[3]) {
+    ::clipPlaneMoved(panel(PanelKind::Intersect), p, n);
+}
+int Polyvane::opacityPanelValue() const { return ::opacityValue(panel(PanelKind::Opacity)); }
 
 void Polyvane::removePanel(ViewPanel panel) {
     // The Objects panel lives as long as the window.

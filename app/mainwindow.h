@@ -96,6 +96,13 @@ public:
     void deleteSelected() override;
     void updateState() override;
     int dockColumnWidth(bool left) const override;
+    void panelChangeView(ViewPanel panel) override;
+    bool clipRectangleOn() const override;
+    bool ijkPanelNumbers(int ijk[3]) const override;
+    void ijkPanelRedrawEdges() override;
+    void intersectionReread() override;
+    void clipPlaneMoved(const double point[3], const double normal[3]) override;
+    int opacityPanelValue() const override;
 
 public slots:
     void resizeSlot();

@@ -268,6 +268,7 @@ WindowState computeWindowState(const ModelListClass& list, const WindowStateInpu
 #include <QMenu>
 
 #include "app/mainwindow.h"
+#include "panels/derivedpanels.h"
 #include "panels/objectscontrol.h"
 
 namespace {
@@ -305,7 +306,8 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
             dock = new ObjectsControl(this, view_);
             break;
         default:
-            break;  // panels of later changes: nothing to create yet
+            dock = createDerivedPanel(kind, this, view_);
+            break;
     }
     if (!dock) return nullptr;
     const PanelPlace& place = kPanelPlaces[int(kind)];
@@ -385,4 +387,6 @@ void Polyvane::applyWindowState(const WindowState& state) {
         }
     }
     if (state.intersectReread) intersectionReread();
+    if (state.functionCellBox) refreshFunctionPanel(panels_[int(PanelKind::Function)], *state.functionCellBox);
+    refreshIsoPanel(panels_[int(PanelKind::Iso)]);
 }

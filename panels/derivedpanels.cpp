@@ -1,0 +1,126 @@
+#include "panels/derivedpanels.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QSlider>
+
+#include "app/mainwindow.h"
+#include "model/modelclass.h"
+#include "panels/colorsizecontrol.h"
+#include "panels/functioncontrol.h"
+#include "panels/gradientcontrol.h"
+#include "panels/ijkcontrol.h"
+#include "panels/intersectioncontrol.h"
+#include "panels/isosurfacecontrol.h"
+#include "panels/opacitycontrol.h"
+#include "panels/stereocontrol.h"
+#include "view/glwidget.h"
+
+std::function<void(QWidget*, const QString&, const QString&)> derivedPanelWarning =
+    [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+
+QDockWidget* createDerivedPanel(PanelKind kind, Polyvane* window, GLWidget* view) {
+    switch (kind) {
+        case PanelKind::Function:
+            return new FunctionControl(window, view);
+        case PanelKind::ColorSize:
+            return new ColorSizeControl(window, view);
+        case PanelKind::Gradient:
+            return new GradientControl(window, view);
+        case PanelKind::Intersect:
+            return new IntersectControl(window, view);
+        case PanelKind::Iso:
+            return new IsoControl(window, view);
+        case PanelKind::IJK:
+            return new IJKControl(window, view);
+        case PanelKind::Stereo3D:
+            return new Stereo3DControl(window, view);
+        case PanelKind::Opacity:
+            return new OpacityControl(window, view);
+        default:
+            return nullptr;
+    }
+}
+
+void derivedPanelChangeView(QDockWidget* panel) {
+    if (auto* p = qobject_cast<IntersectControl*>(panel))
+        p->ChangeView();
+    else if (auto* p = qobject_cast<IsoControl*>(panel))
+        p->ChangeView();
+    else if (auto* p = qobject_cast<ColorSizeControl*>(panel))
+        p->ChangeView();
+}
+
+bool clipRectangleOn(const QDockWidget* intersect) {
+    const auto* p = qobject_cast<const IntersectControl*>(intersect);
+    return p && p->clippingRectangle();
+}
+
+bool ijkNumbers(const QDockWidget* ijk, int out[3]) {
+    const auto* p = qobject_cast<const IJKControl*>(ijk);
+    return p && p->surfaceNumbers(out);
+}
+
+void ijkRedrawEdges(QDockWidget* ijk) {
+    auto* p = qobject_cast<IJKControl*>(ijk);
+    if (p && p->edgesWanted()) p->DrawEdges();
+}
+
+void intersectionReread(QDockWidget* intersect) {
+    if (auto* p = qobject_cast<IntersectControl*>(intersect)) p->initialize();
+}
+
+void clipPlaneMoved(QDockWidget* intersect, const double point[3], const double normal[3]) {
+    auto* p = qobject_cast<IntersectControl*>(intersect);
+    if (!p) return;
+    p->set_normal(normal);
+    p->set_point(point);
+    p->ChangeSurf();
+}
+
+int opacityValue(const QDockWidget* opacity) {
+    const auto* p = qobject_cast<const OpacityControl*>(opacity);
+    return p ? p->horizontalSlider->value() : 255;
+}
+
+void refreshFunctionPanel(QDockWidget* function, bool cellFunctions) {
+    auto* p = qobject_cast<FunctionControl*>(function);
+    if (!p) return;
+    p->initFields();
+    p->checkBox_inCells->setChecked(cellFunctions);
+}
+
+void refreshIsoPanel(QDockWidget* iso) {
+    if (auto* p = qobject_cast<IsoControl*>(iso)) p->initFields();
+}
+
+namespace derived {
+
+QDockWidget* windowPanel(Polyvane* window, PanelKind kind) { return window ? window->panel(kind) : nullptr; }
+
+bool hasVertexFunctions(const ModelClass& m) {
+    if (!m.functionNames.isEmpty()) return true;
+    for (int k = 0; k < m.zoneCount(); ++k)
+        if (m.zone(k)->CountOfFunctions > 0) return true;
+    return false;
+}
+
+bool hasCellFunctions(const ModelClass& m) {
+    if (!m.cellFunctionNames.isEmpty()) return true;
+    for (int k = 0; k < m.zoneCount(); ++k)
+        if (m.zone(k)->CountOfCellFunctions > 0) return true;
+    return false;
+}
+
+void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
+    model->glWidget = &view;
+    view.ModelList.append(model, source);
+    for (int i = 1; i < view.ModelList.count(); ++i) view.ModelList.at(i)->applyColors(view.config);
+    view.ModelList.setCurrent(model);
+}
+
+}  // namespace derived

@@ -133,9 +133,8 @@ void GLWidget::changeViewCubeIntersect() {
         return;
     }
     m->view.CutState = 0;
-    m->drawDataFlag = true;
-    rebuildDrawData(*m, false);
-    m->refreshMaterials();
+    makeCurrent();
+    m->releaseMeshCut();
     if (host_->hasPanel(ViewPanel::Materials)) host_->reloadMaterialsPanel(false);
     if (checked(actions_.actionViewColorLines) && actions_.actionViewColorLines)
         host_->panelChangeView(ViewPanel::Palette);

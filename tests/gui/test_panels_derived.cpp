@@ -342,6 +342,11 @@ private slots:
         // Every face has a vertex at x = 0: none is kept on the positive side.
         QVERIFY(!tetra->meshes[0]->ShownPrimitives.empty());
         QCOMPARE(tetra->meshes[0]->facePointCount(), 0);
+        // "View Intersect" off releases the cut: every cell is shown again.
+        view()->changeViewCubeIntersect();
+        QCOMPARE(int(tetra->view.CutState), 0);
+        QVERIFY(tetra->meshes[0]->ShownPrimitives.empty());
+        QVERIFY(tetra->meshes[0]->facePointCount() > 0);
     }
 
     void intersectionCutsGridIntoChildModel() {

@@ -53,7 +53,7 @@ GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
     setListDeleter([this](unsigned int base, int count) {
         if (!context() || !context()->isValid()) return;
         if (QGLContext::currentContext() != context()) makeCurrent();
-        glDeleteLists(base, count);
+        deleteZoneLists(base, count);
     });
     connect(&ModelList, &ModelListClass::_repaint, this, [this] { updateGL(); });
     ModelList.root()->glWidget = this;

@@ -144,6 +144,8 @@ public:
 
     // Zone drawing (installed as the model's compile hook).
     static void compileLists(ModelClass& model, Zone& zone, const double* points, int count);
+    // Deletes `count` lists from `base` with the buffers that stand in for them.
+    static void deleteZoneLists(unsigned int base, int count);
     void drawZone(Zone& zone, unsigned int texture, int function);
     static void highlightPrimitive(const Mesh& mesh, int triangle);
 

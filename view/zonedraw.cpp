@@ -1,15 +1,216 @@
 // Zone drawing: the four display lists of a zone, their use inside a model's frame, and the
 // highlight of a picked primitive.
 #include <GL/gl.h>
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <utility>
 
 #include "model/modelclass.h"
 #include "view/glwidget.h"
 
 namespace {
 bool isBlack(const float c[4]) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
+
+// The face geometry of a zone is kept in a buffer object instead of its face list: Mesa turns
+// a compiled glDrawArrays into one call per vertex, which for a million triangles costs more
+// than the load itself. The record holds what the list would have recorded at compile time,
+// so a later change of the zone's arrays still shows only after the next compile.
+struct FaceBuffer {
+    GLuint buffer = 0;
+    GLuint indices = 0;      // 0, 1, 2, ... : llvmpipe draws indexed triangles faster than arrays
+    GLsizei points = 0;      // face triangles' points
+    GLsizei linePoints = 0;  // coloured function lines' points, 0 when not drawn
+    bool normals = false;
+    bool colors = false;     // per-point material colours
+    bool texCoords = false;  // function colouring through the palette texture
+    size_t normalsAt = 0, colorsAt = 0, texCoordsAt = 0, linesAt = 0, lineColorsAt = 0;
+};
+
+// Buffers by face-list name, per context; a context's entry goes with the context.
+std::map<QOpenGLContext*, std::map<GLuint, FaceBuffer>>& faceBuffers() {
+    static std::map<QOpenGLContext*, std::map<GLuint, FaceBuffer>> all;
+    return all;
+}
+
+std::map<GLuint, FaceBuffer>* contextBuffers(bool create) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return nullptr;
+    auto& all = faceBuffers();
+    auto it = all.find(context);
+    if (it == all.end()) {
+        if (!create) return nullptr;
+        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed,
+                         [context] { faceBuffers().erase(context); });
+        it = all.emplace(context, std::map<GLuint, FaceBuffer>()).first;
+    }
+    return &it->second;
+}
+
+const FaceBuffer* findFaceBuffer(GLuint name) {
+    const auto* buffers = contextBuffers(false);
+    if (!buffers) return nullptr;
+    const auto it = buffers->find(name);
+    return it == buffers->end() ? nullptr : &it->second;
+}
+
+void releaseFaceBuffers(GLuint base, int count) {
+    auto* buffers = contextBuffers(false);
+    if (!buffers || count <= 0) return;
+    auto it = buffers->lower_bound(base);
+    while (it != buffers->end() && it->first < base + GLuint(count)) {
+        QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+        f->glDeleteBuffers(1, &it->second.buffer);
+        if (it->second.indices) f->glDeleteBuffers(1, &it->second.indices);
+        it = buffers->erase(it);
+    }
+}
+
+// Uploads the face arrays of `zone` the way the face list would draw them; false when there
+// is nothing to draw or no buffer could be made.
+bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
+    const size_t facePoints = size_t(zone.facePointCount());
+    if (facePoints == 0) return false;
+    auto* buffers = contextBuffers(true);
+    if (!buffers) return false;
+    FaceBuffer rec;
+    rec.points = GLsizei(facePoints);
+    const size_t lines = size_t(std::max(zone.colorLinePointCount(), 0));
+    if (zone.ViewColorLines && lines > 0 && zone.ColorLineColors.size() >= lines * 4)
+        rec.linePoints = GLsizei(lines);
+    rec.normals = zone.FaceNormals.size() >= facePoints * 3;
+    if (isBlack(zone.OwnColor)) {
+        if (zone.FacesMode == 5 && model.currentFunction >= 0 && zone.FaceTexCoords.size() >= facePoints)
+            rec.texCoords = true;
+        else if (zone.FacesMode == 4 && zone.FaceColors.size() >= facePoints * 4)
+            rec.colors = true;
+    }
+    // One buffer: points with their normals interleaved (the vertex fetch reads one stream),
+    // then colours, texture coordinates, lines and line colours.
+    const size_t pointBytes = (rec.normals ? 6 : 3) * sizeof(float);
+    std::vector<std::pair<const void*, size_t>> parts;
+    size_t at = facePoints * pointBytes;
+    auto add = [&](const void* data, size_t bytes) {
+        at = (at + 15) & ~size_t(15);
+        const size_t offset = at;
+        parts.emplace_back(data, bytes);
+        at += bytes;
+        return offset;
+    };
+    if (rec.colors) rec.colorsAt = add(zone.FaceColors.data(), facePoints * 4);
+    if (rec.texCoords) rec.texCoordsAt = add(zone.FaceTexCoords.data(), facePoints * sizeof(float));
+    if (rec.linePoints > 0) {
+        rec.linesAt = add(zone.ColorLines.data(), lines * 3 * sizeof(float));
+        rec.lineColorsAt = add(zone.ColorLineColors.data(), lines * 4);
+    }
+    rec.normalsAt = 3 * sizeof(float);
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glGenBuffers(1, &rec.buffer);
+    if (rec.buffer == 0) return false;
+    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(at), nullptr, GL_STATIC_DRAW);
+    if (rec.normals) {
+        // Interleaved in slices, so the copy needs no second full-size array.
+        constexpr size_t slice = 1 << 16;
+        std::vector<float> points;
+        points.reserve(std::min(facePoints, slice) * 6);
+        for (size_t first = 0; first < facePoints; first += slice) {
+            const size_t n = std::min(slice, facePoints - first);
+            points.clear();
+            const float* p = zone.FaceTriangles.data() + first * 3;
+            const float* q = zone.FaceNormals.data() + first * 3;
+            for (size_t i = 0; i < n; ++i, p += 3, q += 3)
+                points.insert(points.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
+            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * pointBytes), GLsizeiptr(n * pointBytes),
+                               points.data());
+        }
+    } else {
+        f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(facePoints * pointBytes),
+                           zone.FaceTriangles.data());
+    }
+    size_t offset = facePoints * pointBytes;
+    for (const auto& part : parts) {
+        offset = (offset + 15) & ~size_t(15);
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(part.second), part.first);
+        offset += part.second;
+    }
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glGenBuffers(1, &rec.indices);
+    if (rec.indices) {
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rec.indices);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(facePoints * sizeof(GLuint)), nullptr,
+                        GL_STATIC_DRAW);
+        constexpr size_t slice = 1 << 16;
+        std::vector<GLuint> numbers(std::min(facePoints, slice));
+        for (size_t first = 0; first < facePoints; first += slice) {
+            const size_t n = std::min(slice, facePoints - first);
+            for (size_t i = 0; i < n; ++i) numbers[i] = GLuint(first + i);
+            f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * sizeof(GLuint)),
+                               GLsizeiptr(n * sizeof(GLuint)), numbers.data());
+        }
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        f->glDeleteBuffers(1, &rec.buffer);
+        if (rec.indices) f->glDeleteBuffers(1, &rec.indices);
+        return false;
+    }
+    (*buffers)[name] = rec;
+    return true;
+}
+
+const void* bufferOffset(size_t at) { return reinterpret_cast<const void*>(at); }
+
+// What the face list holds, drawn from the zone's buffer.
+void drawFaceBuffer(const FaceBuffer& rec) {
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
+    if (rec.linePoints > 0) {
+        glDisable(GL_TEXTURE_1D);
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, bufferOffset(rec.linesAt));
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, bufferOffset(rec.lineColorsAt));
+        glDrawArrays(GL_LINES, 0, rec.linePoints);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    if (rec.texCoords) {
+        glEnable(GL_TEXTURE_1D);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(1, GL_FLOAT, 0, bufferOffset(rec.texCoordsAt));
+    } else if (rec.colors) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, bufferOffset(rec.colorsAt));
+    }
+    glEnable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    const GLsizei stride = rec.normals ? GLsizei(6 * sizeof(float)) : 0;
+    glVertexPointer(3, GL_FLOAT, stride, bufferOffset(0));
+    if (rec.normals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, bufferOffset(rec.normalsAt));
+    }
+    if (rec.indices) {
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rec.indices);
+        glDrawElements(GL_TRIANGLES, rec.points, GL_UNSIGNED_INT, nullptr);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, rec.points);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
 int zoneIndex(const ModelClass& model, const Zone& zone) {
     for (int k = 0; k < model.zoneCount(); ++k)
@@ -30,6 +231,8 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     deleteLists(zone.ListBase, 4);
     zone.ListBase = unsigned(model.listBase + 4 * k);
     const GLuint base = zone.ListBase;
+    // The names may still hold buffers of a zone that was deleted without its lists.
+    releaseFaceBuffers(base, 4);
     const size_t facePoints = size_t(zone.facePointCount());
 
     glNewList(base, GL_COMPILE);
@@ -50,8 +253,11 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     }
     glEndList();
 
+    // The face list stays empty when its buffer holds the faces (the list is then the fallback
+    // for a context without buffer objects or out of memory).
+    const bool inBuffer = facePoints > 0 && uploadFaces(model, zone, base + 2);
     glNewList(base + 2, GL_COMPILE);
-    if (facePoints > 0) {
+    if (facePoints > 0 && !inBuffer) {
         const int lines = zone.colorLinePointCount();
         if (zone.ViewColorLines && lines > 0 && zone.ColorLineColors.size() >= size_t(lines) * 4) {
             glDisable(GL_TEXTURE_1D);
@@ -66,7 +272,8 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
             glDisableClientState(GL_VERTEX_ARRAY);
         }
         if (isBlack(zone.OwnColor)) {
-            if (zone.FacesMode == 5 && model.currentFunction >= 0 && zone.FaceTexCoords.size() >= facePoints) {
+            if (zone.FacesMode == 5 && model.currentFunction >= 0 &&
+                zone.FaceTexCoords.size() >= facePoints) {
                 glEnable(GL_TEXTURE_1D);
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 glTexCoordPointer(1, GL_FLOAT, 0, zone.FaceTexCoords.data());
@@ -104,6 +311,11 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     glEndList();
 }
 
+void GLWidget::deleteZoneLists(unsigned int base, int count) {
+    releaseFaceBuffers(base, count);
+    glDeleteLists(base, count);
+}
+
 void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
     const GLuint base = zone.ListBase;
     if (base == 0) return;
@@ -122,7 +334,9 @@ void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
                     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, zone.FrontColor);
                     glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, zone.BackColor);
                     break;
-                case 3: glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.BothColor); break;
+                case 3:
+                    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.BothColor);
+                    break;
                 case 4:
                     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
                     glEnable(GL_COLOR_MATERIAL);
@@ -133,7 +347,9 @@ void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
                         glBindTexture(GL_TEXTURE_1D, texture);
                     }
                     break;
-                default: glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.FrontColor); break;
+                default:
+                    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.FrontColor);
+                    break;
             }
         }
         if (zone.Transparent) {
@@ -144,7 +360,10 @@ void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
         } else {
             glDepthFunc(GL_LESS);
         }
-        glCallList(base + 2);
+        if (const FaceBuffer* faces = findFaceBuffer(base + 2))
+            drawFaceBuffer(*faces);
+        else
+            glCallList(base + 2);
         glDepthMask(GL_TRUE);
         glDisable(GL_ALPHA_TEST);
         glDisable(GL_BLEND);
@@ -206,13 +425,15 @@ void GLWidget::highlightPrimitive(const Mesh& mesh, int triangle) {
     std::vector<std::array<int, 3>> tris;
     if (kind == KIND_TETRAHEDRON) {
         const CellFaces& faces = cellFaces(kind);
-        for (int f = 0; f < faces.count; ++f) tris.push_back({faces.faces[f].v[0], faces.faces[f].v[1], faces.faces[f].v[2]});
+        for (int f = 0; f < faces.count; ++f)
+            tris.push_back({faces.faces[f].v[0], faces.faces[f].v[1], faces.faces[f].v[2]});
     } else if (kind == KIND_PYRAMID) {
         // The four sides first, then the base split in two.
         const CellFaces& faces = cellFaces(kind);
         int sides = 0;
         for (int f = 0; f < faces.count; ++f)
-            if (faces.faces[f].count == 3) tris.push_back({faces.faces[f].v[0], faces.faces[f].v[1], faces.faces[f].v[2]}), ++sides;
+            if (faces.faces[f].count == 3)
+                tris.push_back({faces.faces[f].v[0], faces.faces[f].v[1], faces.faces[f].v[2]}), ++sides;
         if (sides != 4) {
             tris.clear();
             for (const auto& t : pyramid) tris.push_back({t[0], t[1], t[2]});

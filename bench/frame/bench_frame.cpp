@@ -1,7 +1,8 @@
 // Frame benchmark: opens one model in the view at a fixed size, reports the wall-clock time
 // at the first finished frame and the redraw times after small rotations.
 // Usage: bench_frame FILE [WIDTH HEIGHT [REDRAWS]]
-// Prints "first_frame_epoch <seconds>", "redraw_ms <median>" and "lists_rebuilt <count>".
+// Prints "first_frame_epoch <seconds>", "redraw_ms <median>" and "lists_rebuilt <count>", and
+// on stderr the stages of the first frame ("stage <name> <seconds>").
 #include <GL/gl.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,14 @@ static double epochSeconds() {
 }
 
 int main(int argc, char** argv) {
+    QElapsedTimer stage;
+    stage.start();
+    auto mark = [&](const char* name) {
+        std::fprintf(stderr, "stage %s %.3f\n", name, stage.nsecsElapsed() / 1e9);
+        stage.restart();
+    };
     QApplication app(argc, argv);
+    mark("application");
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_frame FILE [WIDTH HEIGHT [REDRAWS]]\n");
         return 2;
@@ -31,6 +39,19 @@ int main(int argc, char** argv) {
     view.resize(w, h);
     view.show();
     QApplication::processEvents();
+    mark("window");
+    // Display-list compiles during the load, timed apart from the rest of it.
+    double compileSeconds = 0;
+    int compiles = 0;
+    auto plainCompile = ModelClass::compileHook;
+    ModelClass::compileHook = [&](ModelClass& m, Zone& z, const double* p, int n) {
+        QElapsedTimer t;
+        t.start();
+        plainCompile(m, z, p, n);
+        glFinish();
+        compileSeconds += t.nsecsElapsed() / 1e9;
+        ++compiles;
+    };
     if (view.loadModel(QString::fromLocal8Bit(argv[1])) != 0) {
         std::fprintf(stderr, "bench_frame: cannot load %s\n", argv[1]);
         return 1;
@@ -38,6 +59,14 @@ int main(int argc, char** argv) {
     view.makeCurrent();
     glFinish();
     std::printf("first_frame_epoch %.6f\n", epochSeconds());
+    std::fflush(stdout);
+    std::fprintf(stderr, "stage compiles %d in %.3f\n", compiles, compileSeconds);
+    mark("load_and_first_paint");
+    ModelClass::compileHook = plainCompile;
+    view.updateGL();
+    view.makeCurrent();
+    glFinish();
+    mark("second_paint");
 
     int rebuilt = 0;
     auto compile = ModelClass::compileHook;

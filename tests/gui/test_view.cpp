@@ -327,6 +327,28 @@ private slots:
         QVERIFY(!w.ModelList.root()->view.ViewVertices);
     }
 
+    void removingAModelKeepsTheOthersFaces() {
+        // Face geometry lives in buffers named after the lists: deleting one model's lists must
+        // release its buffers only, and a rebuilt model must draw its new buffer.
+        GLWidget w;
+        const QString layers = write("layers.off", kLayers);
+        open(w, layers);
+        QCOMPARE(w.loadModel(layers), 0);
+        ModelClass* second = w.ModelList.at(2);
+        w.makeCurrent();
+        w.ModelList.removeAt(1);
+        QCOMPARE(w.ModelList.count(), 2);
+        QCOMPARE(w.ModelList.at(1), second);
+        QColor c = centre(w);
+        QVERIFY2(c.blue() > 150 && c.red() < 40, qPrintable(c.name()));
+        w.changeViewFacesMaterial();
+        c = centre(w);
+        QVERIFY2(c.red() > 150 && c.green() < 60, qPrintable(c.name()));  // material 1 is red
+        w.makeCurrent();
+        w.ModelList.removeAt(1);
+        QVERIFY(near(centre(w), 0xD0, 0xD0, 0xD0, 2));
+    }
+
     void paletteUploadReplacesTheTexture() {
         GLWidget w;
         open(w, quad);

@@ -180,7 +180,11 @@ void GLWidget::changeViewColorLines() {
         m->drawDataFlag = false;
         rebuildDrawData(*m, true);
     }
-    updateGL();
+    // The palette panel regenerates the lines from its own settings and refreshes the legend.
+    if (on && host_->hasPanel(ViewPanel::Palette))
+        host_->panelChangeView(ViewPanel::Palette);
+    else
+        updateGL();
 }
 
 void GLWidget::changeViewTransparent(bool on) {

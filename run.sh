@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 tools/install-deps.sh build
 
 build=build-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPOLYVANE_BUILD_GUI=ON \
+    -DPOLYVANE_SANITIZE=OFF -DPOLYVANE_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 if [ $# -eq 0 ]; then
@@ -16,8 +17,4 @@ if [ $# -eq 0 ]; then
     set -- examples/*.{off,mesh,dat,tec,vtk,ply,obj,stl,vrt}
     shopt -u nullglob nocaseglob
 fi
-if [ -x "$build/app/polyvane" ]; then
-    exec "$build/app/polyvane" "$@"
-fi
-# Until the viewer is built, show what the files hold.
-exec "$build/tools/polyvane-cli" info "$@"
+exec "$build/app/polyvane" "$@"

@@ -107,17 +107,30 @@ int parsePLY(ModelClass* model, const QByteArray& bytes) {
                     for (int c = 0; c < 3; ++c) *v++ = toDouble(f[size_t(e.xyz[c])]);
                 }
             } else if (e.role == FaceElement) {
-                const size_t first = size_t(e.listField);
+                const int first = e.listField;
+                std::string_view indices[POLYGON_KINDS];
                 for (int i = 0; i < e.count; ++i) {
+                    // Walked field by field: face lines are the bulk of most files.
                     const std::string_view line = cursor.nextLine();
-                    requireFields(splitFields(line, f), first + 1);
-                    const long long c = toInt64(f[first]);
+                    const char* p = line.data();
+                    const char* end = p + line.size();
+                    for (int k = 0; k < first; ++k) takeField(p, end);
+                    const std::string_view count = takeField(p, end);
+                    if (count.empty()) throw errors(UnexpectedEnd);
+                    const long long c = toInt64(count);
                     if (c >= POLYGON_KINDS) throw errors(UnknownPrimitive);
                     if (c < 2) throw errors(FaceTooSmall);
-                    requireFields(f.size(), first + 1 + size_t(c));
+                    for (size_t k = 0; k < size_t(c); ++k)
+                        if ((indices[k] = takeField(p, end)).empty()) throw errors(UnexpectedEnd);
                     std::vector<int>& prims = mesh->Primitives[size_t(c)];
-                    for (size_t k = 1; k <= size_t(c); ++k) {
-                        const long long index = toInt64(f[first + k]);
+                    // Room for the remaining faces of this size, as far as the bytes left can hold.
+                    if (prims.empty()) {
+                        const long long room =
+                            std::min<long long>(e.count - i, (long long)cursor.remaining() / (2 * c) + 1);
+                        prims.reserve(size_t(room * c));
+                    }
+                    for (size_t k = 0; k < size_t(c); ++k) {
+                        const long long index = toInt64(indices[k]);
                         checkIndex(index, vertexCount, cursor.lineCounter);
                         prims.push_back(int(index));
                     }

@@ -19,8 +19,12 @@ constexpr size_t kHeaderSize = 80;
 constexpr size_t kRecordSize = 50;
 
 bool containsNoCase(std::string_view s, std::string_view word) {
+    // Every facet line is searched: test two letters before comparing the word (the 'e' of
+    // an exponent passes the first test).
+    const char first = char(word[0] | 0x20), second = char(word[1] | 0x20);
     for (size_t i = 0; i + word.size() <= s.size(); ++i)
-        if (startsWithNoCase(s.substr(i), word)) return true;
+        if ((s[i] | 0x20) == first && (s[i + 1] | 0x20) == second && startsWithNoCase(s.substr(i), word))
+            return true;
     return false;
 }
 
@@ -85,18 +89,21 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
         rest.remove_prefix(std::min(rest.size(), size_t(5)));
     }
 
-    std::vector<std::string_view> f;
     std::vector<double>& v = mesh.Vertices;
-    v.reserve(cursor.remaining() / 80 * 3);
+    // A guess at the vertex count: with its share of the facet lines a vertex takes about 64
+    // bytes in common files. The vector grows past it when needed.
+    v.reserve(cursor.remaining() / 64 * 3);
     for (;;) {
         const std::string_view line = cursor.nextDataLine();
         if (line.empty()) break;
-        const size_t nf = splitFields(line, f);
-        if (nf > 0 && equalsNoCase(f[0], "vertex")) {
-            requireFields(nf, 4);
-            v.push_back(toDouble(f[1]));
-            v.push_back(toDouble(f[2]));
-            v.push_back(toDouble(f[3]));
+        const char* p = line.data();
+        const char* end = p + line.size();
+        if (equalsNoCase(takeField(p, end), "vertex")) {
+            const std::string_view x = takeField(p, end), y = takeField(p, end), z = takeField(p, end);
+            if (z.empty()) throw errors(UnexpectedEnd);  // fewer than four fields
+            v.push_back(toDouble(x));
+            v.push_back(toDouble(y));
+            v.push_back(toDouble(z));
         } else if (containsNoCase(line, "endsolid")) {
             break;
         }
@@ -108,7 +115,9 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
     if (facets == 0) throw errors(NoPoints);
     const int count = checkedProduct(facets, 3) / 3;
     v.resize(size_t(count) * 9);
-    v.shrink_to_fit();
+    // The reservation was an estimate: give back a large excess, not a small one (that would
+    // copy every coordinate).
+    if (v.capacity() > v.size() + v.size() / 4) v.shrink_to_fit();
     fillTriangles(mesh, count);
 }
 

@@ -87,19 +87,9 @@ void requireValues(long long values, const TextCursor& cursor) {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads the field starting at `p` (not a blank) and moves `p` past it. The common case is one
-// from_chars call; anything unusual (a '+', a non-number) goes through realField.
+// Reads the field starting at `p` (not a blank) and moves `p` past it. toDouble converts the
+// common spellings itself, faster than a from_chars call.
 inline double scanReal(const char*& p, const char* end) {
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(p, end, v);
-    if (ec == std::errc()) {
-        const char* q = ptr;
-        if (q < end && *q == ',') ++q;
-        if (q == end || isBlank(*q)) {
-            p = q;
-            return v;
-        }
-    }
     const char* start = p;
     while (p < end && !isBlank(*p)) ++p;
     return realField(std::string_view(start, size_t(p - start)));

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -89,9 +90,80 @@ size_t splitFields(std::string_view line, std::vector<std::string_view>& out) {
     return out.size();
 }
 
+namespace {
+
+// The common spellings, converted without the general path: an optional '-', then at most 18
+// digits (integers), or at most 15 digits with one optional '.' and an optional exponent
+// (reals). Fifteen digits and powers of ten up to 1e22 are exact doubles, so one product or
+// quotient is correctly rounded: the value std::from_chars gives. Anything else returns false
+// and takes the general path.
+inline bool plainInteger(std::string_view s, long long& out) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    if (p == end || end - p > 18) return false;
+    long long v = 0;
+    for (; p < end; ++p) {
+        const unsigned d = unsigned(*p) - '0';
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+inline bool plainDecimal(std::string_view s, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    unsigned long long mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; p < end; ++p) {
+        const unsigned d = unsigned(*p) - '0';
+        if (d <= 9) {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + d;
+            if (fraction >= 0) ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    int exponent = 0;
+    if (p < end) {
+        if (*p != 'e' && *p != 'E') return false;
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        if (p == end || end - p > 3) return false;
+        for (; p < end; ++p) {
+            const unsigned d = unsigned(*p) - '0';
+            if (d > 9) return false;
+            exponent = exponent * 10 + int(d);
+        }
+        if (negativeExponent) exponent = -exponent;
+    }
+    exponent -= std::max(fraction, 0);
+    if (exponent < -22 || exponent > 22) return false;
+    const double m = double(mantissa);
+    const double value = exponent < 0 ? m / kPow10[-exponent] : m * kPow10[exponent];
+    out = negative ? -value : value;
+    return true;
+}
+
+}  // namespace
+
 long long toInt64(std::string_view field) {
-    if (!numberBody(field)) return 0;
     long long value = 0;
+    if (plainInteger(field, value)) return value;
+    if (!numberBody(field)) return 0;
     auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
     return value;
@@ -103,8 +175,9 @@ int toInt(std::string_view field) {
 }
 
 double toDouble(std::string_view field) {
-    if (!numberBody(field)) return 0;
     double value = 0;
+    if (plainDecimal(field, value)) return value;
+    if (!numberBody(field)) return 0;
     auto [ptr, ec] =
         std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
     if (ec != std::errc() || ptr != field.data() + field.size()) return 0;

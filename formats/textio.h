@@ -47,6 +47,15 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // Cuts a line into fields at runs of spaces and tabs; returns the number of fields.
 size_t splitFields(std::string_view line, std::vector<std::string_view>& out);
 
+// The field starting at or after `p` (spaces and tabs separate, as in splitFields); empty when
+// the line holds no more. Hot loops walk a line with it instead of splitting it first.
+inline std::string_view takeField(const char*& p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const char* start = p;
+    while (p < end && *p != ' ' && *p != '\t') ++p;
+    return std::string_view(start, size_t(p - start));
+}
+
 // Base-10 integer and C-locale real of a whole field; anything that is not a number reads 0.
 int toInt(std::string_view field);
 long long toInt64(std::string_view field);

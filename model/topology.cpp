@@ -76,16 +76,60 @@ template <int N>
 void removeInnerFaces(std::vector<int>& records, int stride, bool withMaterial, bool keepFirstOfRun) {
     const size_t count = records.size() / size_t(stride);
     if (count == 0) return;
-    std::vector<FaceKey<N>> keys(count);
-    for (size_t r = 0; r < count; ++r) {
+    auto lowest = [&](size_t r) {
         const int* rec = &records[r * size_t(stride)];
-        FaceKey<N>& k = keys[r];
-        std::copy(rec, rec + N, k.v);
-        std::sort(k.v, k.v + N);
+        int v = rec[0];
+        for (int i = 1; i < N; ++i) v = std::min(v, rec[i]);
+        return v;
+    };
+    auto keyOf = [&](size_t r, FaceKey<N>& k) {
+        const int* rec = &records[r * size_t(stride)];
+        // An inline insertion sort: std::sort on three or four ints costs library calls.
+        for (int i = 0; i < N; ++i) {
+            int j = i;
+            for (; j > 0 && rec[i] < k.v[j - 1]; --j) k.v[j] = k.v[j - 1];
+            k.v[j] = rec[i];
+        }
         k.mat = withMaterial ? rec[N] : 0;
         k.rec = int(r);
+    };
+    int lo = lowest(0), hi = lo;
+    for (size_t r = 1; r < count; ++r) {
+        const int v = lowest(r);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
-    std::sort(keys.begin(), keys.end());
+    const long long span = (long long)hi - lo + 1;
+    std::vector<FaceKey<N>> keys(count);
+    if (span > 4 * (long long)count + 1024) {
+        for (size_t r = 0; r < count; ++r) keyOf(r, keys[r]);
+        std::sort(keys.begin(), keys.end());
+    } else {
+        // A comparison sort of millions of records dominated the outer faces of volume
+        // meshes: place them by their lowest vertex first, then sort each (small) bucket. The
+        // full ordering is kept within buckets, so the result is the one of a plain sort.
+        std::vector<int> end(size_t(span) + 1, 0);
+        for (size_t r = 0; r < count; ++r) ++end[size_t(lowest(r) - lo) + 1];
+        for (size_t b = 0; b < size_t(span); ++b) end[b + 1] += end[b];
+        for (size_t r = 0; r < count; ++r) keyOf(r, keys[size_t(end[size_t(lowest(r) - lo)]++)]);
+        // end[b] now ends bucket b, which starts where bucket b - 1 ends.
+        for (size_t b = 0; b < size_t(span); ++b) {
+            FaceKey<N>* first = keys.data() + (b == 0 ? 0 : end[b - 1]);
+            FaceKey<N>* last = keys.data() + end[b];
+            if (last - first > 32) {
+                std::sort(first, last);
+                continue;
+            }
+            // Buckets hold a few dozen records; std::sort's insertion step moves them with a
+            // library call per record.
+            for (FaceKey<N>* i = first + 1; i < last; ++i) {
+                const FaceKey<N> k = *i;
+                FaceKey<N>* j = i;
+                for (; j > first && k < j[-1]; --j) *j = j[-1];
+                *j = k;
+            }
+        }
+    }
     std::vector<int> out;
     out.reserve(records.size());
     for (size_t a = 0; a < count;) {

@@ -71,6 +71,8 @@ private slots:
         row("vertex line of 2 fields", kHeader + "element vertex 1\nend_header\n0 0\n", 6);
         row("face lines missing", kHeader + square + "3 0 1 2\n", 6);
         row("face line short", kHeader + square + "3 0 1 2\n4 0 1 2\n", 6);
+        // The field count is checked before any index of the line.
+        row("face line short, an index out of range", kHeader + square + "3 0 1 2\n4 0 9 2\n", 6);
         row("other element's lines missing",
             kHeader + "element vertex 1\nelement edge 2\nend_header\n0 0 0\n0 1\n", 6);
         row("count beyond the file", kHeader + "element vertex 2000000000\nend_header\n0 0 0\n", 6);

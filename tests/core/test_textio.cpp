@@ -1,6 +1,8 @@
 // The shared text helpers every reader and writer stands on: line semantics, fields, number
 // conversion, count and index validation, derived names and the writers' real format.
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -100,6 +102,17 @@ private slots:
         QTest::newRow("int overflow") << QByteArray("3000000000") << 0 << 3e9 << 3000000000LL;
         QTest::newRow("real overflow") << QByteArray("1e400") << 0 << 0.0 << 0LL;
         QTest::newRow("too large to truncate") << QByteArray("1e30") << 0 << 1e30 << 0LL;
+        QTest::newRow("bare point") << QByteArray(".") << 0 << 0.0 << 0LL;
+        QTest::newRow("bare minus") << QByteArray("-") << 0 << 0.0 << 0LL;
+        QTest::newRow("two points") << QByteArray("1.2.3") << 0 << 0.0 << 0LL;
+        QTest::newRow("point last") << QByteArray("5.") << 0 << 5.0 << 5LL;
+        QTest::newRow("point first") << QByteArray("-.25") << 0 << -0.25 << 0LL;
+        QTest::newRow("exponent without digits") << QByteArray("1e") << 0 << 0.0 << 0LL;
+        QTest::newRow("exponent sign only") << QByteArray("1e+") << 0 << 0.0 << 0LL;
+        QTest::newRow("exponent then junk") << QByteArray("1e5x") << 0 << 0.0 << 0LL;
+        QTest::newRow("leading zeros") << QByteArray("-0012") << -12 << -12.0 << -12LL;
+        QTest::newRow("int64 limit") << QByteArray("-9223372036854775808") << 0 << -9.2233720368547758e18
+                                     << 0LL;
     }
     void numbers() {
         QFETCH(QByteArray, field);
@@ -110,6 +123,24 @@ private slots:
         QCOMPARE(toInt(f), asInt);
         QCOMPARE(toDouble(f), asReal);
         QCOMPARE(toTruncated(f), truncated);
+    }
+
+    // Short decimals take a quicker path than std::from_chars: it must give the very same
+    // doubles, at the precision limits too.
+    void plainDecimalsConvertExactly() {
+        const std::string_view spellings =
+            "0.1 -0.3 0.7 1.0000001 123456.789012345 999999999999999 0.000000000000001 -2.718281828459045 "
+            "3.14159265358979 1234567890123456 0.12345678901234567 8.589973e9 -0 1.234567e+00 -9.876543e-05 "
+            "4.5E3 1.e5 5e22 1e-22 123456789012345e-22 7e23 -0e5 2.5e+300";
+        std::vector<std::string_view> fields;
+        splitFields(spellings, fields);
+        for (const std::string_view f : fields) {
+            double expected = 0;
+            std::from_chars(f.data(), f.data() + f.size(), expected);
+            const double got = toDouble(f);
+            const std::string s(f);
+            QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0, s.c_str());
+        }
     }
 
     void derivedNames_data() {

@@ -99,6 +99,36 @@ private slots:
         }
     }
 
+    // Face records are bucketed by their lowest vertex before sorting, unless the indices are
+    // spread too thinly for that; both ways must give the same records in the same order.
+    void faceOrderIndependentOfIndexSpread() {
+        // Six tetrahedra around the diagonal 0-6 of a cube, materials alternating, inner edges on:
+        // each inner face stays once per material, so ties between records matter.
+        const std::vector<int> tets = {0, 1, 2, 6, 0, 2, 3, 6, 0, 3, 7, 6,
+                                       0, 7, 4, 6, 0, 4, 5, 6, 0, 5, 1, 6};
+        const std::vector<int> materials = {1, 2, 1, 2, 1, 2};
+        const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                      {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        const int spread = 1000;
+        std::vector<double> dense, sparse(size_t(7 * spread + 1) * 3, 0.0);
+        for (int v = 0; v < 8; ++v) {
+            dense.insert(dense.end(), corners[v], corners[v] + 3);
+            std::copy(corners[v], corners[v] + 3, sparse.begin() + v * spread * 3);
+        }
+        std::vector<int> spreadTets;
+        for (int v : tets) spreadTets.push_back(v * spread);
+        std::unique_ptr<Mesh> a(makeMesh(dense, KIND_TETRAHEDRON, tets, materials));
+        std::unique_ptr<Mesh> b(makeMesh(sparse, KIND_TETRAHEDRON, spreadTets, materials));
+        a->ViewInnerEdges = b->ViewInnerEdges = 1;
+        QCOMPARE(a->buildSurfaceFaces({}), 0);
+        QCOMPARE(b->buildSurfaceFaces({}), 0);
+        QCOMPARE(a->SurfaceFaceCount[3], 24);  // 12 outer faces and 6 inner ones twice
+        QCOMPARE(b->SurfaceFaceCount[3], a->SurfaceFaceCount[3]);
+        const std::vector<int>& ra = a->SurfaceFaces[3];
+        const std::vector<int>& rb = b->SurfaceFaces[3];
+        for (size_t i = 0; i < ra.size(); ++i) QCOMPARE(rb[i], i % 6 < 3 ? ra[i] * spread : ra[i]);
+    }
+
     // Which primitives take part: kind switches, the shown mask, the material filter, and
     // primitives whose indices point outside the vertex array.
     void takingPart() {

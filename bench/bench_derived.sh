@@ -7,7 +7,8 @@
 # followed by vtkDataSetSurfaceFilter. `polyvane-cli isosurface` and `cut` are timed whole
 # (load, operation, write) when the CLI has them. Rounds are interleaved, ROUNDS of them
 # (default 3), each taking the median of RUNS repetitions (default 3); the medians over the
-# rounds are printed and appended to bench/RESULTS.md. Needs python3-vtk9 and python3-numpy.
+# rounds are printed and written to bench/RESULTS.md in place of the previous run's section.
+# Needs python3-vtk9 and python3-numpy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${ROUNDS:-3}
@@ -82,7 +83,7 @@ Operation times in seconds, after loading; VTK's are its filters' Update() after
 | Isosurfaces, 3 values | $pi | $p_iso_polys | vtkFlyingEdges3D | $vf | $v_flying_polys | $(ratio "$pi" "$vf") |
 | Plane cut, whole cells + surface | $pc | $p_cut_polys | vtkExtractGeometry + vtkDataSetSurfaceFilter | $vx | $v_cut_polys | $(ratio "$pc" "$vx") |
 
-Of Polyvane's times, the part that prepares the result for drawing (timed again on its own):
+Of Polyvane's times, the part that prepares the result for drawing (timed again on its own, in fresh memory as the operation had it):
 isosurfaces ${ri} s (the new model's topology and draw buffers, so the surfaces themselves take
 about $(python3 -c "print(f'{$pi - $ri:.4f}')") s), cut ${rc} s (the surface-face rebuild, one sort of the face records, and the
 draw buffers; the cells themselves are classified in the rest).
@@ -92,4 +93,17 @@ All rounds: polyvane iso=${p_iso[*]} contour=${v_contour[*]} flying=${v_flying[*
 EOF
 )
 echo "$report"
-echo "$report" >>bench/RESULTS.md
+# Replaces the previous "Derived views" section (up to the next heading) so that reruns do not
+# pile up; the other sections of the file are left as they are.
+REPORT="$report" python3 - bench/RESULTS.md <<'PY'
+import os, re, sys
+path = sys.argv[1]
+text = open(path).read() if os.path.exists(path) else ""
+new = os.environ["REPORT"].strip("\n") + "\n"
+section = re.compile(r"^## Derived views.*?(?=^## |\Z)", re.S | re.M)
+if section.search(text):
+    text = section.sub(lambda m: new + "\n", text, count=1)
+else:
+    text = text.rstrip("\n") + "\n\n" + new
+open(path, "w").write(text)
+PY

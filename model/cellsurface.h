@@ -34,6 +34,7 @@ void gatherCell(const Grid& g, int i, int j, int k, const float* values, const f
 void gatherCell(const Grid& g, int i, int j, int k, const double* values, CellCorners& c);
 
 // Appends the surface at `level` of one cell; `cell` is recorded as the source of its polygons.
+// The cell's polygons are appended whole or, on an allocation failure, not at all.
 void cellSurface(const CellCorners& c, float level, int cell, SurfaceBuffer& out);
 
 // One quadrilateral from a cell face lying wholly on the level; the faces are tried in the

@@ -315,10 +315,17 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
             for (int i = 0; i < ci; ++i)
                 for (int j = 0; j < cj; ++j)
                     for (int k = 0; k < ck; ++k) {
-                        gatherCell(g, i, j, k, plane.data(), attributes.data(), A, corners);
+                        // Most cells lie wholly on one side: their signs come from the plane
+                        // values alone, before any corner is gathered.
+                        int v[8];
+                        hexahedronCorners(g, i, j, k, v);
+                        float d[8];
+                        for (int q = 0; q < 8; ++q) d[q] = plane[size_t(v[q])];
                         int below, on, above;
-                        cornerSigns(corners.value, 0.0f, below, on, above);
+                        cornerSigns(d, 0.0f, below, on, above);
                         if (below + on + above < 8) continue;  // a corner with no finite value
+                        if (below == 8 || above == 8) continue;
+                        gatherCell(g, i, j, k, plane.data(), attributes.data(), A, corners);
                         const int cell = g.cellIndex(i, j, k);
                         if ((below > 0 && above > 0) || (below == 0 && on > 0))
                             cellSurface(corners, 0.0f, cell, s);

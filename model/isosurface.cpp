@@ -20,54 +20,105 @@ struct Node {
     const float* a;  // attributes, or null
 };
 
-void pushNode(SurfaceBuffer& out, const Node& n) {
-    out.points.insert(out.points.end(), {double(n.p[0]), double(n.p[1]), double(n.p[2])});
-    if (out.attributeCount > 0) out.attributes.insert(out.attributes.end(), n.a, n.a + out.attributeCount);
+// The polygons of one cell, gathered on the stack and appended to the surface in one step, so
+// the surface arrays are checked for room once per cell rather than once per point, and an
+// allocation failure never leaves half a polygon behind. A face lying on the level gives 4
+// points, any other face at most 4 per tetrahedron of its 4.
+struct CellPolygons {
+    static constexpr int kMaxPoints = 6 * 16;
+    static constexpr int kMaxPolygons = 6 * 4;
+    int attributeCount = 0;
+    float* attributes = nullptr;  // attributeCount per point
+    int points = 0, polygons = 0, triangles = 0;
+    float pos[kMaxPoints][3];
+    unsigned char sizes[kMaxPolygons];
+};
+
+void pushNode(CellPolygons& out, const Node& n) {
+    float* q = out.pos[out.points];
+    q[0] = n.p[0];
+    q[1] = n.p[1];
+    q[2] = n.p[2];
+    const int A = out.attributeCount;
+    if (A > 0) std::copy(n.a, n.a + A, out.attributes + size_t(A) * size_t(out.points));
+    ++out.points;
 }
 
-void pushBetween(SurfaceBuffer& out, const Node& a, const Node& b, float level) {
+void pushBetween(CellPolygons& out, const Node& a, const Node& b, float level) {
     // A nearly flat edge puts the point on its first end instead of dividing by almost nothing.
     const float d = b.v - a.v;
     const float t = std::fabs(d) > (level - a.v) * 1e-4f ? (level - a.v) / d : 0.0f;
-    out.points.insert(out.points.end(),
-                      {double(a.p[0] + t * (b.p[0] - a.p[0])), double(a.p[1] + t * (b.p[1] - a.p[1])),
-                       double(a.p[2] + t * (b.p[2] - a.p[2]))});
-    for (int k = 0; k < out.attributeCount; ++k) out.attributes.push_back(a.a[k] + t * (b.a[k] - a.a[k]));
+    float* q = out.pos[out.points];
+    q[0] = a.p[0] + t * (b.p[0] - a.p[0]);
+    q[1] = a.p[1] + t * (b.p[1] - a.p[1]);
+    q[2] = a.p[2] + t * (b.p[2] - a.p[2]);
+    const int A = out.attributeCount;
+    if (A > 0) {
+        float* x = out.attributes + size_t(A) * size_t(out.points);
+        for (int k = 0; k < A; ++k) x[k] = a.a[k] + t * (b.a[k] - a.a[k]);
+    }
+    ++out.points;
 }
 
-void swapPoints(SurfaceBuffer& out, int x, int y) {
-    for (int c = 0; c < 3; ++c)
-        std::swap(out.points[3 * size_t(x) + size_t(c)], out.points[3 * size_t(y) + size_t(c)]);
-    const size_t A = size_t(out.attributeCount);
-    for (size_t k = 0; k < A; ++k)
-        std::swap(out.attributes[A * size_t(x) + k], out.attributes[A * size_t(y) + k]);
-}
-
-// Closes the polygon of `count` points starting at `start`: turned so that its normal
-// (p1 - p0) x (p2 - p1) never points to -z (in single precision, as the points were made),
-// then recorded with its source cell.
-void closePolygon(SurfaceBuffer& out, int start, int count, int cell) {
-    const double* q = &out.points[3 * size_t(start)];
-    const float p0[2] = {float(q[0]), float(q[1])}, p1[2] = {float(q[3]), float(q[4])},
-                p2[2] = {float(q[6]), float(q[7])};
+// Closes the polygon made of the last `count` points: turned so that its normal
+// (p1 - p0) x (p2 - p1) never points to -z.
+void closePolygon(CellPolygons& out, int count) {
+    const int start = out.points - count;
+    const float* p0 = out.pos[start];
+    const float* p1 = out.pos[start + 1];
+    const float* p2 = out.pos[start + 2];
     const float nz = (p1[0] - p0[0]) * (p2[1] - p1[1]) - (p1[1] - p0[1]) * (p2[0] - p1[0]);
-    if (nz < 0) swapPoints(out, start + 1, start + count - 1);
-    std::vector<int>& corners = count == 3 ? out.triangles : out.quads;
-    for (int k = 0; k < count; ++k) corners.push_back(start + k);
-    (count == 3 ? out.triangleCells : out.quadCells).push_back(cell);
+    if (nz < 0) {
+        const int x = start + 1, y = start + count - 1;
+        for (int c = 0; c < 3; ++c) std::swap(out.pos[x][c], out.pos[y][c]);
+        const int A = out.attributeCount;
+        if (A > 0)
+            std::swap_ranges(out.attributes + size_t(A) * size_t(x),
+                             out.attributes + size_t(A) * size_t(x + 1),
+                             out.attributes + size_t(A) * size_t(y));
+    }
+    out.sizes[out.polygons++] = (unsigned char)count;
+    out.triangles += count == 3;
 }
 
-// Drops a polygon left half written by an allocation failure.
-void trimToPolygons(SurfaceBuffer& out) {
-    out.triangleCells.resize(std::min(out.triangleCells.size(), out.triangles.size() / 3));
-    out.quadCells.resize(std::min(out.quadCells.size(), out.quads.size() / 4));
-    out.triangles.resize(3 * out.triangleCells.size());
-    out.quads.resize(4 * out.quadCells.size());
-    int end = 0;
-    if (!out.triangles.empty()) end = std::max(end, out.triangles.back() + 1);
-    if (!out.quads.empty()) end = std::max(end, out.quads.back() + 1);
-    out.points.resize(3 * size_t(end));
-    out.attributes.resize(size_t(out.attributeCount) * size_t(end));
+// Appends the cell's polygons to the surface. Every array is grown before anything is
+// written, so an allocation failure leaves the surface as it was.
+void appendPolygons(const CellPolygons& c, int cell, SurfaceBuffer& out) {
+    if (c.polygons == 0) return;
+    const int A = out.attributeCount;
+    const size_t T = size_t(c.triangles), Q = size_t(c.polygons) - T;
+    auto grow = [](auto& v, size_t extra) {
+        if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+    };
+    grow(out.points, 3 * size_t(c.points));
+    grow(out.attributes, size_t(A) * size_t(c.points));
+    grow(out.triangles, 3 * T);
+    grow(out.triangleCells, T);
+    grow(out.quads, 4 * Q);
+    grow(out.quadCells, Q);
+    int next = out.pointCount();
+    out.points.insert(out.points.end(), &c.pos[0][0], &c.pos[0][0] + 3 * size_t(c.points));
+    if (A > 0)
+        out.attributes.insert(out.attributes.end(), c.attributes,
+                              c.attributes + size_t(A) * size_t(c.points));
+    for (int p = 0; p < c.polygons; ++p) {
+        if (c.sizes[p] == 3) {
+            out.triangles.insert(out.triangles.end(), {next, next + 1, next + 2});
+            out.triangleCells.push_back(cell);
+        } else {
+            out.quads.insert(out.quads.end(), {next, next + 1, next + 2, next + 3});
+            out.quadCells.push_back(cell);
+        }
+        next += c.sizes[p];
+    }
+}
+
+// Attribute room for one cell's points, kept between cells.
+float* attributeScratch(int A) {
+    thread_local std::vector<float> scratch;
+    const size_t n = size_t(A) * (CellPolygons::kMaxPoints + 2);
+    if (scratch.size() < n) scratch.resize(n);
+    return scratch.data();
 }
 
 // A surface point of a tetrahedron: on the edge (a, b), or node a itself when a == b.
@@ -75,11 +126,11 @@ struct Cut {
     int a, b;
 };
 
-void tetrahedronSurface(const Node n[4], float level, int cell, SurfaceBuffer& out) {
+void tetrahedronSurface(const Node n[4], float level, CellPolygons& out) {
     int below = 0, above = 0;
     for (int q = 0; q < 4; ++q) {
-        if (n[q].v < level) ++below;
-        if (n[q].v > level) ++above;
+        below += n[q].v < level;
+        above += n[q].v > level;
     }
     if (below == 1 && above == 0) {
         // The level runs exactly through a face of the tetrahedron (a level through cell
@@ -88,10 +139,9 @@ void tetrahedronSurface(const Node n[4], float level, int cell, SurfaceBuffer& o
         int on = 0;
         for (int q = 0; q < 4; ++q) on += n[q].v == level;
         if (on != 3) return;
-        const int start = out.pointCount();
         for (int q = 0; q < 4; ++q)
             if (n[q].v == level) pushNode(out, n[q]);
-        closePolygon(out, start, 3, cell);
+        closePolygon(out, 3);
         return;
     }
     if (below == 0 || above == 0) return;
@@ -117,14 +167,13 @@ void tetrahedronSurface(const Node n[4], float level, int cell, SurfaceBuffer& o
                 break;
             }
     }
-    const int start = out.pointCount();
     for (int q = 0; q < count; ++q) {
         if (cuts[q].a == cuts[q].b)
             pushNode(out, n[cuts[q].a]);
         else
             pushBetween(out, n[cuts[q].a], n[cuts[q].b], level);
     }
-    closePolygon(out, start, count, cell);
+    closePolygon(out, count);
 }
 
 // NaN stays NaN through these, so a cell touching a non-finite value is never taken.
@@ -172,58 +221,61 @@ void gatherCell(const Grid& g, int i, int j, int k, const double* values, CellCo
 
 void cellSurface(const CellCorners& c, float level, int cell, SurfaceBuffer& out) {
     const int A = out.attributeCount;
-    // Centres: [0] the cell, [1] the current face; their attributes follow in `scratch`.
-    thread_local std::vector<float> scratch;
-    try {
-        scratch.assign(2 * size_t(A), 0.0f);
-        float centre[2][3] = {{0, 0, 0}, {0, 0, 0}};
-        float centreValue[2] = {0, 0};
-        for (int q = 0; q < 8; ++q) {
-            for (int a = 0; a < 3; ++a) centre[0][a] += c.pos[q][a] / 8;
-            centreValue[0] += c.value[q] / 8;
-            for (int k = 0; k < A; ++k) scratch[size_t(k)] += c.attributes[q][k] / 8;
-        }
-        const Node cellNode{centre[0], centreValue[0], A > 0 ? scratch.data() : nullptr};
-        for (const auto& face : kCellFaces) {
-            bool flat = true;
-            for (int q : face) flat = flat && c.value[q] == level;
-            if (flat) {
-                const int start = out.pointCount();
-                for (int q : face) pushNode(out, Node{c.pos[q], c.value[q], c.attributes[q]});
-                closePolygon(out, start, 4, cell);
-                continue;
-            }
-            float* faceAttr = scratch.data() + A;
-            centre[1][0] = centre[1][1] = centre[1][2] = 0;
-            centreValue[1] = 0;
-            std::fill(faceAttr, faceAttr + A, 0.0f);
-            for (int q : face) {
-                for (int a = 0; a < 3; ++a) centre[1][a] += c.pos[q][a] / 4;
-                centreValue[1] += c.value[q] / 4;
-                for (int k = 0; k < A; ++k) faceAttr[k] += c.attributes[q][k] / 4;
-            }
-            // Nothing to do when the face, its centre and the cell centre are all on one side.
-            int below = (centreValue[1] < level) + (centreValue[0] < level);
-            int above = (centreValue[1] > level) + (centreValue[0] > level);
-            for (int q : face) {
-                below += c.value[q] < level;
-                above += c.value[q] > level;
-            }
-            if (below == 6 || above == 6) continue;
-            const Node faceNode{centre[1], centreValue[1], A > 0 ? faceAttr : nullptr};
-            for (int e = 0; e < 4; ++e) {
-                const int q0 = face[e], q1 = face[(e + 1) % 4];
-                const Node tet[4] = {{c.pos[q0], c.value[q0], c.attributes[q0]},
-                                     {c.pos[q1], c.value[q1], c.attributes[q1]},
-                                     faceNode,
-                                     cellNode};
-                tetrahedronSurface(tet, level, cell, out);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        trimToPolygons(out);
-        throw;
+    CellPolygons polys;
+    polys.attributeCount = A;
+    // Centre attributes ([0] the cell, [1] the current face) go after the points' ones.
+    polys.attributes = A > 0 ? attributeScratch(A) : nullptr;
+    float* cellAttr = A > 0 ? polys.attributes + size_t(A) * CellPolygons::kMaxPoints : nullptr;
+    float* faceAttr = A > 0 ? cellAttr + A : nullptr;
+    float centre[2][3] = {{0, 0, 0}, {0, 0, 0}};
+    float centreValue[2] = {0, 0};
+    if (A > 0) std::fill(cellAttr, cellAttr + A, 0.0f);
+    for (int q = 0; q < 8; ++q) {
+        for (int a = 0; a < 3; ++a) centre[0][a] += c.pos[q][a] / 8;
+        centreValue[0] += c.value[q] / 8;
+        for (int k = 0; k < A; ++k) cellAttr[k] += c.attributes[q][k] / 8;
     }
+    const Node cellNode{centre[0], centreValue[0], cellAttr};
+    for (const auto& face : kCellFaces) {
+        bool flat = true;
+        for (int q : face) flat = flat && c.value[q] == level;
+        if (flat) {
+            for (int q : face) pushNode(polys, Node{c.pos[q], c.value[q], c.attributes[q]});
+            closePolygon(polys, 4);
+            continue;
+        }
+        // Nothing to do when the face, its centre and the cell centre are all on one side; the
+        // centre's position and attributes are made only for faces the level can reach.
+        int below = centreValue[0] < level ? 1 : 0;
+        int above = centreValue[0] > level ? 1 : 0;
+        for (int q : face) {
+            below += c.value[q] < level;
+            above += c.value[q] > level;
+        }
+        if (below == 5 || above == 5) {
+            float v = 0;
+            for (int q : face) v += c.value[q] / 4;
+            if (v < level ? below == 5 : v > level && above == 5) continue;
+        }
+        centre[1][0] = centre[1][1] = centre[1][2] = 0;
+        centreValue[1] = 0;
+        if (A > 0) std::fill(faceAttr, faceAttr + A, 0.0f);
+        for (int q : face) {
+            for (int a = 0; a < 3; ++a) centre[1][a] += c.pos[q][a] / 4;
+            centreValue[1] += c.value[q] / 4;
+            for (int k = 0; k < A; ++k) faceAttr[k] += c.attributes[q][k] / 4;
+        }
+        const Node faceNode{centre[1], centreValue[1], faceAttr};
+        for (int e = 0; e < 4; ++e) {
+            const int q0 = face[e], q1 = face[(e + 1) % 4];
+            const Node tet[4] = {{c.pos[q0], c.value[q0], c.attributes[q0]},
+                                 {c.pos[q1], c.value[q1], c.attributes[q1]},
+                                 faceNode,
+                                 cellNode};
+            tetrahedronSurface(tet, level, polys);
+        }
+    }
+    appendPolygons(polys, cell, out);
 }
 
 bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer& out) {
@@ -231,14 +283,12 @@ bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer&
         bool flat = true;
         for (int q : face) flat = flat && c.value[q] == level;
         if (!flat) continue;
-        try {
-            const int start = out.pointCount();
-            for (int q : face) pushNode(out, Node{c.pos[q], c.value[q], c.attributes[q]});
-            closePolygon(out, start, 4, cell);
-        } catch (const std::bad_alloc&) {
-            trimToPolygons(out);
-            throw;
-        }
+        CellPolygons polys;
+        polys.attributeCount = out.attributeCount;
+        polys.attributes = out.attributeCount > 0 ? attributeScratch(out.attributeCount) : nullptr;
+        for (int q : face) pushNode(polys, Node{c.pos[q], c.value[q], c.attributes[q]});
+        closePolygon(polys, 4);
+        appendPolygons(polys, cell, out);
         return true;
     }
     return false;

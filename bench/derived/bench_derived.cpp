@@ -4,7 +4,7 @@
 // Prints "time <median seconds>", "polygons <count>", "load <seconds>" and "rebuild <median
 // seconds>": the part of the operation that prepares the result for drawing (for isosurfaces
 // the new model's topology and draw buffers, for the cut the surface and buffer rebuild), timed
-// by running that step again on its own.
+// by running that step again on its own after giving back the buffers it fills.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,18 @@ bool vector3(const char* text, double v[3]) {
     if (parts.size() != 3) return false;
     for (int a = 0; a < 3; ++a) v[a] = parts[a].toDouble();
     return true;
+}
+
+// Gives back the memory of everything a rebuild recomputes, so that the rebuild timed again
+// gets fresh memory as the operation did, instead of reusing buffers already in place.
+void releaseDrawData(Mesh& m) {
+    for (std::vector<float>* v : {&m.EdgeLines, &m.FaceTriangles, &m.FaceNormals, &m.FaceTexCoords})
+        std::vector<float>().swap(*v);
+    std::vector<unsigned char>().swap(m.FaceColors);
+    std::vector<double>().swap(m.ViewPoints);
+    std::vector<int>().swap(m.ViewPointNumbers);
+    std::vector<int>().swap(m.TriangleSources);
+    for (std::vector<int>& f : m.SurfaceFaces) std::vector<int>().swap(f);
 }
 
 double median(std::vector<double> t) {
@@ -71,6 +84,7 @@ int main(int argc, char** argv) {
             times.push_back(clock.nsecsElapsed() * 1e-9);
             std::unique_ptr<ModelClass> owned(out);
             if (result != 0) return 1;
+            for (Mesh* m : out->meshes) releaseDrawData(*m);
             clock.restart();
             out->prepareData();
             out->prepareDataForDraw();
@@ -85,6 +99,7 @@ int main(int argc, char** argv) {
             clock.restart();
             if (model.cutMeshes(P, N) != 0) return 1;
             times.push_back(clock.nsecsElapsed() * 1e-9);
+            for (Mesh* m : model.meshes) releaseDrawData(*m);
             clock.restart();
             model.rebuildAfterCut();
             rebuilds.push_back(clock.nsecsElapsed() * 1e-9);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "model/colors.h"
+#include "model/geometry.h"
 #include "model/modelclass.h"
 #include "model/zone.h"
 
@@ -23,15 +24,6 @@ float divisorOf(float min, float max, float threshold) {
     return std::isfinite(r) && r > threshold ? r : 1.0f;
 }
 
-void flatNormal(const float* p0, const float* p1, const float* p2, float n[3]) {
-    const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
-    const double w[3] = {double(p2[0]) - p0[0], double(p2[1]) - p0[1], double(p2[2]) - p0[2]};
-    double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    if (len >= 1e-10)
-        for (double& x : c) x /= len;
-    for (int a = 0; a < 3; ++a) n[a] = float(c[a]);
-}
 
 // Unique undirected edges of the surface faces, ascending by (lower, upper) vertex: a counting
 // sort on the lower vertex, then a small sort within each bucket.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "model/geometry.h"
 #include "model/zone.h"
 
 namespace {
@@ -43,21 +44,7 @@ size_t planeQuads(const Grid& g, const Plane& p) {
     return a > 0 && b > 0 ? size_t(a * b) : 0;
 }
 
-bool gridConsistent(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
-    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
-    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
-}
 
-void flatNormal(const double* p0, const double* p1, const double* p2, float n[3]) {
-    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    if (len >= 1e-10)
-        for (double& x : c) x /= len;
-    for (int a = 0; a < 3; ++a) n[a] = float(c[a]);
-}
 
 template <class T>
 void freeVector(std::vector<T>& v) {
@@ -83,16 +70,7 @@ int Grid::intersectIJK(int i0, int j0, int k0) {
         std::vector<float> tris, normals;
         tris.reserve(quads * 18);
         normals.reserve(quads * 18);
-        auto triangle = [&](int a, int b, int c) {
-            const double* p[3] = {&Vertices[3 * size_t(a)], &Vertices[3 * size_t(b)],
-                                  &Vertices[3 * size_t(c)]};
-            float n[3];
-            flatNormal(p[0], p[1], p[2], n);
-            for (const double* q : p) {
-                tris.insert(tris.end(), {float(q[0]), float(q[1]), float(q[2])});
-                normals.insert(normals.end(), n, n + 3);
-            }
-        };
+        auto triangle = [&](int a, int b, int c) { appendFlatTriangle(Vertices, a, b, c, tris, normals); };
         for (int p = 0; p < count; ++p) {
             const Plane& pl = planes[p];
             const int outer = sizeOf(*this, pl.outerAxis), inner = sizeOf(*this, pl.innerAxis);

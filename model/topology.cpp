@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "model/geometry.h"
 #include "model/modelclass.h"
 #include "model/zone.h"
 
@@ -204,11 +205,6 @@ void modelRanges(const ModelClass& model, int names, bool cellFunctions, std::ve
 // Grid surfaces: the six faces of the block in the order the triangles, edges, texture
 // coordinates and picks all share: k = 0, k = last, j = 0, j = last, i = 0, i = last.
 
-bool gridConsistent(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
-    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
-    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
-}
 
 void pushPoint(std::vector<float>& out, const Grid& g, int v) {
     const double* p = &g.Vertices[3 * size_t(v)];
@@ -222,16 +218,6 @@ void pushSegment(std::vector<float>& out, const Grid& g, int a, int b) {
     pushPoint(out, g, b);
 }
 
-// Flat normal of a triangle; left unnormalised when it is too short to normalise.
-void flatNormal(const double* p0, const double* p1, const double* p2, float n[3]) {
-    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const double w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-    if (len >= 1e-10)
-        for (double& x : c) x /= len;
-    for (int a = 0; a < 3; ++a) n[a] = float(c[a]);
-}
 
 }  // namespace
 
@@ -658,16 +644,7 @@ int Grid::constructTriangles() {
         std::vector<float> tris, normals;
         tris.reserve(quads * 18);
         normals.reserve(quads * 18);
-        auto triangle = [&](int a, int b, int c) {
-            const double* p[3] = {&Vertices[3 * size_t(a)], &Vertices[3 * size_t(b)],
-                                  &Vertices[3 * size_t(c)]};
-            float n[3];
-            flatNormal(p[0], p[1], p[2], n);
-            for (const double* q : p) {
-                tris.insert(tris.end(), {float(q[0]), float(q[1]), float(q[2])});
-                normals.insert(normals.end(), n, n + 3);
-            }
-        };
+        auto triangle = [&](int a, int b, int c) { appendFlatTriangle(Vertices, a, b, c, tris, normals); };
         for (int f = 0; f < count; ++f) {
             const GridFace& face = faces[f];
             if (face.outerSize < 2 || face.innerSize < 2) continue;

@@ -1,0 +1,38 @@
+// Small geometry helpers shared by the topology, draw-buffer and IJK builds.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "model/zone.h"
+
+// Unit normal of (p1 - p0) x (p2 - p0), left unnormalised when it is too short to normalise.
+template <class T>
+void flatNormal(const T* p0, const T* p1, const T* p2, float n[3]) {
+    const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
+    const double w[3] = {double(p2[0]) - p0[0], double(p2[1]) - p0[1], double(p2[2]) - p0[2]};
+    double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (len >= 1e-10)
+        for (double& x : c) x /= len;
+    for (int a = 0; a < 3; ++a) n[a] = float(c[a]);
+}
+
+// Appends triangle (a, b, c) of `vertices` as float points with its flat normal at each point.
+inline void appendFlatTriangle(const std::vector<double>& vertices, int a, int b, int c,
+                               std::vector<float>& tris, std::vector<float>& normals) {
+    const double* p[3] = {&vertices[3 * size_t(a)], &vertices[3 * size_t(b)], &vertices[3 * size_t(c)]};
+    float n[3];
+    flatNormal(p[0], p[1], p[2], n);
+    for (const double* q : p) {
+        tris.insert(tris.end(), {float(q[0]), float(q[1]), float(q[2])});
+        normals.insert(normals.end(), n, n + 3);
+    }
+}
+
+// The sizes agree with the vertex array, so (i, j, k) lookups stay inside it.
+inline bool gridConsistent(const Grid& g) {
+    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
+    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
+    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
+}

@@ -10,7 +10,8 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("GLWidget", text); }
+// The report is shown by the view, so its texts belong to the view's translation context.
+QString translated(const char* text) { return QCoreApplication::translate("GLWidget", text); }
 
 float distance(const double* a, const double* b) {
     float s = 0;
@@ -135,11 +136,16 @@ QString modelStatistics(const ModelClass& model) {
     }
     for (const Grid* g : model.grids) points += g->CountOfVertices;
 
-    QString r = tr("File info:") + QLatin1Char('\n');
-    r += tr("Count of zones = %1").arg(model.zoneCount());
-    if (points) r += QLatin1Char('\n') + tr("Count of points = %1").arg(points);
+    QString r = translated(QT_TRANSLATE_NOOP("GLWidget", "File info:")) + QLatin1Char('\n');
+    r += translated(QT_TRANSLATE_NOOP("GLWidget", "Count of zones = %1")).arg(model.zoneCount());
+    if (points)
+        r +=
+            QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("GLWidget", "Count of points = %1")).arg(points);
     for (int n = 3; n < POLYGON_KINDS; ++n)
-        if (kinds[size_t(n)]) r += QLatin1Char('\n') + tr("Count of %1 -gons = %2").arg(n).arg(kinds[size_t(n)]);
+        if (kinds[size_t(n)])
+            r += QLatin1Char('\n') + translated(QT_TRANSLATE_NOOP("GLWidget", "Count of %1 -gons = %2"))
+                                         .arg(n)
+                                         .arg(kinds[size_t(n)]);
     const std::pair<int, const char*> cells[] = {
         {KIND_TETRAHEDRON, QT_TRANSLATE_NOOP("GLWidget", "Count of tetrahedrons = %1")},
         {KIND_PYRAMID, QT_TRANSLATE_NOOP("GLWidget", "Count of pyramids = %1")},
@@ -147,12 +153,14 @@ QString modelStatistics(const ModelClass& model) {
         {KIND_HEXAHEDRON, QT_TRANSLATE_NOOP("GLWidget", "Count of hexahedrons = %1")},
     };
     for (const auto& c : cells)
-        if (kinds[size_t(c.first)]) r += QLatin1Char('\n') + tr(c.second).arg(kinds[size_t(c.first)]);
+        if (kinds[size_t(c.first)]) r += QLatin1Char('\n') + translated(c.second).arg(kinds[size_t(c.first)]);
     const Zone* first = model.zone(0);
     if (first && first->CountOfFunctions)
-        r += QLatin1Char('\n') + tr("Count of functions = %1").arg(first->CountOfFunctions);
+        r +=
+            QLatin1Char('\n') +
+            translated(QT_TRANSLATE_NOOP("GLWidget", "Count of functions = %1")).arg(first->CountOfFunctions);
 
-    r += QStringLiteral("\n\n") + tr("Model info:");
+    r += QStringLiteral("\n\n") + translated(QT_TRANSLATE_NOOP("GLWidget", "Model info:"));
     Range area, volume;
     for (const Mesh* m : model.meshes) {
         const double* v = m->Vertices.data();
@@ -179,12 +187,16 @@ QString modelStatistics(const ModelClass& model) {
     }
     auto g6 = [](float x) { return QString::number(double(x), 'g', 6); };
     if (area.any) {
-        r += QLatin1Char('\n') + tr("Min area of N-gon = %1").arg(g6(area.lo));
-        r += QLatin1Char('\n') + tr("Max area of N-gon = %1").arg(g6(area.hi));
+        r += QLatin1Char('\n') +
+             translated(QT_TRANSLATE_NOOP("GLWidget", "Min area of N-gon = %1")).arg(g6(area.lo));
+        r += QLatin1Char('\n') +
+             translated(QT_TRANSLATE_NOOP("GLWidget", "Max area of N-gon = %1")).arg(g6(area.hi));
     }
     if (volume.any) {
-        r += QLatin1Char('\n') + tr("Min volume of tetrahedron = %1").arg(g6(volume.lo));
-        r += QLatin1Char('\n') + tr("Max volume of tetrahedron = %1").arg(g6(volume.hi));
+        r += QLatin1Char('\n') +
+             translated(QT_TRANSLATE_NOOP("GLWidget", "Min volume of tetrahedron = %1")).arg(g6(volume.lo));
+        r += QLatin1Char('\n') +
+             translated(QT_TRANSLATE_NOOP("GLWidget", "Max volume of tetrahedron = %1")).arg(g6(volume.hi));
     }
     if (model.grids.isEmpty()) {
         long long euler = 0, lost = 0;
@@ -200,21 +212,27 @@ QString modelStatistics(const ModelClass& model) {
             }
             lost += std::count(used.begin(), used.end(), 0);
         }
-        r += QLatin1Char('\n') + tr("Euler characteristic = %1").arg(euler);
-        r += QLatin1Char('\n') + tr("Count of lost vertices = %1").arg(lost);
+        r += QLatin1Char('\n') +
+             translated(QT_TRANSLATE_NOOP("GLWidget", "Euler characteristic = %1")).arg(euler);
+        r += QLatin1Char('\n') +
+             translated(QT_TRANSLATE_NOOP("GLWidget", "Count of lost vertices = %1")).arg(lost);
     }
     long long outer = 0;
     for (const Mesh* m : model.meshes) outer += m->viewPointCount();
     for (const Grid* g : model.grids) outer += g->viewPointCount();
-    r += QLatin1Char('\n') + tr("Count of outer vertices = %1").arg(outer);
-    r += QLatin1Char('\n') + tr("Count of inner vertices = %1").arg(points - outer);
+    r += QLatin1Char('\n') +
+         translated(QT_TRANSLATE_NOOP("GLWidget", "Count of outer vertices = %1")).arg(outer);
+    r += QLatin1Char('\n') +
+         translated(QT_TRANSLATE_NOOP("GLWidget", "Count of inner vertices = %1")).arg(points - outer);
     long long boundary = 0, boundaryVertices = 0;
     for (Mesh* m : model.meshes) {
         int vc = 0;
         boundary += m->boundaryEdges(true, &vc);
         boundaryVertices += vc;
     }
-    r += QLatin1Char('\n') + tr("Count of boundary edges = %1").arg(boundary);
-    r += QLatin1Char('\n') + tr("Count of boundary vertices = %1").arg(boundaryVertices);
+    r += QLatin1Char('\n') +
+         translated(QT_TRANSLATE_NOOP("GLWidget", "Count of boundary edges = %1")).arg(boundary);
+    r += QLatin1Char('\n') +
+         translated(QT_TRANSLATE_NOOP("GLWidget", "Count of boundary vertices = %1")).arg(boundaryVertices);
     return r;
 }

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
     <name>ColorSizeControl</name>
@@ -127,6 +128,70 @@
     <message>
         <source>Count of hexahedrons = %1</source>
         <translation>Количество гексаэдров = %1</translation>
+    </message>
+    <message>
+        <source>File info:</source>
+        <translation>Информация о файле:</translation>
+    </message>
+    <message>
+        <source>Count of zones = %1</source>
+        <translation>Количество зон = %1</translation>
+    </message>
+    <message>
+        <source>Count of points = %1</source>
+        <translation>Количество точек = %1</translation>
+    </message>
+    <message>
+        <source>Count of %1 -gons = %2</source>
+        <translation>Количество %1-угольников = %2</translation>
+    </message>
+    <message>
+        <source>Count of functions = %1</source>
+        <translation>Количество функций = %1</translation>
+    </message>
+    <message>
+        <source>Model info:</source>
+        <translation>Информация о модели:</translation>
+    </message>
+    <message>
+        <source>Min area of N-gon = %1</source>
+        <translation>Мин. площадь многоугольника = %1</translation>
+    </message>
+    <message>
+        <source>Max area of N-gon = %1</source>
+        <translation>Макс. площадь многоугольника = %1</translation>
+    </message>
+    <message>
+        <source>Min volume of tetrahedron = %1</source>
+        <translation>Мин. объём тетраэдра = %1</translation>
+    </message>
+    <message>
+        <source>Max volume of tetrahedron = %1</source>
+        <translation>Макс. объём тетраэдра = %1</translation>
+    </message>
+    <message>
+        <source>Euler characteristic = %1</source>
+        <translation>Эйлерова характеристика = %1</translation>
+    </message>
+    <message>
+        <source>Count of lost vertices = %1</source>
+        <translation>Количество потерянных вершин = %1</translation>
+    </message>
+    <message>
+        <source>Count of outer vertices = %1</source>
+        <translation>Количество внешних вершин = %1</translation>
+    </message>
+    <message>
+        <source>Count of inner vertices = %1</source>
+        <translation>Количество внутренних вершин = %1</translation>
+    </message>
+    <message>
+        <source>Count of boundary edges = %1</source>
+        <translation>Количество граничных рёбер = %1</translation>
+    </message>
+    <message>
+        <source>Count of boundary vertices = %1</source>
+        <translation>Количество граничных вершин = %1</translation>
     </message>
 </context>
 <context>

@@ -46,12 +46,6 @@ int count(const ModelClass& m, int kind) {
 class CliDerivedTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        const Run r = cli({"isosurface"});
-        if (r.err.contains("unknown command"))
-            QSKIP("polyvane-cli does not have the derived-view commands yet");
-    }
-
     void cutsWriteTheirResult_data() {
         QTest::addColumn<QStringList>("args");  // after IN OUT
         QTest::addColumn<QString>("out");

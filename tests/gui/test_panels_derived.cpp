@@ -266,8 +266,7 @@ private slots:
     }
 
     void functionModeCreatesItsPanelsThroughTheWindow() {
-        if (!window()->createPanel(PanelKind::Opacity))
-            QSKIP("the main window does not build the derived-view panels yet");
+        QVERIFY(window()->createPanel(PanelKind::Opacity));
         window()->removePanel(PanelKind::Opacity);
         QVERIFY(load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1)));
         window()->action(ActViewFacesFunction)->trigger();

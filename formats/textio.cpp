@@ -242,13 +242,14 @@ int writeWholeFile(const QString& path, const std::string& bytes) {
 
 void appendReal(std::string& out, double value) {
     const float f = static_cast<float>(value);
+    if (std::isnan(f)) {
+        out.append("nan");
+        return;
+    }
+    // to_chars gives printf's "%.8e" text, several times faster: writers print millions of these.
     char buf[48];
-    int n;
-    if (std::isnan(f))
-        n = std::snprintf(buf, sizeof buf, "nan");
-    else
-        n = std::snprintf(buf, sizeof buf, "%.8e", double(f));
-    out.append(buf, size_t(n));
+    const auto result = std::to_chars(buf, buf + sizeof buf, double(f), std::chars_format::scientific, 8);
+    out.append(buf, size_t(result.ptr - buf));
 }
 
 QString formatReal(double value) {

@@ -1,7 +1,9 @@
 // Small geometry helpers shared by the topology, draw-buffer and IJK builds.
 #pragma once
 
+#include <QDebug>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "model/zone.h"
@@ -35,4 +37,24 @@ inline bool gridConsistent(const Grid& g) {
     if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
     const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
     return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
+}
+
+// Thrown inside the grid builds to leave with a result code.
+struct BuildError {
+    int code;
+};
+
+// Runs one grid build: a BuildError gives its code, running out of memory 4; either failure
+// leaves "Error in function: " and the build's name in the debug output.
+template <class Body>
+int gridBuild(const char* name, Body&& body) {
+    try {
+        return body();
+    } catch (const BuildError& e) {
+        qDebug() << "Error in function:" << name;
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function:" << name;
+        return 4;
+    }
 }

@@ -10,10 +10,6 @@
 
 namespace {
 
-struct BuildError {
-    int code;
-};
-
 // One plane of a grid: the fixed axis and layer and its two running axes (outer, then inner),
 // in the running order the outer surface uses for the face of the same axis.
 struct Plane {
@@ -44,8 +40,6 @@ size_t planeQuads(const Grid& g, const Plane& p) {
     return a > 0 && b > 0 ? size_t(a * b) : 0;
 }
 
-
-
 template <class T>
 void freeVector(std::vector<T>& v) {
     std::vector<T>().swap(v);
@@ -54,7 +48,7 @@ void freeVector(std::vector<T>& v) {
 }  // namespace
 
 int Grid::intersectIJK(int i0, int j0, int k0) {
-    try {
+    const int built = gridBuild("intersectIJK", [&] {
         const int ijk[3] = {i0, j0, k0};
         Plane planes[3];
         const int count = gridConsistent(*this) ? trianglePlanes(*this, ijk, planes) : 0;
@@ -86,18 +80,13 @@ int Grid::intersectIJK(int i0, int j0, int k0) {
         FaceNormals.swap(normals);
         // The old coordinates belong to the old triangles.
         freeVector(FaceTexCoords);
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: intersectIJK";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: intersectIJK";
-        return 4;
-    }
-    return constructViewPointsIJK(i0, j0, k0);
+        return 0;
+    });
+    return built != 0 ? built : constructViewPointsIJK(i0, j0, k0);
 }
 
 int Grid::constructViewPointsIJK(int i0, int j0, int k0) {
-    try {
+    return gridBuild("constructViewPointsIJK", [&] {
         if (!gridConsistent(*this)) throw BuildError{7};
         const int ijk[3] = {i0, j0, k0};
         size_t count = 0;
@@ -125,13 +114,7 @@ int Grid::constructViewPointsIJK(int i0, int j0, int k0) {
         ViewPoints.swap(points);
         ViewPointNumbers.swap(numbers);
         return 0;
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: constructViewPointsIJK";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: constructViewPointsIJK";
-        return 4;
-    }
+    });
 }
 
 int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k0, int location) {
@@ -139,7 +122,7 @@ int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k
         freeVector(FaceTexCoords);
         return 0;
     }
-    try {
+    return gridBuild("intersectIJK", [&] {
         const int ijk[3] = {i0, j0, k0};
         Plane planes[3];
         const int count = gridConsistent(*this) ? trianglePlanes(*this, ijk, planes) : 0;
@@ -187,13 +170,7 @@ int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k
         qDebug() << "texture coordinates =" << out.size();
         FaceTexCoords.swap(out);
         return 0;
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: intersectIJK";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: intersectIJK";
-        return 4;
-    }
+    });
 }
 
 int Grid::constructIntersectEdges(int i0, int j0, int k0) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Thrown inside the grid builds to leave with a result code; caught at each operation.
-struct BuildError {
-    int code;
-};
-
 template <class T>
 void freeVector(std::vector<T>& v) {
     std::vector<T>().swap(v);
@@ -205,7 +200,6 @@ void modelRanges(const ModelClass& model, int names, bool cellFunctions, std::ve
 // Grid surfaces: the six faces of the block in the order the triangles, edges, texture
 // coordinates and picks all share: k = 0, k = last, j = 0, j = last, i = 0, i = last.
 
-
 void pushPoint(std::vector<float>& out, const Grid& g, int v) {
     const double* p = &g.Vertices[3 * size_t(v)];
     out.push_back(float(p[0]));
@@ -217,7 +211,6 @@ void pushSegment(std::vector<float>& out, const Grid& g, int a, int b) {
     pushPoint(out, g, a);
     pushPoint(out, g, b);
 }
-
 
 }  // namespace
 
@@ -500,7 +493,7 @@ int Mesh::buildSelectedFaces() {
 // Grid surfaces
 
 int Grid::constructViewPoints() {
-    try {
+    return gridBuild("constructViewPoints", [&] {
         if (!gridConsistent(*this)) throw BuildError{7};
         const long long I = SizeI, J = SizeJ, K = SizeK;
         long long count;
@@ -532,17 +525,11 @@ int Grid::constructViewPoints() {
         qDebug() << "count of points =" << count;
         if ((long long)ViewPointNumbers.size() != count) qDebug() << "points????";
         return 0;
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: constructViewPoints";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: constructViewPoints";
-        return 4;
-    }
+    });
 }
 
 int Grid::constructBoundEdges() {
-    try {
+    return gridBuild("constructBoundEdges", [&] {
         if (!gridConsistent(*this)) throw BuildError{7};
         std::vector<float> lines;
         const int sizes[3] = {SizeI, SizeJ, SizeK};
@@ -580,17 +567,11 @@ int Grid::constructBoundEdges() {
         if (lines.empty()) throw BuildError{7};
         EdgeLines.swap(lines);
         return 0;
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: constructBoundEdges";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: constructBoundEdges";
-        return 4;
-    }
+    });
 }
 
 int Grid::constructSurfEdges() {
-    try {
+    return gridBuild("constructSurfEdges", [&] {
         if (!gridConsistent(*this)) throw BuildError{7};
         std::vector<float> lines;
         // Every segment of one face: along its inner direction, then along its outer one.
@@ -622,17 +603,11 @@ int Grid::constructSurfEdges() {
         if (lines.empty()) throw BuildError{7};
         EdgeLines.swap(lines);
         return 0;
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: constructSurfEdges";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: constructSurfEdges";
-        return 4;
-    }
+    });
 }
 
 int Grid::constructTriangles() {
-    try {
+    return gridBuild("constructTriangles", [&] {
         if (!gridConsistent(*this)) throw BuildError{7};
         GridFace faces[6];
         const int count = gridFaces(*this, faces);
@@ -659,11 +634,5 @@ int Grid::constructTriangles() {
         FaceTriangles.swap(tris);
         FaceNormals.swap(normals);
         return 0;
-    } catch (const BuildError& e) {
-        qDebug() << "Error in function: constructTriangles";
-        return e.code;
-    } catch (const std::bad_alloc&) {
-        qDebug() << "Error in function: constructTriangles";
-        return 4;
-    }
+    });
 }

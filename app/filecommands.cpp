@@ -9,6 +9,7 @@
 #include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/objectscontrol.h"
+#include "view/modelprefetch.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ void Polyvane::openFile() {
         loadFile(path);
     }
     clearStatus();
+}
+
+void prefetchModel(const QString& settingsPath, const QString& path) {
+    SettingsRecord early;
+    readSettingsFile(settingsPath, early);
+    ModelPrefetch::start(path, early.config);
 }
 
 bool Polyvane::loadFile(const QString& path) {

@@ -22,9 +22,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Polyvane"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.10"));
 
+    // The first file to open is read while the window is built.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) prefetchModel(settingsPath, args.last());
+
     auto* window = new Polyvane(settingsPath);
     window->show();
-    const QStringList args = QApplication::arguments();
     window->readSettings(args.size() <= 1);
     for (int i = args.size() - 1; i >= 1; --i) window->loadFile(args[i]);
 

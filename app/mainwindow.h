@@ -164,3 +164,6 @@ private:
 
 // Registers the compiled-in icons and translation (the library is static).
 void initPolyvaneResources();
+// Starts reading path on a worker thread, with the view configuration of the settings file;
+// the window's first load of path takes the result.
+void prefetchModel(const QString& settingsPath, const QString& path);

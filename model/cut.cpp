@@ -117,7 +117,7 @@ void ModelClass::rebuildAfterCut() {
     for (Mesh* m : meshes) {
         m->buildSurfaceFaces(QList<int>());
         m->buildDrawBuffers(cf, lo, hi, location);
-        if (compileHook) compileHook(*this, *m, m->ViewPoints.data(), m->viewPointCount());
+        compileZone(*m, false);
     }
 }
 
@@ -427,8 +427,7 @@ int ModelClass::cutByFunctionRange(double max, double min, const Palette& palett
         rebuildAfterCut();
         if (view.ViewColorLines) {
             for (Mesh* m : meshes) m->generateLines(palette.size, palette.period, palette.alpha);
-            if (compileHook)
-                for (Mesh* m : meshes) compileHook(*this, *m, m->ViewPoints.data(), m->viewPointCount());
+            for (Mesh* m : meshes) compileZone(*m, false);
         }
         out = this;
     }

@@ -25,6 +25,12 @@ float divisorOf(float min, float max, float threshold) {
 }
 
 
+// Complete records of N-gon surface faces (a count beyond the records is not trusted).
+size_t surfaceFaceCount(const Mesh& m, int N) {
+    const size_t stride = size_t(N) + 3;
+    return std::min(size_t(std::max(m.SurfaceFaceCount[size_t(N)], 0)), m.SurfaceFaces[size_t(N)].size() / stride);
+}
+
 // Unique undirected edges of the surface faces, ascending by (lower, upper) vertex: a counting
 // sort on the lower vertex, then a small sort within each bucket.
 void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
@@ -34,8 +40,7 @@ void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
         for (int N = 2; N < POLYGON_KINDS; ++N) {
             const std::vector<int>& recs = m.SurfaceFaces[size_t(N)];
             const size_t stride = size_t(N) + 3;
-            const size_t count =
-                std::min(size_t(std::max(m.SurfaceFaceCount[size_t(N)], 0)), recs.size() / stride);
+            const size_t count = surfaceFaceCount(m, N);
             for (size_t r = 0; r < count; ++r) {
                 const int* p = &recs[r * stride];
                 for (int i = 0; i < N; ++i) {
@@ -77,6 +82,18 @@ void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
         }
 }
 
+// The range of the current vertex or cell function; 0..0 without one.
+void currentRange(const ModelClass& model, bool cells, float& a, float& b) {
+    const int cf = model.currentFunction;
+    const std::vector<float>& lo = cells ? model.cellFunctionsMin : model.functionsMin;
+    const std::vector<float>& hi = cells ? model.cellFunctionsMax : model.functionsMax;
+    a = b = 0;
+    if (cf >= 0 && size_t(cf) < lo.size() && size_t(cf) < hi.size()) {
+        a = lo[size_t(cf)];
+        b = hi[size_t(cf)];
+    }
+}
+
 // Texture coordinates of the IJK planes a grid shows instead of its outer surface.
 int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int ijk[3], int location) {
     return g.buildTexCoordsIJK(row, min, max, ijk[0], ijk[1], ijk[2], location);
@@ -87,45 +104,38 @@ int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int ijk[3]
 // ---------------------------------------------------------------------------------------------
 // Model
 
-void ModelClass::prepareDataForDraw() {
+void ModelClass::buildMeshDrawBuffers() {
     const int cf = currentFunction;
-    auto rangeOf = [&](const std::vector<float>& lo, const std::vector<float>& hi, float& a, float& b) {
-        a = b = 0;
-        if (cf >= 0 && size_t(cf) < lo.size() && size_t(cf) < hi.size()) {
-            a = lo[size_t(cf)];
-            b = hi[size_t(cf)];
-        }
-    };
-    auto compile = [&](Zone& z) {
-        if (!compileHook) return;
-        if (drawAllPoints)
-            compileHook(*this, z, z.Vertices.data(), z.CountOfVertices);
-        else
-            compileHook(*this, z, z.ViewPoints.data(), z.viewPointCount());
-    };
     for (int i = 0; i < meshes.size(); ++i) {
         Mesh* m = meshes[i];
         if (!zoneShown(*m)) continue;
-        if (drawDataFlag) {
-            const bool hasFunctions = m->CountOfFunctions > 0 || m->CountOfCellFunctions > 0;
-            if (hasFunctions && m->FacesMode == 5) {
-                qDebug() << "prepareDataForDraw one:" << i;
-                float a, b;
-                if (functionLocation == 2) {
-                    rangeOf(cellFunctionsMin, cellFunctionsMax, a, b);
-                    m->buildDrawBuffers(cf, a, b, 2);
-                } else {
-                    rangeOf(functionsMin, functionsMax, a, b);
-                    m->buildDrawBuffers(cf, a, b, functionLocation);
-                }
+        const bool hasFunctions = m->CountOfFunctions > 0 || m->CountOfCellFunctions > 0;
+        if (hasFunctions && m->FacesMode == 5) {
+            qDebug() << "prepareDataForDraw one:" << i;
+            float a, b;
+            if (functionLocation == 2) {
+                currentRange(*this, true, a, b);
+                m->buildDrawBuffers(cf, a, b, 2);
             } else {
-                if (m->FacesMode == 4)
-                    qDebug() << "prepareDataForDraw two:" << i;
-                else
-                    qDebug() << "prepareDataForDraw three:" << i;
-                m->buildDrawBuffers(0, 0, 0, 0);
+                currentRange(*this, false, a, b);
+                m->buildDrawBuffers(cf, a, b, functionLocation);
             }
+        } else {
+            if (m->FacesMode == 4)
+                qDebug() << "prepareDataForDraw two:" << i;
+            else
+                qDebug() << "prepareDataForDraw three:" << i;
+            m->buildDrawBuffers(0, 0, 0, 0);
         }
+    }
+}
+
+void ModelClass::prepareDataForDraw() {
+    const int cf = currentFunction;
+    auto compile = [&](Zone& z) { compileZone(z, drawAllPoints); };
+    if (drawDataFlag) buildMeshDrawBuffers();
+    for (Mesh* m : meshes) {
+        if (!zoneShown(*m)) continue;
         m->copySwitches(view);
         compile(*m);
     }
@@ -135,10 +145,7 @@ void ModelClass::prepareDataForDraw() {
         const bool hasFunctions = g->CountOfFunctions > 0 || g->CountOfCellFunctions > 0;
         if (hasFunctions && g->FacesMode == 5) {
             float a, b;
-            if (functionLocation == 2)
-                rangeOf(cellFunctionsMin, cellFunctionsMax, a, b);
-            else
-                rangeOf(functionsMin, functionsMax, a, b);
+            currentRange(*this, functionLocation == 2, a, b);
             if (ijkNumbers[0] < 0 && ijkNumbers[1] < 0 && ijkNumbers[2] < 0)
                 g->buildTexCoords(cf, a, b, functionLocation);
             else
@@ -146,6 +153,15 @@ void ModelClass::prepareDataForDraw() {
         }
         compile(*g);
     }
+}
+
+void ModelClass::compileZone(Zone& z, bool allPoints) {
+    if (!compileHook) return;
+    if (z.ViewVertices || z.EdgesMode != 0) z.ensureEdgeBuffers();
+    if (allPoints)
+        compileHook(*this, z, z.Vertices.data(), z.CountOfVertices);
+    else
+        compileHook(*this, z, z.ViewPoints.data(), z.viewPointCount());
 }
 
 void ModelClass::generateLines(int size, int period, int alpha) {
@@ -229,11 +245,7 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
         const float range = divisorOf(min, max, 1e-8f);
         const int nv = CountOfVertices;
 
-        auto faceCount = [&](int N) {
-            const size_t stride = size_t(N) + 3;
-            return std::min(size_t(std::max(SurfaceFaceCount[size_t(N)], 0)),
-                            SurfaceFaces[size_t(N)].size() / stride);
-        };
+        auto faceCount = [&](int N) { return surfaceFaceCount(*this, N); };
         auto faceValid = [&](const int* p, int N) {
             for (int i = 0; i < N; ++i)
                 if (p[i] < 0 || p[i] >= nv) return false;
@@ -353,6 +365,20 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
             }
         }
 
+        freeVector(EdgeLines);
+        freeVector(ViewPoints);
+        freeVector(ViewPointNumbers);
+        edgeBuffersPending = true;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function: buildDrawBuffers";
+        return 4;
+    }
+}
+
+int Mesh::buildEdgeBuffers() {
+    try {
+        const int nv = CountOfVertices;
         buildEdgeLines(*this, EdgeLines);
         if (EdgeLines.empty()) freeVector(EdgeLines);
 
@@ -360,7 +386,7 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
         std::vector<unsigned char> used(size_t(std::max(nv, 0)), 0);
         size_t count = 0;
         for (int N = 2; N < POLYGON_KINDS; ++N) {
-            const size_t n = faceCount(N), stride = size_t(N) + 3;
+            const size_t n = surfaceFaceCount(*this, N), stride = size_t(N) + 3;
             for (size_t r = 0; r < n; ++r) {
                 const int* p = &SurfaceFaces[size_t(N)][r * stride];
                 for (int i = 0; i < N; ++i)
@@ -370,8 +396,6 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
                     }
             }
         }
-        freeVector(ViewPoints);
-        freeVector(ViewPointNumbers);
         ViewPoints.reserve(count * 3);
         ViewPointNumbers.reserve(count);
         for (int v = 0; v < nv; ++v)
@@ -381,6 +405,9 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
             }
         return 0;
     } catch (const std::bad_alloc&) {
+        freeVector(EdgeLines);
+        freeVector(ViewPoints);
+        freeVector(ViewPointNumbers);
         qDebug() << "Error in function: buildDrawBuffers";
         return 4;
     }

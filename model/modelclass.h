@@ -151,6 +151,10 @@ public:
 
     int prepareData();
     void prepareDataForDraw();
+    void buildMeshDrawBuffers();  // the meshes' part of prepareDataForDraw with drawDataFlag set
+    void assignListBases();  // each zone's four lists within the model's block
+    // Hands a zone's draw buffers to the compile hook: all its vertices or its view points.
+    void compileZone(Zone& z, bool allPoints);
     QString pickDescription() const;
     void generateLines(int size, int period, int alpha);
     void dropColorLines();

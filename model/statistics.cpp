@@ -128,6 +128,7 @@ void storeEdgeLines(Mesh& mesh, const std::vector<std::pair<int, int>>& edges) {
 }
 
 QString modelStatistics(const ModelClass& model) {
+    for (Mesh* m : model.meshes) m->ensureEdgeBuffers();  // edge and outer-vertex counts
     long long points = 0;
     std::array<long long, KIND_COUNT> kinds{};
     for (const Mesh* m : model.meshes) {

@@ -240,12 +240,19 @@ int GridFace::vertex(const Grid& g, int o, int n) const {
 // ---------------------------------------------------------------------------------------------
 // Model
 
+void ModelClass::assignListBases() {
+    // Without a block of its own (a model prepared off the GUI thread, or with no view) every
+    // zone keeps base 0, which is never deleted: a base counted up from 0 would name lists of
+    // other models.
+    for (int k = 0; k < zoneCount(); ++k) zone(k)->ListBase = listBase > 0 ? unsigned(listBase + 4 * k) : 0u;
+}
+
 int ModelClass::prepareData() {
     int firstError = 0;
     sceneSize = 0;
+    assignListBases();
     for (int i = 0; i < meshes.size(); ++i) {
         Mesh* m = meshes[i];
-        m->ListBase = unsigned(listBase + 4 * i);
         m->computeSize();
         m->computeCellsFuncs();
         m->buildSurfaceFaces(QList<int>());
@@ -253,7 +260,6 @@ int ModelClass::prepareData() {
     }
     for (int j = 0; j < grids.size(); ++j) {
         Grid* g = grids[j];
-        g->ListBase = unsigned(listBase + 4 * (meshes.size() + j));
         int r = g->computeSize();
         if (r == 0) r = g->computeCellsFuncs();
         if (r == 0) r = g->constructViewPoints();

@@ -94,6 +94,7 @@ void Zone::reset() {
     CellFunctionsMin.clear();
     CellFunctionsMax.clear();
     MultiSelect = 0;
+    edgeBuffersPending = false;
     ZoneNumber = 0;
     ViewVertices = 0;
     EdgesMode = 0;
@@ -132,6 +133,12 @@ void Zone::releaseZone() {
     freeVector(ColorLineColors);
     freeVector(ViewPoints);
     freeVector(ViewPointNumbers);
+}
+
+void Zone::ensureEdgeBuffers() {
+    if (!edgeBuffersPending) return;
+    edgeBuffersPending = false;
+    buildEdgeBuffers();
 }
 
 void Zone::release() {

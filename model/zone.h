@@ -131,6 +131,11 @@ public:
     int colorLinePointCount() const { return int(ColorLines.size() / 3); }
     int viewPointCount() const { return int(ViewPointNumbers.size()); }
 
+    // Edge lines and view points of a mesh cost as much as its faces and most frames draw
+    // neither: the face build marks them pending and the first reader builds them.
+    bool edgeBuffersPending = false;
+    void ensureEdgeBuffers();
+
     unsigned int ListBase;
     int CountOfCellFunctions;
 
@@ -140,6 +145,7 @@ public:
 
 protected:
     void releaseZone();
+    virtual int buildEdgeBuffers() { return 0; }
 };
 
 class Mesh : public Zone {
@@ -168,6 +174,11 @@ public:
     int buildSelectedFaces();
     int buildDrawBuffers(int row, float min, float max, int location);
     int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
+
+protected:
+    int buildEdgeBuffers() override;
+
+public:
 
     std::array<int, KIND_COUNT> CountOfPrimitives;
     std::array<std::vector<int>, KIND_COUNT> Primitives;

@@ -234,11 +234,7 @@ void IJKControl::DrawEdges() {
             g->FaceTriangles.clear();
             g->FaceNormals.clear();
             g->FaceTexCoords.clear();
-            if (!ModelClass::compileHook) continue;
-            if (m->drawAllPoints)
-                ModelClass::compileHook(*m, *g, g->Vertices.data(), g->CountOfVertices);
-            else
-                ModelClass::compileHook(*m, *g, g->ViewPoints.data(), g->viewPointCount());
+            m->compileZone(*g, m->drawAllPoints);
         }
     }
     view_->updateGL();

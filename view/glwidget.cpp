@@ -9,6 +9,7 @@
 
 #include "formats/formats.h"
 #include "model/modelclass.h"
+#include "view/modelprefetch.h"
 
 namespace {
 // The widget whose context the model hooks compile into and delete from.
@@ -142,10 +143,15 @@ void GLWidget::rebuildDrawData(ModelClass& model, bool fromPanel) {
 }
 
 int GLWidget::loadModel(const QString& path) {
-    auto* model = new ModelClass;
+    int result = 0;
+    ModelClass* model = ModelPrefetch::take(path, &result);
+    const bool prepared = model != nullptr;
+    if (!prepared) {
+        model = new ModelClass;
+        result = loadModelFile(model, path, config);
+    }
     model->drawAllPoints = config.drawAllPoints;
     model->glWidget = this;
-    const int result = loadModelFile(model, path, config);
     setStatusText(tr("Preparing data for draw..."));
     if (result != 0) {
         delete model;
@@ -159,7 +165,10 @@ int GLWidget::loadModel(const QString& path) {
         model->view.ShowAxes = showAxes;
         setStatusText(tr("Drawing..."));
         model->listBase = allocateLists(model->zoneCount());
-        model->prepareData();
+        if (prepared)
+            model->assignListBases();
+        else
+            model->prepareData();
         if (config.visOnlyOneModel)
             for (int i = 1; i < ModelList.count(); ++i)
                 if (ModelList.at(i)->visible) ModelList.at(i)->setVisible(false);
@@ -180,12 +189,13 @@ int GLWidget::loadModel(const QString& path) {
 
         ModelList.append(model);
         for (int i = 1; i < ModelList.count(); ++i) ModelList.at(i)->applyColors(config);
-        model->drawDataFlag = true;
+        model->drawDataFlag = !prepared;  // a prefetched model has its mesh buffers
         model->ijkNumbers[0] = model->ijkNumbers[1] = model->ijkNumbers[2] = -1;
         model->clipPlane->buildPlanePolygon(model->boxMin, model->boxMax);
         model->clipPlane->transform.copyFrom(*model->transform);
         makeCurrent();
         model->prepareDataForDraw();
+        model->drawDataFlag = true;
         ModelList.setCurrent(ModelList.count() - 1);
         if (host_->hasPanel(ViewPanel::Intersection)) host_->intersectionReread();
         host_->selectInTree(model);

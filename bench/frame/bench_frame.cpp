@@ -1,16 +1,20 @@
-// Frame benchmark: opens one model in the view at a fixed size, reports the wall-clock time
-// at the first finished frame and the redraw times after small rotations.
+// Frame benchmark: starts the main window as the program does, opens one model with the view at
+// a fixed size, reports the wall-clock time at the first finished frame and the redraw times
+// after small rotations. Settings go to a scratch directory.
 // Usage: bench_frame FILE [WIDTH HEIGHT [REDRAWS]]
 // Prints "first_frame_epoch <seconds>", "redraw_ms <median>" and "lists_rebuilt <count>", and
 // on stderr the stages of the first frame ("stage <name> <seconds>").
 #include <GL/gl.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "view/glwidget.h"
 
@@ -33,12 +37,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int w = argc > 3 ? std::atoi(argv[2]) : 800, h = argc > 3 ? std::atoi(argv[3]) : 600;
-    const int redraws = argc > 4 ? std::atoi(argv[4]) : 30;
+    const int redraws = std::max(argc > 4 ? std::atoi(argv[4]) : 30, 1);
 
-    GLWidget view;
-    view.resize(w, h);
-    view.show();
+    // Faces only, as the peers draw them: the vertices, shown by default, are switched off.
+    QTemporaryDir settings;
+    const QString settingsFile = settings.filePath(QStringLiteral("config.ini"));
+    QSettings(settingsFile, QSettings::IniFormat).setValue(QStringLiteral("View/Point"), false);
+    initPolyvaneResources();
+    const QString file = QString::fromLocal8Bit(argv[1]);
+    if (!qEnvironmentVariableIsSet("BENCH_NO_PREFETCH")) prefetchModel(settingsFile, file);
+    Polyvane window(settingsFile);
+    mark("construct");
+    window.show();
+    mark("show");
+    window.readSettings(false);
+    GLWidget& view = *window.view();
+    // The view, not the window, gets the requested size.
     QApplication::processEvents();
+    window.resize(window.size() + QSize(w, h) - view.size());
+    QApplication::processEvents();
+    std::fprintf(stderr, "view %dx%d\n", view.width(), view.height());
     mark("window");
     // Display-list compiles during the load, timed apart from the rest of it.
     double compileSeconds = 0;
@@ -52,7 +70,7 @@ int main(int argc, char** argv) {
         compileSeconds += t.nsecsElapsed() / 1e9;
         ++compiles;
     };
-    if (view.loadModel(QString::fromLocal8Bit(argv[1])) != 0) {
+    if (!window.loadFile(file)) {
         std::fprintf(stderr, "bench_frame: cannot load %s\n", argv[1]);
         return 1;
     }

@@ -67,6 +67,9 @@ private slots:
         std::unique_ptr<Mesh> m(makeMesh(numberedVertices(5), 3, {0, 1, 2, 2, 3, 0}));
         m->buildSurfaceFaces({});
         QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        // Built on first use only.
+        QCOMPARE(m->edgePointCount(), 0);
+        m->ensureEdgeBuffers();
         QCOMPARE(m->edgePointCount(), 10);
         std::vector<std::pair<int, int>> edges;
         for (int s = 0; s < 5; ++s)
@@ -79,6 +82,7 @@ private slots:
         m->CountOfPrimitives[3] = 0;
         m->buildSurfaceFaces({});
         QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        m->ensureEdgeBuffers();
         QCOMPARE(m->facePointCount(), 0);
         QCOMPARE(m->edgePointCount(), 0);
         QCOMPARE(m->viewPointCount(), 0);

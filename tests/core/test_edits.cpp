@@ -38,7 +38,8 @@ private slots:
         std::unique_ptr<ModelClass> m(modelOf(soup()));
         m->splice(1e-10);
         prepare(*m);
-        const Mesh& mesh = *m->meshes[0];
+        Mesh& mesh = *m->meshes[0];
+        mesh.ensureEdgeBuffers();
         QCOMPARE(mesh.CountOfVertices, 4);
         QCOMPARE(mesh.CountOfPrimitives[3], 2);
         QCOMPARE(mesh.Primitives[3], std::vector<int>({0, 1, 2, 1, 3, 2}));

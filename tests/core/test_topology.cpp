@@ -322,6 +322,11 @@ private slots:
         QCOMPARE(model.maxSizeI, 3);
         QCOMPARE(model.meshes[0]->SurfaceFaceCount[3], 1);
         QVERIFY(model.sceneSize >= after->Extent);
+
+        // Without a list block of its own no zone may name another model's lists.
+        model.listBase = 0;
+        model.prepareData();
+        for (int k = 0; k < model.zoneCount(); ++k) QCOMPARE(model.zone(k)->ListBase, 0u);
     }
 
     // Model ranges take each function from the zones that have it, over finite values only.

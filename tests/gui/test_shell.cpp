@@ -301,6 +301,57 @@ private slots:
         QCOMPARE(w.recentFiles, QStringList{good});
     }
 
+    // The file named on the command line is read while the window is built: the load that
+    // takes it must leave the same model and the same frame as a plain load.
+    void prefetchedLoadMatchesPlainLoad() {
+        auto frameOf = [](bool prefetch, int* faces, int* edges, bool* ownLists) {
+            Fixture fx;
+            const QString path = fx.file(QStringLiteral("tetra.off"), guitest::kTetra);
+            if (prefetch) prefetchModel(fx.window->settingsPath(), path);
+            fx.window->action(ActViewSurfaceEdges)->setChecked(true);
+            if (!fx.window->loadFile(path)) return QImage();
+            ModelClass* m = fx.list().current();
+            const Mesh& mesh = *m->meshes[0];
+            *faces = mesh.facePointCount();
+            *edges = mesh.edgePointCount();
+            *ownLists = m->listBase > 0 && mesh.ListBase == unsigned(m->listBase);
+            fx.window->view()->updateGL();
+            return fx.window->view()->grabFrameBuffer();
+        };
+        int faces[2] = {}, edges[2] = {};
+        bool ownLists[2] = {};
+        const QImage plain = frameOf(false, &faces[0], &edges[0], &ownLists[0]);
+        const QImage fetched = frameOf(true, &faces[1], &edges[1], &ownLists[1]);
+        QVERIFY(!plain.isNull() && !fetched.isNull());
+        QCOMPARE(faces[1], faces[0]);
+        QCOMPARE(faces[1], 12);
+        QCOMPARE(edges[1], 12);  // six edges, built for the shown surface edges
+        QVERIFY(ownLists[0] && ownLists[1]);
+        QVERIFY(fetched == plain);
+    }
+
+    // A prefetch of another file, or of a file that cannot be read, leaves the load as it was.
+    void prefetchOfAnotherOrBadFile() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        const QString square = fx.file(QStringLiteral("square.off"), guitest::kSquare);
+        const QString tetra = fx.file(QStringLiteral("tetra.off"), guitest::kTetra);
+        prefetchModel(w.settingsPath(), square);
+        QVERIFY(w.loadFile(tetra));
+        QCOMPARE(fx.list().current()->fileName, tetra);
+        QCOMPARE(fx.list().current()->meshes[0]->facePointCount(), 12);
+        // The discarded prefetch is not reused by a later load of its file.
+        QVERIFY(w.loadFile(square));
+        QCOMPARE(fx.list().current()->meshes[0]->facePointCount(), 6);
+
+        const QString missing = fx.dir.filePath(QStringLiteral("missing.off"));
+        prefetchModel(w.settingsPath(), missing);
+        QVERIFY(!w.loadFile(missing));
+        QCOMPARE(fx.list().count(), 3);
+        QCOMPARE(fx.dialogs.shown.size(), 1);
+        QCOMPARE(fx.dialogs.shown[0].text, loadResultMessage(2));
+    }
+
     void openLoadsInDialogOrder() {
         Fixture fx;
         Polyvane& w = *fx.window;

@@ -9,6 +9,7 @@
 #include "model/colors.h"
 #include "model/geometry.h"
 #include "model/modelclass.h"
+#include "model/parallel.h"
 #include "model/zone.h"
 
 namespace {
@@ -106,9 +107,9 @@ int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int ijk[3]
 
 void ModelClass::buildMeshDrawBuffers() {
     const int cf = currentFunction;
-    for (int i = 0; i < meshes.size(); ++i) {
+    parallelFor(meshes.size(), [&](int i) {
         Mesh* m = meshes[i];
-        if (!zoneShown(*m)) continue;
+        if (!zoneShown(*m)) return;
         const bool hasFunctions = m->CountOfFunctions > 0 || m->CountOfCellFunctions > 0;
         if (hasFunctions && m->FacesMode == 5) {
             qDebug() << "prepareDataForDraw one:" << i;
@@ -127,7 +128,7 @@ void ModelClass::buildMeshDrawBuffers() {
                 qDebug() << "prepareDataForDraw three:" << i;
             m->buildDrawBuffers(0, 0, 0, 0);
         }
-    }
+    });
 }
 
 void ModelClass::prepareDataForDraw() {

@@ -7,6 +7,7 @@
 #include "model/cellsurface.h"
 #include "model/colors.h"
 #include "model/modelclass.h"
+#include "model/parallel.h"
 
 namespace {
 
@@ -333,7 +334,6 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
             const int ci = std::max(I - 1, 1), cj = std::max(J - 1, 1), ck = std::max(K - 1, 1);
             vlo.resize(size_t(I));
             vhi.resize(size_t(I));
-            CellCorners corners;
             // Classification streams over rows of cells: the smallest and largest value of the
             // four vertex rows around a cell row, then of each pair of neighbours along i. Only
             // cells whose corners reach a level are listed and cut, level by level; a
@@ -366,23 +366,25 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
                     }
                 }
             }
-            for (size_t l = 0; l < levelsF.size(); ++l) {
+            // The levels are independent surfaces: they are built side by side.
+            parallelFor(int(levelsF.size()), [&](int l) {
                 // About 37 points (9 triangles, 3 quadrilaterals) per cut cell on smooth data:
                 // room for that up front saves growing buffers of hundreds of megabytes.
-                SurfaceBuffer& s = surfaces[l];
-                const size_t n = cutCells[l].size();
+                SurfaceBuffer& s = surfaces[size_t(l)];
+                CellCorners corners;
+                const size_t n = cutCells[size_t(l)].size();
                 s.points.reserve(s.points.size() + 3 * 40 * n);
                 s.triangles.reserve(s.triangles.size() + 3 * 10 * n);
                 s.triangleCells.reserve(s.triangleCells.size() + 10 * n);
                 s.quads.reserve(s.quads.size() + 4 * 4 * n);
                 s.quadCells.reserve(s.quadCells.size() + 4 * n);
-                for (int cell : cutCells[l]) {
+                for (int cell : cutCells[size_t(l)]) {
                     const int ii = cell % ci, jj = (cell / ci) % cj, kk = cell / ci / cj;
                     gatherCell(g, ii, jj, kk, f, corners);
-                    cellSurface(corners, levelsF[l], cell, s);
+                    cellSurface(corners, levelsF[size_t(l)], cell, s);
                 }
-                std::vector<int>().swap(cutCells[l]);
-            }
+                std::vector<int>().swap(cutCells[size_t(l)]);
+            });
         }
 
         D = new ModelClass;

@@ -7,6 +7,7 @@
 
 #include "model/geometry.h"
 #include "model/modelclass.h"
+#include "model/parallel.h"
 #include "model/zone.h"
 
 namespace {
@@ -251,13 +252,13 @@ int ModelClass::prepareData() {
     int firstError = 0;
     sceneSize = 0;
     assignListBases();
-    for (int i = 0; i < meshes.size(); ++i) {
+    parallelFor(meshes.size(), [this](int i) {
         Mesh* m = meshes[i];
         m->computeSize();
         m->computeCellsFuncs();
         m->buildSurfaceFaces(QList<int>());
-        sceneSize = std::max(sceneSize, m->Extent);
-    }
+    });
+    for (const Mesh* m : meshes) sceneSize = std::max(sceneSize, m->Extent);
     for (int j = 0; j < grids.size(); ++j) {
         Grid* g = grids[j];
         int r = g->computeSize();

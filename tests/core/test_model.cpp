@@ -1,10 +1,13 @@
 // Zones, models, the model list and the colour helpers.
 #include <QPointer>
 #include <QSignalSpy>
+#include <atomic>
 #include <cmath>
+#include <new>
 
 #include "model/colors.h"
 #include "model/modellist.h"
+#include "model/parallel.h"
 #include "testutil.h"
 
 using testutil::makeMesh;
@@ -12,6 +15,28 @@ using testutil::makeMesh;
 class ModelTest : public QObject {
     Q_OBJECT
 private slots:
+    // Zones and isosurface levels are worked on side by side: each piece runs exactly once,
+    // and a failing piece reaches the caller after the others have finished.
+    void parallelForRunsEveryPieceOnce() {
+        std::vector<std::atomic<int>> runs(500);
+        parallelFor(int(runs.size()), [&](int i) { ++runs[size_t(i)]; });
+        for (const auto& r : runs) QCOMPARE(r.load(), 1);
+
+        std::atomic<int> done{0};
+        bool caught = false;
+        try {
+            parallelFor(50, [&](int i) {
+                if (i == 7) throw std::bad_alloc();
+                ++done;
+            });
+        } catch (const std::bad_alloc&) {
+            caught = true;
+        }
+        QVERIFY(caught);
+        QCOMPARE(done.load(), 49);
+        parallelFor(0, [](int) { QFAIL("no piece to run"); });
+    }
+
     void releasedZonesAreEmpty() {
         Mesh* m = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2}, {4});
         m->KindVisible[101] = 0;

@@ -90,11 +90,11 @@ bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
         else if (zone.FacesMode == 4 && zone.FaceColors.size() >= facePoints * 4)
             rec.colors = true;
     }
-    // One buffer: points with their normals interleaved (the vertex fetch reads one stream),
-    // then colours, texture coordinates, lines and line colours.
-    const size_t pointBytes = (rec.normals ? 6 : 3) * sizeof(float);
+    // One buffer: points, normals, colours, texture coordinates, lines and line colours, each
+    // copied as it is (interleaving points and normals drew no faster and cost a pass).
+    const size_t pointBytes = 3 * sizeof(float);
     std::vector<std::pair<const void*, size_t>> parts;
-    size_t at = facePoints * pointBytes;
+    size_t at = 0;
     auto add = [&](const void* data, size_t bytes) {
         at = (at + 15) & ~size_t(15);
         const size_t offset = at;
@@ -102,38 +102,20 @@ bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
         at += bytes;
         return offset;
     };
+    add(zone.FaceTriangles.data(), facePoints * pointBytes);  // at 0
+    if (rec.normals) rec.normalsAt = add(zone.FaceNormals.data(), facePoints * pointBytes);
     if (rec.colors) rec.colorsAt = add(zone.FaceColors.data(), facePoints * 4);
     if (rec.texCoords) rec.texCoordsAt = add(zone.FaceTexCoords.data(), facePoints * sizeof(float));
     if (rec.linePoints > 0) {
         rec.linesAt = add(zone.ColorLines.data(), lines * 3 * sizeof(float));
         rec.lineColorsAt = add(zone.ColorLineColors.data(), lines * 4);
     }
-    rec.normalsAt = 3 * sizeof(float);
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glGenBuffers(1, &rec.buffer);
     if (rec.buffer == 0) return false;
     f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
     f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(at), nullptr, GL_STATIC_DRAW);
-    if (rec.normals) {
-        // Interleaved in slices, so the copy needs no second full-size array.
-        constexpr size_t slice = 1 << 16;
-        std::vector<float> points;
-        points.reserve(std::min(facePoints, slice) * 6);
-        for (size_t first = 0; first < facePoints; first += slice) {
-            const size_t n = std::min(slice, facePoints - first);
-            points.clear();
-            const float* p = zone.FaceTriangles.data() + first * 3;
-            const float* q = zone.FaceNormals.data() + first * 3;
-            for (size_t i = 0; i < n; ++i, p += 3, q += 3)
-                points.insert(points.end(), {p[0], p[1], p[2], q[0], q[1], q[2]});
-            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * pointBytes), GLsizeiptr(n * pointBytes),
-                               points.data());
-        }
-    } else {
-        f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(facePoints * pointBytes),
-                           zone.FaceTriangles.data());
-    }
-    size_t offset = facePoints * pointBytes;
+    size_t offset = 0;
     for (const auto& part : parts) {
         offset = (offset + 15) & ~size_t(15);
         f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(part.second), part.first);
@@ -192,11 +174,10 @@ void drawFaceBuffer(const FaceBuffer& rec) {
     }
     glEnable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
-    const GLsizei stride = rec.normals ? GLsizei(6 * sizeof(float)) : 0;
-    glVertexPointer(3, GL_FLOAT, stride, bufferOffset(0));
+    glVertexPointer(3, GL_FLOAT, 0, bufferOffset(0));
     if (rec.normals) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, stride, bufferOffset(rec.normalsAt));
+        glNormalPointer(GL_FLOAT, 0, bufferOffset(rec.normalsAt));
     }
     if (rec.indices) {
         f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rec.indices);

@@ -175,11 +175,6 @@ public:
     int buildDrawBuffers(int row, float min, float max, int location);
     int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
 
-protected:
-    int buildEdgeBuffers() override;
-
-public:
-
     std::array<int, KIND_COUNT> CountOfPrimitives;
     std::array<std::vector<int>, KIND_COUNT> Primitives;
     // The nullable per-kind tables are empty (null) or hold KIND_COUNT slots.
@@ -194,6 +189,9 @@ public:
     std::array<int, POLYGON_KINDS> SelectedFaceCount;
     std::array<std::vector<int>, POLYGON_KINDS> SurfaceFaces;   // N indices, material, kind, index
     std::array<std::vector<int>, POLYGON_KINDS> SelectedFaces;  // N indices
+
+private:
+    int buildEdgeBuffers() override;
 };
 
 class Grid : public Zone {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Frame benchmark under Xvfb with Mesa's software OpenGL: the time from process start to the
-# first frame and the median redraw after a rotation, for Polyvane's view (bench/frame), VTK
+# first frame and the median redraw after a rotation, for Polyvane (bench/frame: the main
+# window started as the program starts it, the view at the given size, faces only), VTK
 # (python3-vtk9, a vtkPolyDataMapper in a window of the same size) and f3d (`f3d --output`,
 # start to its image). Runs are interleaved, RUNS rounds (default 5); medians are appended to
 # bench/RESULTS.md. Needs python3-vtk9 and f3d installed.

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <QFont>
+#include <algorithm>
 #include <cmath>
 
 #include "model/modelclass.h"
@@ -206,6 +207,13 @@ void GLWidget::drawAxes(ModelClass& m) {
     glPopMatrix();
 }
 
+bool GLWidget::lookAtUsable(const double eye[3], const double centre[3]) {
+    const double f[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
+    // The side vector f x up, up = (0, 1, 0).
+    const double side = std::hypot(f[2], f[0]);
+    return std::isfinite(side) && std::isfinite(f[1]) && side > 1e-12 * std::max(1.0, std::fabs(f[1]));
+}
+
 void GLWidget::drawModel(ModelClass& m, bool drawClip) {
     if (!m.view.stereoOn) {
         glPushMatrix();
@@ -245,8 +253,11 @@ void GLWidget::drawModel(ModelClass& m, bool drawClip) {
         } else {
             const double s = m.transform->scale;
             const double ez = s > 1 ? m.viewRadius * 0.25 * m.eyeZ / s : m.viewRadius * 0.25 * m.eyeZ * s;
-            const double ex = (pass == 0 ? -1 : 1) * m.eyeXDiff * m.halfWidth / 60;
-            gluLookAt(ex, 0, ez, 0, 0, -m.viewRadius * m.focusZ, 0, 1, 0);
+            const double eye[3] = {(pass == 0 ? -1 : 1) * m.eyeXDiff * m.halfWidth / 60, 0, ez};
+            const double centre[3] = {0, 0, -m.viewRadius * m.focusZ};
+            // A degenerate camera would collapse the pass: it keeps the mono view instead.
+            if (lookAtUsable(eye, centre))
+                gluLookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], 0, 1, 0);
         }
         glMultMatrixf(m.transform->matrix);
         if (pass == 0) {

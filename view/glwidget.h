@@ -130,6 +130,9 @@ public:
     // The projection for a w x h viewport (w and h count as at least 1).
     void setupProjection(int w, int h);
     static void computeEyeFrusta(ModelClass& model);
+    // Whether a look-at from eye to centre with up (0, 1, 0) gives a camera: a finite,
+    // non-zero direction that does not run along the up axis.
+    static bool lookAtUsable(const double eye[3], const double centre[3]);
 
     bool massSelectMode() const { return massSelect_; }
     // Models a navigation step acts on: one per distinct transform.

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(w.ModelList.current(), m);
     }
 
+    void lookAtUsable_data() {
+        QTest::addColumn<QVector<double>>("eyeAndCentre");
+        QTest::addColumn<bool>("usable");
+        const double nan = std::nan("");
+        QTest::newRow("along -z") << QVector<double>{0, 0, 1, 0, 0, -1} << true;
+        QTest::newRow("oblique eye") << QVector<double>{-0.5, 0, 2, 0, 0, 0} << true;
+        QTest::newRow("eye on centre") << QVector<double>{0, 0, 0, 0, 0, 0} << false;
+        QTest::newRow("along up") << QVector<double>{0, 1, 0, 0, 3, 0} << false;
+        QTest::newRow("not finite") << QVector<double>{nan, 0, 1, 0, 0, 0} << false;
+    }
+    void lookAtUsable() {
+        QFETCH(QVector<double>, eyeAndCentre);
+        QTEST(GLWidget::lookAtUsable(eyeAndCentre.data(), eyeAndCentre.data() + 3), "usable");
+    }
+
+    // Orthographic stereo with every eye value 0 puts the eye on the look-at centre: the passes
+    // keep the mono view, so the model still shows (stereo buffers or not).
+    void orthographicStereoWithEyeOnCentreStillDraws() {
+        GLWidget w;
+        open(w, quad);
+        ModelClass* m = w.ModelList.current();
+        m->view.stereoOn = 1;
+        m->orthoMode = true;
+        m->eyeXDiff = m->eyeZ = m->focusZ = 0;
+        const QColor c = frame(w).pixelColor(107, 91);
+        QVERIFY2(c.blue() > 150 && c.red() < 40 && c.green() < 40, qPrintable(c.name()));
+    }
+
     void listBlocksAvoidTheTextRange() {
         GLWidget w;
         int base = 0;

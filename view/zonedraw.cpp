@@ -17,11 +17,13 @@
 namespace {
 bool isBlack(const float c[4]) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
 
-// The face geometry of a zone is kept in a buffer object instead of its face list: Mesa turns
-// a compiled glDrawArrays into one call per vertex, which for a million triangles costs more
-// than the load itself. The record holds what the list would have recorded at compile time,
-// so a later change of the zone's arrays still shows only after the next compile.
+// The face geometry of a zone, and its points and edges, are kept in buffer objects instead of
+// its lists: Mesa turns a compiled glDrawArrays into one call per vertex, which for a million
+// triangles costs more than the load itself. The record holds what the list would have
+// recorded at compile time, so a later change of the zone's arrays still shows only after the
+// next compile.
 struct FaceBuffer {
+    GLenum mode = GL_TRIANGLES;  // GL_POINTS and GL_LINES: bare points, nothing else
     GLuint buffer = 0;
     GLuint indices = 0;      // 0, 1, 2, ... : llvmpipe draws indexed triangles faster than arrays
     GLsizei points = 0;      // face triangles' points
@@ -148,6 +150,57 @@ bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
 
 const void* bufferOffset(size_t at) { return reinterpret_cast<const void*>(at); }
 
+// Bare points (the vertices or the edge lines) in a buffer under list `name`, in single
+// precision as a list would keep them; false when there is nothing or no buffer could be made.
+template <class T>
+bool uploadPoints(GLenum mode, const T* xyz, size_t points, GLuint name) {
+    if (!xyz || points == 0) return false;
+    auto* buffers = contextBuffers(true);
+    if (!buffers) return false;
+    FaceBuffer rec;
+    rec.mode = mode;
+    rec.points = GLsizei(points);
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glGenBuffers(1, &rec.buffer);
+    if (rec.buffer == 0) return false;
+    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
+    const size_t values = points * 3;
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(values * sizeof(float)), nullptr, GL_STATIC_DRAW);
+    constexpr size_t slice = 3 << 16;
+    std::vector<float> part;
+    for (size_t first = 0; first < values; first += slice) {
+        const size_t n = std::min(slice, values - first);
+        part.assign(xyz + first, xyz + first + n);
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(float)), GLsizeiptr(n * sizeof(float)),
+                           part.data());
+    }
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        f->glDeleteBuffers(1, &rec.buffer);
+        return false;
+    }
+    (*buffers)[name] = rec;
+    return true;
+}
+
+void drawPointBuffer(const FaceBuffer& rec) {
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, bufferOffset(0));
+    glDrawArrays(rec.mode, 0, rec.points);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// A zone list: from its buffer when it has one, else the list itself.
+void callList(GLuint name) {
+    if (const FaceBuffer* b = findFaceBuffer(name); b && b->mode != GL_TRIANGLES)
+        drawPointBuffer(*b);
+    else
+        glCallList(name);
+}
+
 // What the face list holds, drawn from the zone's buffer.
 void drawFaceBuffer(const FaceBuffer& rec) {
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
@@ -216,8 +269,10 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     releaseFaceBuffers(base, 4);
     const size_t facePoints = size_t(zone.facePointCount());
 
+    const bool pointsInBuffer =
+        zone.ViewVertices && count > 0 && uploadPoints(GL_POINTS, points, size_t(count), base);
     glNewList(base, GL_COMPILE);
-    if (zone.ViewVertices && points && count > 0) {
+    if (zone.ViewVertices && points && count > 0 && !pointsInBuffer) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_DOUBLE, 0, points);
         glDrawArrays(GL_POINTS, 0, count);
@@ -225,8 +280,10 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     }
     glEndList();
 
+    const bool edgesInBuffer = zone.edgePointCount() > 0 && zone.EdgesMode != 0 &&
+                               uploadPoints(GL_LINES, zone.EdgeLines.data(), size_t(zone.edgePointCount()), base + 1);
     glNewList(base + 1, GL_COMPILE);
-    if (zone.edgePointCount() > 0 && zone.EdgesMode != 0) {
+    if (zone.edgePointCount() > 0 && zone.EdgesMode != 0 && !edgesInBuffer) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, zone.EdgeLines.data());
         glDrawArrays(GL_LINES, 0, zone.edgePointCount());
@@ -363,12 +420,12 @@ void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
     if (zone.ViewVertices) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.PointsColor);
         glPointSize(float(config.pointThickness));
-        glCallList(base);
+        callList(base);
     }
     if (zone.edgePointCount() > 0 && zone.EdgesMode != 0) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.EdgesColor);
         glLineWidth(float(config.lineThickness));
-        glCallList(base + 1);
+        callList(base + 1);
     }
     if (zone.Lines.size() >= 2) {
         const unsigned int vertices = unsigned(zone.Vertices.size() / 3);

@@ -1,6 +1,7 @@
 // Frame benchmark: starts the main window as the program does, opens one model with the view at
 // a fixed size, reports the wall-clock time at the first finished frame and the redraw times
-// after small rotations. Settings go to a scratch directory.
+// after small rotations. Settings go to a scratch directory; the vertices, shown by default,
+// are switched off unless BENCH_POINTS is set.
 // Usage: bench_frame FILE [WIDTH HEIGHT [REDRAWS]]
 // Prints "first_frame_epoch <seconds>", "redraw_ms <median>" and "lists_rebuilt <count>", and
 // on stderr the stages of the first frame ("stage <name> <seconds>").
@@ -39,10 +40,11 @@ int main(int argc, char** argv) {
     const int w = argc > 3 ? std::atoi(argv[2]) : 800, h = argc > 3 ? std::atoi(argv[3]) : 600;
     const int redraws = std::max(argc > 4 ? std::atoi(argv[4]) : 30, 1);
 
-    // Faces only, as the peers draw them: the vertices, shown by default, are switched off.
+    // Faces only, as the peers draw them, unless asked for the default settings' vertices.
     QTemporaryDir settings;
     const QString settingsFile = settings.filePath(QStringLiteral("config.ini"));
-    QSettings(settingsFile, QSettings::IniFormat).setValue(QStringLiteral("View/Point"), false);
+    QSettings(settingsFile, QSettings::IniFormat)
+        .setValue(QStringLiteral("View/Point"), qEnvironmentVariableIsSet("BENCH_POINTS"));
     initPolyvaneResources();
     const QString file = QString::fromLocal8Bit(argv[1]);
     if (!qEnvironmentVariableIsSet("BENCH_NO_PREFETCH")) prefetchModel(settingsFile, file);

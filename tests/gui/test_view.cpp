@@ -136,6 +136,40 @@ private slots:
         QVERIFY2(c.blue() > 150 && c.red() < 40 && c.green() < 40, qPrintable(c.name()));
     }
 
+    // Vertices and edges come from buffers, as the faces do: with the faces off, the points
+    // show at the quad's corners and the edges along its sides, in their own colours.
+    void verticesAndEdgesShowInPixels() {
+        GLWidget w;
+        open(w, quad);
+        w.zoom(-4 * 120);  // the whole quad inside the view
+        ModelClass* m = w.ModelList.current();
+        m->view.ShowAxes = 0;
+        w.changeViewFacesNormal();  // faces off
+        QCOMPARE(m->view.FacesMode, 0);
+        const QImage empty = frame(w);
+        QVERIFY(empty.pixel(100, 100) == empty.pixel(2, 2));  // nothing drawn
+        w.config.pointThickness = 9;
+        w.changeViewPoint(true);
+        const QImage points = frame(w);
+        w.changeViewPoint(false);
+        w.changeViewEdges(2);
+        const QImage edges = frame(w);
+        auto dark = [](const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 100; };
+        QRect box;  // around the four corner points
+        for (int y = 0; y < points.height(); ++y)
+            for (int x = 0; x < points.width(); ++x)
+                if (dark(points, x, y)) box |= QRect(x, y, 1, 1);
+        QVERIFY2(box.width() > 20 && box.height() > 20, "the points lie apart at the corners");
+        QVERIFY(dark(points, box.left() + 1, box.top() + 1) && dark(points, box.right() - 1, box.bottom() - 1));
+        const QPoint mid = box.center();
+        QVERIFY(!dark(points, mid.x(), mid.y()) && !dark(points, mid.x(), box.top() + 4));
+        bool topEdge = false;  // the edge runs through the points' centres
+        for (int y = box.top(); y <= box.top() + 9; ++y) topEdge = topEdge || dark(edges, mid.x(), y);
+        QVERIFY(topEdge);
+        QVERIFY(!dark(edges, mid.x(), mid.y()));
+        QCOMPARE(frame(w).pixel(mid), empty.pixel(mid));
+    }
+
     void listBlocksAvoidTheTextRange() {
         GLWidget w;
         int base = 0;

@@ -25,11 +25,11 @@ float divisorOf(float min, float max, float threshold) {
     return std::isfinite(r) && r > threshold ? r : 1.0f;
 }
 
-
 // Complete records of N-gon surface faces (a count beyond the records is not trusted).
 size_t surfaceFaceCount(const Mesh& m, int N) {
     const size_t stride = size_t(N) + 3;
-    return std::min(size_t(std::max(m.SurfaceFaceCount[size_t(N)], 0)), m.SurfaceFaces[size_t(N)].size() / stride);
+    return std::min(size_t(std::max(m.SurfaceFaceCount[size_t(N)], 0)),
+                    m.SurfaceFaces[size_t(N)].size() / stride);
 }
 
 // Unique undirected edges of the surface faces, ascending by (lower, upper) vertex: a counting

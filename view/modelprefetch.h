@@ -11,7 +11,7 @@ namespace ModelPrefetch {
 // Reads and prepares path in the background. The model object is created here, on the
 // calling thread, so it belongs to the GUI thread like every other model.
 void start(const QString& path, const ViewConfig& config);
-// Ends any prefetch. Returns its model, prepared and with its mesh draw buffers, when it was started for path (its
-// read result in *result); otherwise discards it and returns null.
+// Ends any prefetch. Returns its model, prepared and with its mesh draw buffers, when it was
+// started for path (its read result in *result); otherwise discards it and returns null.
 ModelClass* take(const QString& path, int* result);
 }  // namespace ModelPrefetch

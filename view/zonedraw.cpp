@@ -280,8 +280,9 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     }
     glEndList();
 
-    const bool edgesInBuffer = zone.edgePointCount() > 0 && zone.EdgesMode != 0 &&
-                               uploadPoints(GL_LINES, zone.EdgeLines.data(), size_t(zone.edgePointCount()), base + 1);
+    const bool edgesInBuffer =
+        zone.edgePointCount() > 0 && zone.EdgesMode != 0 &&
+        uploadPoints(GL_LINES, zone.EdgeLines.data(), size_t(zone.edgePointCount()), base + 1);
     glNewList(base + 1, GL_COMPILE);
     if (zone.edgePointCount() > 0 && zone.EdgesMode != 0 && !edgesInBuffer) {
         glEnableClientState(GL_VERTEX_ARRAY);

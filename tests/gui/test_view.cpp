@@ -160,7 +160,8 @@ private slots:
             for (int x = 0; x < points.width(); ++x)
                 if (dark(points, x, y)) box |= QRect(x, y, 1, 1);
         QVERIFY2(box.width() > 20 && box.height() > 20, "the points lie apart at the corners");
-        QVERIFY(dark(points, box.left() + 1, box.top() + 1) && dark(points, box.right() - 1, box.bottom() - 1));
+        QVERIFY(dark(points, box.left() + 1, box.top() + 1) &&
+                dark(points, box.right() - 1, box.bottom() - 1));
         const QPoint mid = box.center();
         QVERIFY(!dark(points, mid.x(), mid.y()) && !dark(points, mid.x(), box.top() + 4));
         bool topEdge = false;  // the edge runs through the points' centres

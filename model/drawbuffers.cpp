@@ -434,15 +434,7 @@ int Grid::buildTexCoords(int row, float min, float max, int location) {
             qDebug() << "Error in function: intersectIJK";
             return 7;
         }
-        const std::vector<double>* values = nullptr;
-        if (row >= 0) {
-            if (location == 1 && size_t(row) < Functions.size()) values = &Functions[size_t(row)];
-            if (location == 2 && size_t(row) < CellFunctions.size()) values = &CellFunctions[size_t(row)];
-        }
-        auto coord = [&](size_t at) {
-            const double x = values && at < values->size() ? (*values)[at] : double(min);
-            return float((x - double(min)) / double(range));
-        };
+        const GridTexCoord coord(*this, row, location, min, range);
         std::vector<float> out;
         out.reserve(quads * 6);
         for (int f = 0; f < count; ++f) {

@@ -32,6 +32,35 @@ inline void appendFlatTriangle(const std::vector<double>& vertices, int a, int b
     }
 }
 
+// Palette texture coordinate of a grid's vertex (location 1) or cell (location 2) function
+// `row`: (x - min) / range, where a missing function or value reads as min.
+struct GridTexCoord {
+    GridTexCoord(const Grid& g, int row, int location, float min, float range) : min(min), range(range) {
+        if (row < 0) return;
+        if (location == 1 && size_t(row) < g.Functions.size()) values = &g.Functions[size_t(row)];
+        if (location == 2 && size_t(row) < g.CellFunctions.size()) values = &g.CellFunctions[size_t(row)];
+    }
+    float operator()(size_t at) const {
+        const double x = values && at < values->size() ? (*values)[at] : double(min);
+        return float((x - double(min)) / double(range));
+    }
+    const std::vector<double>* values = nullptr;
+    float min, range;
+};
+
+// The smallest and largest finite value seen; 0..0 while there is none.
+struct FiniteRange {
+    bool seen = false;
+    float lo = 0, hi = 0;
+    void add(double v) {
+        const float x = float(v);
+        if (!std::isfinite(x)) return;
+        if (!seen || x < lo) lo = x;
+        if (!seen || x > hi) hi = x;
+        seen = true;
+    }
+};
+
 // The sizes agree with the vertex array, so (i, j, k) lookups stay inside it.
 inline bool gridConsistent(const Grid& g) {
     if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;

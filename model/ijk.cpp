@@ -135,15 +135,7 @@ int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k
         }
         const float r = max - min;
         const float range = std::isfinite(r) && r != 0 ? r : 1.0f;
-        const std::vector<double>* values = nullptr;
-        if (row >= 0) {
-            if (location == 1 && size_t(row) < Functions.size()) values = &Functions[size_t(row)];
-            if (location == 2 && size_t(row) < CellFunctions.size()) values = &CellFunctions[size_t(row)];
-        }
-        auto coord = [&](size_t at) {
-            const double x = values && at < values->size() ? (*values)[at] : double(min);
-            return float((x - double(min)) / double(range));
-        };
+        const GridTexCoord coord(*this, row, location, min, range);
         std::vector<float> out;
         out.reserve(quads * 6);
         for (int p = 0; p < count; ++p) {

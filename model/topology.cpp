@@ -165,14 +165,14 @@ void cellFaceCounts(int kind, int& tris, int& quads) {
 }
 
 // Extends [lo, hi] by the zone range of function f; returns false when the zone has none.
-bool extendRange(const std::vector<float>& zmin, const std::vector<float>& zmax, int count, int f, bool& seen,
-                 float& lo, float& hi) {
+bool extendRange(const std::vector<float>& zmin, const std::vector<float>& zmax, int count, int f,
+                 FiniteRange& r) {
     if (f >= count || size_t(f) >= zmin.size() || size_t(f) >= zmax.size()) return false;
     const float a = zmin[size_t(f)], b = zmax[size_t(f)];
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
-    if (!seen || a < lo) lo = a;
-    if (!seen || b > hi) hi = b;
-    seen = true;
+    if (!r.seen || a < r.lo) r.lo = a;
+    if (!r.seen || b > r.hi) r.hi = b;
+    r.seen = true;
     return true;
 }
 
@@ -182,18 +182,16 @@ void modelRanges(const ModelClass& model, int names, bool cellFunctions, std::ve
     outMin.assign(size_t(names), 0.0f);
     outMax.assign(size_t(names), 0.0f);
     for (int f = 0; f < names; ++f) {
-        bool seen = false;
-        float lo = 0, hi = 0;
+        FiniteRange r;
         for (int z = 0; z < model.zoneCount(); ++z) {
             const Zone* zone = model.zone(z);
             if (cellFunctions)
-                extendRange(zone->CellFunctionsMin, zone->CellFunctionsMax, zone->CountOfCellFunctions, f,
-                            seen, lo, hi);
+                extendRange(zone->CellFunctionsMin, zone->CellFunctionsMax, zone->CountOfCellFunctions, f, r);
             else
-                extendRange(zone->FunctionsMin, zone->FunctionsMax, zone->CountOfFunctions, f, seen, lo, hi);
+                extendRange(zone->FunctionsMin, zone->FunctionsMax, zone->CountOfFunctions, f, r);
         }
-        outMin[size_t(f)] = lo;
-        outMax[size_t(f)] = hi;
+        outMin[size_t(f)] = r.lo;
+        outMax[size_t(f)] = r.hi;
     }
 }
 
@@ -330,23 +328,18 @@ int Mesh::computeCellsFuncs() {
         CellFunctionsMin.assign(size_t(fc), 0.0f);
         CellFunctionsMax.assign(size_t(fc), 0.0f);
         for (int f = 0; f < fc; ++f) {
-            bool seen = false;
-            float lo = 0, hi = 0;
+            FiniteRange r;
             for (int k = 0; k < KIND_COUNT && size_t(k) < CellFunctions.size(); ++k) {
                 const std::vector<double>& values = CellFunctions[size_t(k)];
                 const size_t n = size_t(std::max(CountOfPrimitives[size_t(k)], 0));
                 for (size_t p = 0; p < n; ++p) {
                     const size_t at = p * size_t(fc) + size_t(f);
                     if (at >= values.size()) break;
-                    const float x = float(values[at]);
-                    if (!std::isfinite(x)) continue;
-                    if (!seen || x < lo) lo = x;
-                    if (!seen || x > hi) hi = x;
-                    seen = true;
+                    r.add(values[at]);
                 }
             }
-            CellFunctionsMin[size_t(f)] = lo;
-            CellFunctionsMax[size_t(f)] = hi;
+            CellFunctionsMin[size_t(f)] = r.lo;
+            CellFunctionsMax[size_t(f)] = r.hi;
         }
         return 0;
     } catch (const std::bad_alloc&) {
@@ -364,17 +357,10 @@ int Grid::computeCellsFuncs() {
         CellFunctionsMax.assign(size_t(fc), 0.0f);
         for (int f = 0; f < fc && size_t(f) < CellFunctions.size(); ++f) {
             const std::vector<double>& values = CellFunctions[size_t(f)];
-            bool seen = false;
-            float lo = 0, hi = 0;
-            for (size_t c = 0; c < cells && c < values.size(); ++c) {
-                const float x = float(values[c]);
-                if (!std::isfinite(x)) continue;
-                if (!seen || x < lo) lo = x;
-                if (!seen || x > hi) hi = x;
-                seen = true;
-            }
-            CellFunctionsMin[size_t(f)] = lo;
-            CellFunctionsMax[size_t(f)] = hi;
+            FiniteRange r;
+            for (size_t c = 0; c < cells && c < values.size(); ++c) r.add(values[c]);
+            CellFunctionsMin[size_t(f)] = r.lo;
+            CellFunctionsMax[size_t(f)] = r.hi;
         }
         return 0;
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "model/geometry.h"
 #include "model/viewconfig.h"
 
 namespace {
@@ -214,17 +215,10 @@ int Zone::computeSize() {
             FunctionsMax.assign(fc, 0.0f);
             for (size_t f = 0; f < fc && f < Functions.size(); ++f) {
                 // Ranges run over finite values only; a function with none keeps 0..0.
-                bool seen = false;
-                float lo = 0, hi = 0;
-                for (double v : Functions[f]) {
-                    const float x = float(v);
-                    if (!std::isfinite(x)) continue;
-                    if (!seen || x < lo) lo = x;
-                    if (!seen || x > hi) hi = x;
-                    seen = true;
-                }
-                FunctionsMin[f] = lo;
-                FunctionsMax[f] = hi;
+                FiniteRange r;
+                for (double v : Functions[f]) r.add(v);
+                FunctionsMin[f] = r.lo;
+                FunctionsMax[f] = r.hi;
             }
         }
         float c2 = 0, d2 = 0;

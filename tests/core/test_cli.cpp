@@ -1,26 +1,10 @@
 // polyvane-cli as a user runs it: the info report, exit codes and convert's naming rules.
-#include <QProcess>
-
 #include "testutil.h"
 
 namespace {
 
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(POLYVANE_CLI), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using Run = testutil::CliRun;
+const auto cli = testutil::runCli;
 
 const QByteArray kScalarSquare = "COFF\n4 2\n0 0 0 1\n1 0 0 2\n1 1 0 3\n0 1 0 4\n3 0 1 2 5\n3 0 2 3 6\n";
 

@@ -1,28 +1,13 @@
 // polyvane-cli cut and isosurface as a user runs them: exit codes, messages and the files
 // written, read back through the loaders.
-#include <QProcess>
 #include <cmath>
 
 #include "testutil.h"
 
 namespace {
 
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(POLYVANE_CLI), args);
-    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using Run = testutil::CliRun;
+const auto cli = testutil::runCli;
 
 // A 3 x 3 x 3 Tecplot grid on [0, 2]^3 with f = x.
 QByteArray gridText() {

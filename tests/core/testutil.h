@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +29,26 @@ inline QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+#ifdef POLYVANE_CLI
+// polyvane-cli as a user runs it: its exit code (-1 when it crashed or hung) and both outputs.
+struct CliRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+inline CliRun runCli(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(POLYVANE_CLI), args);
+    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+#endif
 
 // Loads `text` as a file called `name` through the dispatch; returns the result code.
 inline int loadText(ModelClass& model, const QString& name, const QByteArray& text,

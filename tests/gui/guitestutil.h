@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/mainwindow.h"
+#include "testutil.h"
 
 namespace guitest {
 
@@ -18,18 +19,8 @@ inline const QByteArray kTetra =
 // A unit square of two triangles, no materials.
 inline const QByteArray kSquare = "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n";
 
-inline QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return QString();
-    f.write(text);
-    return path;
-}
-
-inline QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testutil::readFile;
+using testutil::writeFile;
 
 struct Shown {
     ShellDialogs::Kind kind;

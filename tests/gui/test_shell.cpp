@@ -480,10 +480,10 @@ private slots:
         fx.window->saveAs(QStringLiteral("OFF(*.off)"));
         QCOMPARE(fx.dialogs.asked.size(), 1);
         QVERIFY(fx.dialogs.asked[0].contains(other));
-        QCOMPARE(guitest::readBytes(other), QByteArray("keep me"));
+        QCOMPARE(guitest::readFile(other), QByteArray("keep me"));
         fx.window->saveAs(QStringLiteral("OFF(*.off)"));
         QCOMPARE(fx.dialogs.asked.size(), 2);
-        QVERIFY(guitest::readBytes(other).startsWith("OFF"));
+        QVERIFY(guitest::readFile(other).startsWith("OFF"));
     }
 
     // Refresh replaces the newest model read from the last file, whatever is selected.

@@ -12,20 +12,6 @@ QString programTitle() {
 
 namespace {
 
-bool hasVertexFunctions(const ModelClass& m) {
-    if (!m.functionNames.isEmpty()) return true;
-    for (int k = 0; k < m.zoneCount(); ++k)
-        if (m.zone(k)->CountOfFunctions > 0) return true;
-    return false;
-}
-
-bool hasCellFunctions(const ModelClass& m) {
-    if (!m.cellFunctionNames.isEmpty()) return true;
-    for (int k = 0; k < m.zoneCount(); ++k)
-        if (m.zone(k)->CountOfCellFunctions > 0) return true;
-    return false;
-}
-
 bool hasSelectedPrimitives(const ModelClass& m) {
     for (const Mesh* mesh : m.meshes)
         for (const auto& kind : mesh->SelectedPrimitives)
@@ -92,8 +78,8 @@ WindowState computeWindowState(const ModelListClass& list, const WindowStateInpu
     const ModelClass& a = *list.current();
     const bool hasMeshes = !a.meshes.isEmpty();
     const bool hasGrids = !a.grids.isEmpty();
-    const bool vertexFunctions = hasVertexFunctions(a);
-    const bool cellFunctions = hasCellFunctions(a);
+    const bool vertexFunctions = a.hasVertexFunctions();
+    const bool cellFunctions = a.hasCellFunctions();
 
     s.title = programTitle();
     for (PanelKind k : {PanelKind::IJK, PanelKind::Opacity, PanelKind::Function, PanelKind::Gradient,

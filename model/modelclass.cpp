@@ -86,6 +86,20 @@ ModelClass::~ModelClass() {
     if (treeItem && treeItemDeleter) treeItemDeleter(treeItem);
 }
 
+bool ModelClass::hasVertexFunctions() const {
+    if (!functionNames.isEmpty()) return true;
+    for (int k = 0; k < zoneCount(); ++k)
+        if (zone(k)->CountOfFunctions > 0) return true;
+    return false;
+}
+
+bool ModelClass::hasCellFunctions() const {
+    if (!cellFunctionNames.isEmpty()) return true;
+    for (int k = 0; k < zoneCount(); ++k)
+        if (zone(k)->CountOfCellFunctions > 0) return true;
+    return false;
+}
+
 Zone* ModelClass::zone(int k) const {
     if (k < 0) return nullptr;
     if (k < meshes.size()) return meshes[k];

@@ -125,6 +125,9 @@ public:
     QStringList cellFunctionNames;
 
     int zoneCount() const { return meshes.size() + grids.size(); }
+    // Function names, or a zone that carries vertex (cell) functions.
+    bool hasVertexFunctions() const;
+    bool hasCellFunctions() const;
     Zone* zone(int k) const;  // meshes first, then grids
     bool zoneShown(const Zone& zone) const;
     QString displayName() const;

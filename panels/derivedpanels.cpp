@@ -102,20 +102,6 @@ namespace derived {
 
 QDockWidget* windowPanel(Polyvane* window, PanelKind kind) { return window ? window->panel(kind) : nullptr; }
 
-bool hasVertexFunctions(const ModelClass& m) {
-    if (!m.functionNames.isEmpty()) return true;
-    for (int k = 0; k < m.zoneCount(); ++k)
-        if (m.zone(k)->CountOfFunctions > 0) return true;
-    return false;
-}
-
-bool hasCellFunctions(const ModelClass& m) {
-    if (!m.cellFunctionNames.isEmpty()) return true;
-    for (int k = 0; k < m.zoneCount(); ++k)
-        if (m.zone(k)->CountOfCellFunctions > 0) return true;
-    return false;
-}
-
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
     model->glWidget = &view;
     view.ModelList.append(model, source);

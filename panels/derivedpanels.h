@@ -43,9 +43,6 @@ extern std::function<void(QWidget* parent, const QString& title, const QString& 
 namespace derived {
 // The main window's current panel of `kind`, or null (no window or no such panel).
 QDockWidget* windowPanel(Polyvane* window, PanelKind kind);
-// Whether a model has vertex functions / cell functions in any zone.
-bool hasVertexFunctions(const ModelClass& m);
-bool hasCellFunctions(const ModelClass& m);
 // Adds a model a panel built from `source` to the view's list, recoloured and made current.
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source);
 }  // namespace derived

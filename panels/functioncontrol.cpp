@@ -176,7 +176,7 @@ void FunctionControl::on_lineEdit_max_returnPressed() { on_pushButton_clicked();
 void FunctionControl::on_pushButton_clicked() {
     if (!view_ || view_->ModelList.currentIndex() <= 0) return;
     ModelClass* m = view_->ModelList.current();
-    if (!derived::hasVertexFunctions(*m) && !derived::hasCellFunctions(*m)) return;
+    if (!m->hasVertexFunctions() && !m->hasCellFunctions()) return;
     float fMin = 0, fMax = 0;
     if (!currentRange(*m, fMin, fMax)) return;
     m->resetPick();

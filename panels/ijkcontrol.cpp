@@ -196,7 +196,7 @@ void IJKControl::ChangeView() {
             colorLines->setChecked(false);
             colorLines->setEnabled(false);
         } else if (m->view.FacesMode == 5 && !m->isoDerived &&
-                   (derived::hasVertexFunctions(*m) || derived::hasCellFunctions(*m))) {
+                   (m->hasVertexFunctions() || m->hasCellFunctions())) {
             colorLines->setEnabled(true);
         }
     }

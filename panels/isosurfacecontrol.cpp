@@ -70,7 +70,7 @@ IsoControl::IsoControl(Polyvane* window, GLWidget* view) : QDockWidget(window), 
 void IsoControl::initFields() {
     if (!view_ || view_->ModelList.count() <= 1) return;
     const ModelClass* m = view_->ModelList.current();
-    const bool on = m && derived::hasVertexFunctions(*m);
+    const bool on = m && m->hasVertexFunctions();
     spinBox_count->setEnabled(on);
     lineEdit_count->setEnabled(on);
 }
@@ -94,7 +94,7 @@ std::vector<double> IsoControl::values(const ModelClass& m) const {
 }
 
 ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
-    if (!view_ || !m || !derived::hasVertexFunctions(*m)) return nullptr;
+    if (!view_ || !m || !m->hasVertexFunctions()) return nullptr;
     const std::vector<double> v = values(*m);
     if (ModelClass* c = view_->ModelList.current()) c->resetPick();
     if (v.empty()) return nullptr;

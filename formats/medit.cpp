@@ -503,7 +503,7 @@ private:
 
 }  // namespace
 
-int meditCompanionFunctions(const ModelClass& model, bool* cells) {
+int meditCompanionFunctions(const ModelClass& model, bool* perElement) {
     int vertexValues = 0, cellValues = 0;
     for (const Mesh* m : model.meshes) {
         vertexValues = std::max(vertexValues, int(companionFunctions(*m).size()));
@@ -514,7 +514,7 @@ int meditCompanionFunctions(const ModelClass& model, bool* cells) {
         if (!g->CellFunctions.empty()) cellValues = std::max(cellValues, g->CountOfCellFunctions);
     }
     // One companion holds either kind: vertex values win, as the reader takes them first.
-    *cells = vertexValues == 0 && cellValues > 0;
+    *perElement = vertexValues == 0 && cellValues > 0;
     return vertexValues > 0 ? vertexValues : cellValues;
 }
 

@@ -90,7 +90,9 @@ QString fileNamePart(const QString& path);
 int writeWholeFile(const QString& path, const std::string& bytes);
 
 // Files that belong together (a mesh and its companion, a vertex and a cell file): every one is
-// written and flushed before the first is committed, so a failure replaces none of them.
+// written and flushed before the first is committed, so a full disk or an unwritable name
+// replaces none of them. A file without bytes must not outlive the others' old versions: it is
+// removed after the commits.
 struct OutputFile {
     QString path;
     const std::string* bytes;

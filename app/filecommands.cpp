@@ -172,7 +172,17 @@ void Polyvane::saveAs(QString format, bool isBinary) {
         }
     }
     const int result = view_->saveModelFile(format, name, isBinary);
-    if (result != 0) dialogs_.show(ShellDialogs::Warning, this, QString(), loadResultMessage(result));
+    if (result != 0) {
+        dialogs_.show(ShellDialogs::Warning, this, QString(), loadResultMessage(result));
+    } else if (const WriterEntry* writer = findWriterByTag(format)) {
+        // Saved, but the format may not hold all of the model: say what stayed behind.
+        SaveOptions options;
+        options.saveColorAsMat = view_->config.saveColorAsMat;
+        options.saveMatInOFF = view_->config.saveMatInOFF;
+        options.binary = isBinary;
+        const QString lost = saveLossWarning(*writer, options, *list.current());
+        if (!lost.isEmpty()) dialogs_.show(ShellDialogs::Warning, this, QString(), lost);
+    }
     clearStatus();
 }
 

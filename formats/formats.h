@@ -43,6 +43,13 @@ int saveModelFile(ModelClass* model, const QString& filter, const QString& fileN
 // The file a writer will actually write for the chosen name (the first of a pair for StarCD).
 QString savedFileName(const WriterEntry& writer, const QString& chosen);
 
+// One line naming what `writer` leaves out of `model` (functions, materials, cells the format
+// cannot hold); empty when the file keeps everything.
+QString saveLossWarning(const WriterEntry& writer, const SaveOptions& options, const ModelClass& model);
+// Number of values per entity the Medit companion of `model` carries (0: no companion), and
+// whether they are per element rather than per vertex.
+int meditCompanionFunctions(const ModelClass& model, bool* perElement);
+
 // Readers (model, path) and their byte-buffer parse entries, which take the file's bytes and
 // its path (for companion files and titles only).
 int readOFF(ModelClass* model, const QString& path, const ViewConfig& config);

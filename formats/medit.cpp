@@ -250,6 +250,24 @@ void appendReference(std::string& out, double value) {
     appendInt(out, std::isfinite(value) && std::fabs(value) < 2147483648.0 ? (long long)value : 0);
 }
 
+// The function a zone writes as its vertex reference: its first material function; -1: none.
+int referenceFunction(const Zone& z) {
+    for (size_t f = 0; f < z.FunctionIsMaterial.size() && f < z.Functions.size(); ++f)
+        if (z.FunctionIsMaterial[f] && z.Functions[f].size() >= size_t(std::max(z.CountOfVertices, 0)))
+            return int(f);
+    return -1;
+}
+
+// The vertex functions of a zone that only the companion can hold: all but the reference.
+std::vector<int> companionFunctions(const Zone& z) {
+    std::vector<int> out;
+    const int reference = referenceFunction(z);
+    const int count = std::min(z.CountOfFunctions, int(z.Functions.size()));
+    for (int f = 0; f < count; ++f)
+        if (f != reference) out.push_back(f);
+    return out;
+}
+
 class MeshTextWriter {
 public:
     MeshTextWriter(const ModelClass& model, int cellFunctions)
@@ -274,15 +292,18 @@ public:
         for (const Grid* g : model_.grids) zoneVertices(out, *g, saveColorAsMat);
     }
 
-    // Values per vertex of every zone, `s` functions each (0 where a zone lacks one).
+    // Values per vertex of every zone, `s` functions each (0 where a zone lacks one). The
+    // function written as the reference is not repeated here, so a converted file reads back
+    // with the functions it had.
     void vertexValues(std::string& bb, int s) const {
         auto zone = [&](const Zone& z) {
+            const std::vector<int> own = companionFunctions(z);
             for (int v = 0; v < z.CountOfVertices; ++v) {
                 for (int f = 0; f < s; ++f) {
                     const bool has =
-                        size_t(f) < z.Functions.size() && size_t(v) < z.Functions[size_t(f)].size();
+                        size_t(f) < own.size() && size_t(v) < z.Functions[size_t(own[size_t(f)])].size();
                     bb += ' ';
-                    appendReal(bb, has ? z.Functions[size_t(f)][size_t(v)] : 0.0);
+                    appendReal(bb, has ? z.Functions[size_t(own[size_t(f)])][size_t(v)] : 0.0);
                 }
                 bb += '\n';
             }
@@ -451,12 +472,8 @@ private:
 
     static void zoneVertices(std::string& out, const Zone& z, bool saveColorAsMat) {
         // Each zone writes its reference from its own material function.
-        const std::vector<double>* reference = nullptr;
-        for (size_t f = 0; f < z.FunctionIsMaterial.size() && f < z.Functions.size(); ++f)
-            if (z.FunctionIsMaterial[f] && z.Functions[f].size() >= size_t(z.CountOfVertices)) {
-                reference = &z.Functions[f];
-                break;
-            }
+        const int material = referenceFunction(z);
+        const std::vector<double>* reference = material >= 0 ? &z.Functions[size_t(material)] : nullptr;
         const bool colorReference = !reference && saveColorAsMat && z.CountOfColorComponents == 1 &&
                                     z.VertexColors.size() >= size_t(z.CountOfVertices);
         for (int v = 0; v < z.CountOfVertices; ++v) {
@@ -486,18 +503,30 @@ private:
 
 }  // namespace
 
+int meditCompanionFunctions(const ModelClass& model, bool* perElement) {
+    int vertexValues = 0, cellValues = 0;
+    for (const Mesh* m : model.meshes) {
+        vertexValues = std::max(vertexValues, int(companionFunctions(*m).size()));
+        if (!m->CellFunctions.empty()) cellValues = std::max(cellValues, m->CountOfCellFunctions);
+    }
+    for (const Grid* g : model.grids) {
+        vertexValues = std::max(vertexValues, int(companionFunctions(*g).size()));
+        if (!g->CellFunctions.empty()) cellValues = std::max(cellValues, g->CountOfCellFunctions);
+    }
+    // One companion holds either kind: vertex values win, as the reader takes them first.
+    *perElement = vertexValues == 0 && cellValues > 0;
+    return vertexValues > 0 ? vertexValues : cellValues;
+}
+
 int writeMESH(ModelClass* model, const QString& fileName, const SaveOptions& options) {
     int line = 0;
     std::string out, bb;
-    bool withCompanion = false;
     const int code = guardedRun("writeMESH", line, [&] {
-        const Mesh* first = model->meshes.isEmpty() ? nullptr : model->meshes.first();
-        const bool companion = first && !fileName.endsWith(QLatin1String(".off"), Qt::CaseInsensitive);
-        const bool perVertex = companion && first->hasFunctions();
-        const bool perElement =
-            companion && !perVertex && first->CountOfCellFunctions > 0 && !first->CellFunctions.empty();
+        bool perElement = false;
+        const int values = meditCompanionFunctions(*model, &perElement);
+        const bool perVertex = values > 0 && !perElement;
 
-        MeshTextWriter writer(*model, perElement ? first->CountOfCellFunctions : 0);
+        MeshTextWriter writer(*model, perElement ? values : 0);
         out += "MeshVersionFormatted 1\nDimension\n3\nVertices\n";
         appendInt(out, writer.totalVertices());
         out += '\n';
@@ -506,25 +535,23 @@ int writeMESH(ModelClass* model, const QString& fileName, const SaveOptions& opt
         writer.sections(out, perElement ? &elementValues : nullptr);
         out += "End\n";
 
-        if (perVertex) {
+        if (perVertex || perElement) {
             bb += "3 ";
-            appendInt(bb, first->CountOfFunctions);
+            appendInt(bb, values);
             bb += ' ';
-            appendInt(bb, writer.totalVertices());
-            bb += " 2\n";
-            writer.vertexValues(bb, first->CountOfFunctions);
-        } else if (perElement) {
-            bb += "3 ";
-            appendInt(bb, first->CountOfCellFunctions);
-            bb += ' ';
-            appendInt(bb, writer.elementCount());
-            bb += " 1\n";
-            bb += elementValues;
+            appendInt(bb, perVertex ? writer.totalVertices() : writer.elementCount());
+            bb += perVertex ? " 2\n" : " 1\n";
+            if (perVertex)
+                writer.vertexValues(bb, values);
+            else
+                bb += elementValues;
         }
-        withCompanion = perVertex || perElement;
     });
     if (code != Ok) return code;
-    const int written = writeWholeFile(derivedFileName(fileName, QStringLiteral(".mesh")), out);
-    if (written != Ok || !withCompanion) return written;
-    return writeWholeFile(derivedFileName(fileName, QStringLiteral(".bb")), bb);
+    const QString meshName = derivedFileName(fileName, QStringLiteral(".mesh"));
+    const QString bbName = derivedFileName(fileName, QStringLiteral(".bb"));
+    // Both files or neither. Without values, a companion left from the replaced file would be
+    // read back as functions of this model: it goes with the file it belonged to.
+    if (bb.empty()) return writeFiles({{meshName, &out}, {bbName, nullptr}});
+    return writeFiles({{meshName, &out}, {bbName, &bb}});
 }

@@ -89,11 +89,11 @@ int writeOBJ(ModelClass* model, const QString& fileName, const SaveOptions&) {
             const double* v = z.Vertices.data();
             for (int i = 0; i < z.CountOfVertices; ++i, v += 3) {
                 out += "v ";
-                appendShortReal(out, v[0]);
+                appendReal(out, v[0]);
                 out += ' ';
-                appendShortReal(out, v[1]);
+                appendReal(out, v[1]);
                 out += ' ';
-                appendShortReal(out, v[2]);
+                appendReal(out, v[2]);
                 out += '\n';
             }
         };

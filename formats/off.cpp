@@ -263,11 +263,11 @@ void appendVertexLines(std::string& out, const Zone& zone, const VertexColumns& 
         appendReal(out, zone.Vertices[3 * k + 2]);
         if (cols.materialColumn >= 0) {
             out += ' ';
-            appendShortReal(out, material ? (*material)[k] : 0.0);
+            appendReal(out, material ? (*material)[k] : 0.0);
         }
         for (int c = 0; c < cols.colors; ++c) {
             out += ' ';
-            appendReal(out, ownColors ? double(zone.VertexColors[k * size_t(cols.colors) + size_t(c)]) : 0.0);
+            appendReal(out, ownColors ? zone.VertexColors[k * size_t(cols.colors) + size_t(c)] : 0.0f);
         }
         out += '\n';
     }

@@ -170,17 +170,17 @@ int writePLY(ModelClass* model, const QString& fileName, const SaveOptions&) {
         out.reserve(size_t(vertices) * 36 + size_t(faces) * 24 + 256);
         out += "ply\nformat ascii 1.0\nelement vertex ";
         appendInt(out, vertices);
-        out += "\nproperty float x\nproperty float y\nproperty float z\nelement face ";
+        out += "\nproperty double x\nproperty double y\nproperty double z\nelement face ";
         appendInt(out, faces);
         out += "\nproperty list uchar int vertex_index\nend_header\n";
         auto writeVertices = [&](const Zone& z) {
             const double* v = z.Vertices.data();
             for (int i = 0; i < z.CountOfVertices; ++i, v += 3) {
-                appendShortReal(out, v[0]);
+                appendReal(out, v[0]);
                 out += ' ';
-                appendShortReal(out, v[1]);
+                appendReal(out, v[1]);
                 out += ' ';
-                appendShortReal(out, v[2]);
+                appendReal(out, v[2]);
                 out += '\n';
             }
         };

@@ -236,13 +236,7 @@ int writeStarCD(ModelClass* model, const QString& fileName, const SaveOptions&) 
     });
     if (result != Ok) return result;
 
-    // Both files or neither: nothing is committed before both could be created.
-    QSaveFile vrtFile(derivedFileName(fileName, QStringLiteral(".vrt")));
-    QSaveFile celFile(derivedFileName(fileName, QStringLiteral(".cel")));
-    if (!vrtFile.open(QIODevice::WriteOnly) || !celFile.open(QIODevice::WriteOnly)) return OpenError;
-    if (vrtFile.write(vrt.data(), qint64(vrt.size())) != qint64(vrt.size()) ||
-        celFile.write(cel.data(), qint64(cel.size())) != qint64(cel.size()))
-        return OpenError;
-    if (!vrtFile.commit()) return OpenError;
-    return celFile.commit() ? Ok : OpenError;
+    // Both files or neither: nothing is committed before both are written and flushed.
+    return writeFiles({{derivedFileName(fileName, QStringLiteral(".vrt")), &vrt},
+                       {derivedFileName(fileName, QStringLiteral(".cel")), &cel}});
 }

@@ -266,11 +266,11 @@ int writeTextSTL(ModelClass* model, const QString& fileName) {
             out += "  facet normal 1 0 0\n    outer loop";
             for (const double* p : {a, b, c}) {
                 out += "\n      vertex ";
-                appendShortReal(out, p[0]);
+                appendReal(out, p[0]);
                 out += ' ';
-                appendShortReal(out, p[1]);
+                appendReal(out, p[1]);
                 out += ' ';
-                appendShortReal(out, p[2]);
+                appendReal(out, p[2]);
             }
             out += "\n    endloop\n  endfacet\n";
         });

@@ -1,6 +1,7 @@
-// Tecplot ASCII writer: POINT packing, the grids as ordered zones, then one finite-element zone
-// per primitive kind of every mesh. Kinds Tecplot has no element type for are written in a type
-// it has: pyramids and prisms as collapsed bricks, larger polygons as triangle fans.
+// Tecplot ASCII writer: the grids as ordered zones, then one finite-element zone per primitive
+// kind of every mesh. POINT packing, or BLOCK packing when cell functions go out as cell-centred
+// variables (Tecplot keeps those in block data only). Kinds Tecplot has no element type for are
+// written in a type it has: pyramids and prisms as collapsed bricks, larger polygons as fans.
 #include <QString>
 #include <string>
 
@@ -29,6 +30,47 @@ void appendZoneStart(std::string& out, const QString& name) {
         out += "T=";
         appendQuoted(out, name);
         out += '\n';
+    }
+}
+
+// The variables after x, y and z: vertex functions, then cell-centred cell functions.
+struct Columns {
+    int vertex = 0;
+    int cell = 0;
+};
+
+// VARLOCATION of a block zone with cell-centred variables, with the separator before it.
+void appendPacking(std::string& out, const Columns& columns) {
+    if (columns.cell == 0) {
+        out += "DATAPACKING=POINT";
+        return;
+    }
+    out += "DATAPACKING=BLOCK, VARLOCATION=([";
+    appendInt(out, 4 + columns.vertex);
+    if (columns.cell > 1) {
+        out += '-';
+        appendInt(out, 3 + columns.vertex + columns.cell);
+    }
+    out += "]=CELLCENTERED)";
+}
+
+// Block data: one value a line keeps the lines short and any reader happy.
+void appendBlockValue(std::string& out, double value) {
+    appendReal(out, value);
+    out += '\n';
+}
+
+// x, y, z and each function, variable by variable (0 where the zone lacks a function).
+void appendVertexBlocks(std::string& out, const Zone& zone, int functionColumns) {
+    const size_t n = size_t(std::max(zone.CountOfVertices, 0));
+    for (size_t a = 0; a < 3; ++a)
+        for (size_t i = 0; i < n; ++i)
+            appendBlockValue(out, 3 * i + a < zone.Vertices.size() ? zone.Vertices[3 * i + a] : 0.0);
+    for (int f = 0; f < functionColumns; ++f) {
+        const bool has = f < zone.CountOfFunctions && size_t(f) < zone.Functions.size();
+        for (size_t i = 0; i < n; ++i)
+            appendBlockValue(
+                out, has && i < zone.Functions[size_t(f)].size() ? zone.Functions[size_t(f)][i] : 0.0);
     }
 }
 
@@ -93,7 +135,8 @@ bool layoutOf(int kind, ElementLayout* layout) {
     }
 }
 
-void appendMeshZones(std::string& out, const Mesh& mesh, int functionColumns) {
+void appendMeshZones(std::string& out, const Mesh& mesh, const Columns& columns) {
+    const size_t perCell = size_t(std::max(mesh.CountOfCellFunctions, 0));
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
         const int per = verticesOfKind(kind);
         ElementLayout layout;
@@ -110,10 +153,26 @@ void appendMeshZones(std::string& out, const Mesh& mesh, int functionColumns) {
         appendInt(out, mesh.CountOfVertices);
         out += " ELEMENTS=";
         appendInt(out, elements);
-        out += " DATAPACKING=POINT, ZONETYPE=";
+        out += ' ';
+        appendPacking(out, columns);
+        out += ", ZONETYPE=";
         out += layout.type;
         out += '\n';
-        appendVertices(out, mesh, functionColumns);
+        if (columns.cell == 0) {
+            appendVertices(out, mesh, columns.vertex);
+        } else {
+            appendVertexBlocks(out, mesh, columns.vertex);
+            // A fan triangle carries the values of the polygon it comes from.
+            const std::vector<double>* values =
+                mesh.CellFunctions.size() > size_t(kind) ? &mesh.CellFunctions[size_t(kind)] : nullptr;
+            for (int f = 0; f < columns.cell; ++f)
+                for (long long p = 0; p < count; ++p) {
+                    const size_t at = size_t(p) * perCell + size_t(f);
+                    const double v =
+                        values && size_t(f) < perCell && at < values->size() ? (*values)[at] : 0.0;
+                    for (long long t = 0; t < (fan ? kind - 2 : 1); ++t) appendBlockValue(out, v);
+                }
+        }
         for (long long p = 0; p < count; ++p) {
             const int* v = &prims[size_t(p) * size_t(per)];
             if (fan) {
@@ -135,7 +194,7 @@ void appendMeshZones(std::string& out, const Mesh& mesh, int functionColumns) {
     }
 }
 
-void appendGridZone(std::string& out, const Grid& grid, int functionColumns) {
+void appendGridZone(std::string& out, const Grid& grid, const Columns& columns) {
     appendZoneStart(out, grid.Name);
     out += "I=";
     appendInt(out, grid.SizeI);
@@ -143,8 +202,22 @@ void appendGridZone(std::string& out, const Grid& grid, int functionColumns) {
     appendInt(out, grid.SizeJ);
     out += " K=";
     appendInt(out, grid.SizeK);
-    out += " DATAPACKING=POINT\n";
-    appendVertices(out, grid, functionColumns);
+    out += ' ';
+    appendPacking(out, columns);
+    out += '\n';
+    if (columns.cell == 0) {
+        appendVertices(out, grid, columns.vertex);
+        return;
+    }
+    appendVertexBlocks(out, grid, columns.vertex);
+    const size_t cells = size_t(std::max(grid.cellCount(), 0LL));
+    for (int f = 0; f < columns.cell; ++f) {
+        const bool has = f < grid.CountOfCellFunctions && size_t(f) < grid.CellFunctions.size();
+        for (size_t c = 0; c < cells; ++c)
+            appendBlockValue(out, has && c < grid.CellFunctions[size_t(f)].size()
+                                      ? grid.CellFunctions[size_t(f)][c]
+                                      : 0.0);
+    }
 }
 
 }  // namespace
@@ -156,12 +229,23 @@ int writeTecplot(ModelClass* model, const QString& fileName, const SaveOptions&)
         out += "TITLE = ";
         appendQuoted(out, model->displayName());
         out += "\nVARIABLES = \"x\" \"y\" \"z\"";
+        Columns columns;
+        columns.vertex = model->functionNames.size();
+        bool cellValues = false;
+        for (const Mesh* m : model->meshes)
+            cellValues |= m->CountOfCellFunctions > 0 && !m->CellFunctions.empty();
+        for (const Grid* g : model->grids)
+            cellValues |= g->CountOfCellFunctions > 0 && !g->CellFunctions.empty();
+        if (cellValues) columns.cell = model->cellFunctionNames.size();
         for (const QString& name : model->functionNames) {
             out += ' ';
             appendQuoted(out, name);
         }
+        for (int f = 0; f < columns.cell; ++f) {
+            out += ' ';
+            appendQuoted(out, model->cellFunctionNames[f]);
+        }
         out += '\n';
-        const int columns = model->functionNames.size();
         // Grids first, then the meshes: nothing of a mixed model is dropped.
         for (const Grid* grid : model->grids) appendGridZone(out, *grid, columns);
         for (const Mesh* mesh : model->meshes) appendMeshZones(out, *mesh, columns);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -230,25 +231,47 @@ QString derivedFileName(const QString& chosen, const QString& ext) {
     return (dot < 0 ? chosen : chosen.left(dot)) + ext;
 }
 
-int writeWholeFile(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return OpenError;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        return OpenError;
+int writeWholeFile(const QString& path, const std::string& bytes) { return writeFiles({{path, &bytes}}); }
+
+int writeFiles(const std::vector<OutputFile>& files) {
+    std::vector<std::unique_ptr<QSaveFile>> open;
+    for (const OutputFile& f : files) {
+        if (!f.bytes) continue;
+        open.push_back(std::make_unique<QSaveFile>(f.path));
+        QSaveFile& file = *open.back();
+        if (!file.open(QIODevice::WriteOnly)) return OpenError;
+        const qint64 size = qint64(f.bytes->size());
+        // A small file sits in QFileDevice's buffer until commit(), whose failed final flush is
+        // not reported: flush here, where a full disk shows, before anything replaces a file.
+        if (file.write(f.bytes->data(), size) != size || !file.flush()) return OpenError;
     }
-    return file.commit() ? Ok : OpenError;
+    // Save files that go out of scope uncommitted discard their temporary files.
+    for (auto& file : open)
+        if (!file->commit()) return OpenError;
+    for (const OutputFile& f : files)
+        if (!f.bytes && QFile::exists(f.path) && !QFile::remove(f.path)) return OpenError;
+    return Ok;
 }
 
 void appendReal(std::string& out, double value) {
-    const float f = static_cast<float>(value);
-    if (std::isnan(f)) {
+    if (std::isnan(value)) {
         out.append("nan");
         return;
     }
-    // to_chars gives printf's "%.8e" text, several times faster: writers print millions of these.
-    char buf[48];
-    const auto result = std::to_chars(buf, buf + sizeof buf, double(f), std::chars_format::scientific, 8);
+    // The shortest text that reads back to the same double: nothing is lost on a round trip,
+    // and to_chars is several times faster than printf for the millions a writer prints.
+    char buf[32];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, size_t(result.ptr - buf));
+}
+
+void appendReal(std::string& out, float value) {
+    if (std::isnan(value)) {
+        out.append("nan");
+        return;
+    }
+    char buf[32];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, size_t(result.ptr - buf));
 }
 
@@ -256,12 +279,6 @@ QString formatReal(double value) {
     std::string s;
     appendReal(s, value);
     return QString::fromLatin1(s.data(), int(s.size()));
-}
-
-void appendShortReal(std::string& out, double value) {
-    char buf[48];
-    int n = std::isnan(value) ? std::snprintf(buf, sizeof buf, "nan") : std::snprintf(buf, sizeof buf, "%g", value);
-    out.append(buf, size_t(n));
 }
 
 void appendInt(std::string& out, long long value) {

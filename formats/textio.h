@@ -85,15 +85,25 @@ QString derivedFileName(const QString& chosen, const QString& ext);
 // The file-name part of a path.
 QString fileNamePart(const QString& path);
 
-// Writes bytes through a save file that is committed only when everything was written.
-// Returns 0, or 2 when the file cannot be created or written.
+// Writes bytes through a save file that is committed only when everything was written and
+// flushed. Returns 0, or 2 when the file cannot be created or written; the old file then stays.
 int writeWholeFile(const QString& path, const std::string& bytes);
 
-// Real-number text of the writers: the value narrowed to float, 'e' with 8 digits.
+// Files that belong together (a mesh and its companion, a vertex and a cell file): every one is
+// written and flushed before the first is committed, so a full disk or an unwritable name
+// replaces none of them. A file without bytes must not outlive the others' old versions: it is
+// removed after the commits.
+struct OutputFile {
+    QString path;
+    const std::string* bytes;
+};
+int writeFiles(const std::vector<OutputFile>& files);
+
+// Real-number text of the writers: the shortest text that reads back to the same double.
 QString formatReal(double value);
 void appendReal(std::string& out, double value);
-// The default text-stream real format: up to six significant digits.
-void appendShortReal(std::string& out, double value);
+// Colours are floats: the shortest text that reads back to the same float.
+void appendReal(std::string& out, float value);
 void appendInt(std::string& out, long long value);
 
 // Runs a reader or writer body and turns what it throws into a result code: `errors` gives its

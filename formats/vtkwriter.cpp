@@ -1,6 +1,6 @@
 // Writes a whole model as one ASCII legacy VTK unstructured grid: the vertices of every zone
 // (meshes first, then grids), mesh primitives and grid cells as cells, vertex functions as
-// point scalars and materials as a cell field.
+// point scalars, materials as a cell field and cell functions as cell scalars.
 #include <QDebug>
 
 #include "formats/formats.h"
@@ -85,11 +85,11 @@ void writeBody(const ModelClass& model, std::string& out) {
     auto writeVertices = [&](const Zone& z) {
         const size_t n = std::min(size_t(std::max(z.CountOfVertices, 0)), z.Vertices.size() / 3);
         for (size_t v = 0; v < n; ++v) {
-            appendShortReal(out, z.Vertices[3 * v]);
+            appendReal(out, z.Vertices[3 * v]);
             out += ' ';
-            appendShortReal(out, z.Vertices[3 * v + 1]);
+            appendReal(out, z.Vertices[3 * v + 1]);
             out += ' ';
-            appendShortReal(out, z.Vertices[3 * v + 2]);
+            appendReal(out, z.Vertices[3 * v + 2]);
             out += '\n';
         }
         // A zone whose coordinates fall short still keeps the numbering of the zones after it.
@@ -189,23 +189,31 @@ void writeBody(const ModelClass& model, std::string& out) {
         }
     }
 
-    const bool meshFunctions = !model.meshes.isEmpty() && model.meshes.first()->hasFunctions();
-    const bool gridFunctions = !model.grids.isEmpty() && model.grids.first()->hasFunctions();
-    if ((meshFunctions || gridFunctions) && !model.functionNames.isEmpty()) {
+    bool anyFunctions = false, anyMaterials = false, anyCellFunctions = false;
+    for (const Mesh* m : model.meshes) {
+        anyFunctions |= m->hasFunctions();
+        anyMaterials |= m->hasMaterials();
+        anyCellFunctions |= m->CountOfCellFunctions > 0 && !m->CellFunctions.empty();
+    }
+    for (const Grid* g : model.grids) {
+        anyFunctions |= g->hasFunctions();
+        anyCellFunctions |= g->CountOfCellFunctions > 0 && !g->CellFunctions.empty();
+    }
+    if (anyFunctions && !model.functionNames.isEmpty()) {
         out += "POINT_DATA ";
         appendInt(out, vertexTotal);
         out += '\n';
         for (int j = 0; j < model.functionNames.size(); ++j) {
             out += "SCALARS ";
             out += scalarName(model.functionNames[j], j);
-            out += " float\nLOOKUP_TABLE default\n";
+            out += " double\nLOOKUP_TABLE default\n";
             // Every zone writes a value per vertex, 0 where it lacks the function.
             auto writeValues = [&](const Zone& z) {
                 const std::vector<double>* f = j < z.CountOfFunctions && size_t(j) < z.Functions.size()
                                                    ? &z.Functions[size_t(j)]
                                                    : nullptr;
                 for (int v = 0; v < z.CountOfVertices; ++v) {
-                    appendShortReal(out, f && size_t(v) < f->size() ? (*f)[size_t(v)] : 0.0);
+                    appendReal(out, f && size_t(v) < f->size() ? (*f)[size_t(v)] : 0.0);
                     out += '\n';
                 }
             };
@@ -214,28 +222,85 @@ void writeBody(const ModelClass& model, std::string& out) {
         }
     }
 
-    if (model.meshes.isEmpty() || !model.meshes.first()->hasMaterials() || cells == 0) return;
+    const int cellFunctions = anyCellFunctions ? model.cellFunctionNames.size() : 0;
+    if (cells == 0 || (!anyMaterials && cellFunctions == 0)) return;
     out += "CELL_DATA ";
     appendInt(out, cells);
-    out += "\nFIELD FieldData 1\nmaterial 1 ";
-    appendInt(out, cells);
-    out += " int\n";
-    for (const Mesh* m : model.meshes)
-        for (int kind = 0; kind < KIND_COUNT; ++kind) {
-            const int n = writtenCount(*m, kind);
-            const std::vector<int>* mats = m->Materials.empty() || m->Materials[size_t(kind)].empty()
-                                               ? nullptr
-                                               : &m->Materials[size_t(kind)];
-            long long inRun = 0;
-            for (int c = 0; c < n; ++c)
-                appendMaterialRun(out, mats && size_t(c) < mats->size() ? (*mats)[size_t(c)] : 0, inRun);
-        }
-    for (const Grid* g : model.grids) {
-        long long inRun = 0;
-        const long long n = gridCells(*g).count;
-        for (long long c = 0; c < n; ++c) appendMaterialRun(out, 0, inRun);
-    }
     out += '\n';
+    // The material field comes first: a reader that keeps one cell array as materials takes it.
+    if (anyMaterials) {
+        out += "FIELD FieldData 1\nmaterial 1 ";
+        appendInt(out, cells);
+        out += " int\n";
+        for (const Mesh* m : model.meshes)
+            for (int kind = 0; kind < KIND_COUNT; ++kind) {
+                const int n = writtenCount(*m, kind);
+                const std::vector<int>* mats = m->Materials.empty() || m->Materials[size_t(kind)].empty()
+                                                   ? nullptr
+                                                   : &m->Materials[size_t(kind)];
+                long long inRun = 0;
+                for (int c = 0; c < n; ++c)
+                    appendMaterialRun(out, mats && size_t(c) < mats->size() ? (*mats)[size_t(c)] : 0, inRun);
+            }
+        for (const Grid* g : model.grids) {
+            long long inRun = 0;
+            const long long n = gridCells(*g).count;
+            for (long long c = 0; c < n; ++c) appendMaterialRun(out, 0, inRun);
+        }
+        out += '\n';
+    }
+    for (int f = 0; f < cellFunctions; ++f) {
+        out += "SCALARS ";
+        out += scalarName(model.cellFunctionNames[f], f);
+        out += " double\nLOOKUP_TABLE default\n";
+        auto value = [&](double v) {
+            appendReal(out, v);
+            out += '\n';
+        };
+        for (const Mesh* m : model.meshes) {
+            const size_t per = size_t(std::max(m->CountOfCellFunctions, 0));
+            for (int kind = 0; kind < KIND_COUNT; ++kind) {
+                const int n = writtenCount(*m, kind);
+                const std::vector<double>* values = m->CellFunctions.size() > size_t(kind) && size_t(f) < per
+                                                        ? &m->CellFunctions[size_t(kind)]
+                                                        : nullptr;
+                for (int c = 0; c < n; ++c) {
+                    const size_t at = size_t(c) * per + size_t(f);
+                    value(values && at < values->size() ? (*values)[at] : 0.0);
+                }
+            }
+        }
+        // Grid cells in the order of their CELLS lines.
+        for (const Grid* g : model.grids) {
+            const GridCells gc = gridCells(*g);
+            if (gc.count == 0) continue;
+            const std::vector<double>* values =
+                size_t(f) < g->CellFunctions.size() && f < g->CountOfCellFunctions
+                    ? &g->CellFunctions[size_t(f)]
+                    : nullptr;
+            auto cell = [&](int i, int j, int k) {
+                const size_t at = size_t(g->cellIndex(i, j, k));
+                value(values && at < values->size() ? (*values)[at] : 0.0);
+            };
+            if (gc.quads) {
+                const int sizes[3] = {g->SizeI, g->SizeJ, g->SizeK};
+                int a = -1, b = -1;
+                for (int axis = 0; axis < 3; ++axis)
+                    if (sizes[axis] > 1) (a < 0 ? a : b) = axis;
+                for (int u = 0; u + 1 < sizes[a]; ++u)
+                    for (int v = 0; v + 1 < sizes[b]; ++v) {
+                        int ijk[3] = {0, 0, 0};
+                        ijk[a] = u;
+                        ijk[b] = v;
+                        cell(ijk[0], ijk[1], ijk[2]);
+                    }
+            } else {
+                for (int i = 0; i + 1 < g->SizeI; ++i)
+                    for (int j = 0; j + 1 < g->SizeJ; ++j)
+                        for (int k = 0; k + 1 < g->SizeK; ++k) cell(i, j, k);
+            }
+        }
+    }
 }
 
 }  // namespace

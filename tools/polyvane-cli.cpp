@@ -136,6 +136,9 @@ int convert(const QString& in, const QString& out, bool binary, bool force) {
         print(stderr, target + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
         return 1;
     }
+    // What the format cannot hold is reported, not fatal: the file is what the user asked for.
+    const QString lost = saveLossWarning(*writer, options, model);
+    if (!lost.isEmpty()) print(stderr, target + QStringLiteral(": ") + lost + QLatin1Char('\n'));
     print(stdout, target + QLatin1Char('\n'));
     return 0;
 }

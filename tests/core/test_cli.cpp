@@ -115,6 +115,30 @@ private slots:
         QVERIFY(!QFile::exists(dotted));
     }
 
+    // What the target format cannot hold is one line on stderr; the conversion still succeeds.
+    void convertWarnsOfWhatIsLeftOut_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("PLY drops the function and the materials")
+            << "out.ply"
+            << "Not saved in the PLY file: vertex functions, materials.";
+        QTest::newRow("STL drops them too") << "out.stl"
+                                            << "Not saved in the STL file: vertex functions, materials.";
+        QTest::newRow("VTK keeps both") << "out.vtk"
+                                        << "";
+    }
+    void convertWarnsOfWhatIsLeftOut() {
+        QFETCH(QString, name);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString in = testutil::writeFile(dir, "in.off", kScalarSquare);
+        const QString out = dir.filePath(name);
+        const Run r = cli({"convert", in, out});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, out + "\n");
+        QCOMPARE(r.err, warning.isEmpty() ? QString() : out + ": " + warning + "\n");
+    }
+
     void convertFailures() {
         QTemporaryDir dir;
         const QString in = testutil::writeFile(dir, "in.off", kScalarSquare);

@@ -250,11 +250,11 @@ private slots:
         QByteArray written;
         QCOMPARE(testutil::roundTrip(model, "MESH(*.mesh)", "pyr.mesh", back, &written), 0);
         QCOMPARE(written, QByteArray("MeshVersionFormatted 1\nDimension\n3\nVertices\n5\n"
-                                     "0.00000000e+00 0.00000000e+00 0.00000000e+00 0\n"
-                                     "1.00000000e+00 0.00000000e+00 0.00000000e+00 0\n"
-                                     "1.00000000e+00 1.00000000e+00 0.00000000e+00 0\n"
-                                     "0.00000000e+00 1.00000000e+00 0.00000000e+00 0\n"
-                                     "5.00000000e-01 5.00000000e-01 1.00000000e+00 0\n"
+                                     "0 0 0 0\n"
+                                     "1 0 0 0\n"
+                                     "1 1 0 0\n"
+                                     "0 1 0 0\n"
+                                     "0.5 0.5 1 0\n"
                                      "Triangles\n4\n1 2 5 7\n2 3 5 7\n3 4 5 7\n4 1 5 7\n"
                                      "Quadrilaterals\n1\n1 2 3 4 7\nEnd\n"));
         QCOMPARE(kinds(*back.meshes[0]), QString("3:4 4:1"));
@@ -303,7 +303,7 @@ private slots:
         QTest::newRow("3x2x1") << 3 << 2 << 1 << QByteArray("Quadrilaterals\n2\n1 2 5 4 0\n2 3 6 5 0\nEnd\n");
         QTest::newRow("2x1x2") << 2 << 1 << 2 << QByteArray("Quadrilaterals\n1\n1 2 4 3 0\nEnd\n");
         QTest::newRow("1x2x2") << 1 << 2 << 2 << QByteArray("Quadrilaterals\n1\n1 2 4 3 0\nEnd\n");
-        QTest::newRow("1x1x3: no cells") << 1 << 1 << 3 << QByteArray("e+00 0\nEnd\n");
+        QTest::newRow("1x1x3: no cells") << 1 << 1 << 3 << QByteArray("\n0 0 2 0\nEnd\n");
     }
     void writeGridCells() {
         QFETCH(int, I);
@@ -343,8 +343,10 @@ private slots:
             if (saveModelFile(&model, "MESH(*.mesh)", dir.filePath("r.mesh"), options) != 0)
                 return QStringList();
             QStringList refs;
-            for (const QByteArray& line : testutil::readFile(dir.filePath("r.mesh")).split('\n'))
-                if (line.count(' ') == 3 && line.contains('e')) refs << line.split(' ').last();
+            const QList<QByteArray> lines = testutil::readFile(dir.filePath("r.mesh")).split('\n');
+            const int first = lines.indexOf("Vertices") + 2;
+            for (int i = first; i < first + lines.value(first - 1).toInt(); ++i)
+                refs << lines[i].split(' ').last();
             return refs;
         };
         QCOMPARE(references(true), (QStringList{"3", "1500000", "-2", "9", "2", "4"}));
@@ -364,11 +366,10 @@ private slots:
         model.meshes << a << b;
         QTemporaryDir dir;
         QCOMPARE(saveModelFile(&model, "MESH(*.mesh)", dir.filePath("v.x.mesh"), SaveOptions()), 0);
-        QCOMPARE(testutil::readFile(dir.filePath("v.bb")),
-                 QByteArray("3 2 6 2\n"
-                            " 1.00000000e+00 -1.00000000e+00\n 2.00000000e+00 -2.00000000e+00\n"
-                            " 3.00000000e+00 -3.00000000e+00\n 7.00000000e+00 0.00000000e+00\n"
-                            " 8.00000000e+00 0.00000000e+00\n 9.00000000e+00 0.00000000e+00\n"));
+        QCOMPARE(testutil::readFile(dir.filePath("v.bb")), QByteArray("3 2 6 2\n"
+                                                                      " 1 -1\n 2 -2\n"
+                                                                      " 3 -3\n 7 0\n"
+                                                                      " 8 0\n 9 0\n"));
         ModelClass back;
         QCOMPARE(loadModelFile(&back, dir.filePath("v.mesh"), ViewConfig()), 0);
         QCOMPARE(back.functionNames, (QStringList{"Variable0", "Variable1"}));
@@ -390,16 +391,20 @@ private slots:
         ModelClass back;
         QTemporaryDir dir;
         QCOMPARE(saveModelFile(&model, "MESH(*.mesh)", dir.filePath("e.mesh"), SaveOptions()), 0);
-        QCOMPARE(testutil::readFile(dir.filePath("e.bb")),
-                 QByteArray("3 1 2 1\n 5.00000000e-01\n 7.00000000e+00\n"));
+        QCOMPARE(testutil::readFile(dir.filePath("e.bb")), QByteArray("3 1 2 1\n 0.5\n 7\n"));
         QCOMPARE(loadModelFile(&back, dir.filePath("e.mesh"), ViewConfig()), 0);
         QCOMPARE(back.cellFunctionNames, QStringList{"Function0"});
         QCOMPARE(back.meshes[0]->CellFunctions[3], std::vector<double>{0.5});
         QCOMPARE(back.meshes[0]->CellFunctions[108], std::vector<double>{7});
 
-        // Without functions no companion is written.
+        // The grid's values alone still make a companion; without any, none is written.
         model.meshes[0]->CellFunctions.clear();
         model.meshes[0]->CountOfCellFunctions = 0;
+        QVERIFY(QFile::remove(dir.filePath("e.bb")));
+        QCOMPARE(saveModelFile(&model, "MESH(*.mesh)", dir.filePath("e.mesh"), SaveOptions()), 0);
+        QCOMPARE(testutil::readFile(dir.filePath("e.bb")), QByteArray("3 1 2 1\n 0\n 7\n"));
+        g->CellFunctions.clear();
+        g->CountOfCellFunctions = 0;
         QVERIFY(QFile::remove(dir.filePath("e.bb")));
         QCOMPARE(saveModelFile(&model, "MESH(*.mesh)", dir.filePath("e.mesh"), SaveOptions()), 0);
         QVERIFY(!QFile::exists(dir.filePath("e.bb")));

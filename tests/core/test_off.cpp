@@ -218,14 +218,14 @@ private slots:
         model.meshes.append(makeMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, -0.25, 1, 0}, 3, {0, 1, 2, 0, 2, 3}));
         model.grids.append(makeGrid(2, 2, 1));
         QCOMPARE(writeToBytes(model), QByteArray("OFF\n8 3 0\n"
-                                                 "0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                                                 "1.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                                                 "1.00000000e+00 1.00000000e+00 0.00000000e+00\n"
-                                                 "-2.50000000e-01 1.00000000e+00 0.00000000e+00\n"
-                                                 "0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                                                 "1.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                                                 "0.00000000e+00 1.00000000e+00 0.00000000e+00\n"
-                                                 "1.00000000e+00 1.00000000e+00 0.00000000e+00\n"
+                                                 "0 0 0\n"
+                                                 "1 0 0\n"
+                                                 "1 1 0\n"
+                                                 "-0.25 1 0\n"
+                                                 "0 0 0\n"
+                                                 "1 0 0\n"
+                                                 "0 1 0\n"
+                                                 "1 1 0\n"
                                                  "3 0 1 2 \n3 0 2 3 \n4 4 5 7 6\n"));
     }
 
@@ -261,7 +261,7 @@ private slots:
         SaveOptions options;
         options.saveMatInOFF = materials;
         QByteArray expected = "OFF\n" + QByteArray::number(n) + " " + QByteArray::number(faceCount) + " 0\n";
-        for (int i = 0; i < n; ++i) expected += "0.00000000e+00 0.00000000e+00 0.00000000e+00\n";
+        for (int i = 0; i < n; ++i) expected += "0 0 0\n";
         QCOMPARE(writeToBytes(model, options), expected + faces);
     }
 
@@ -270,22 +270,21 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("scalar") << 1
                                 << QByteArray(
-                                       "COFF\n1 0 0\n1.00000000e+00 2.00000000e+00 3.00000000e+00 "
-                                       "5.00000000e-01\n");
+                                       "COFF\n1 0 0\n1 2 3 "
+                                       "0.5\n");
         QTest::newRow("rgb") << 3
                              << QByteArray(
-                                    "NOFF\n1 0 0\n1.00000000e+00 2.00000000e+00 3.00000000e+00 "
-                                    "5.00000000e-01 2.50000000e-01 0.00000000e+00\n");
+                                    "NOFF\n1 0 0\n1 2 3 "
+                                    "0.5 0.25 0\n");
         QTest::newRow("rgba") << 4
                               << QByteArray(
-                                     "NOFF\n1 0 0\n1.00000000e+00 2.00000000e+00 3.00000000e+00 "
-                                     "5.00000000e-01 2.50000000e-01 0.00000000e+00 1.00000000e+00\n");
-        QTest::newRow("two components")
-            << 2 << QByteArray("OFF\n1 0 0\n1.00000000e+00 2.00000000e+00 3.00000000e+00\n");
+                                     "NOFF\n1 0 0\n1 2 3 "
+                                     "0.5 0.25 0 1\n");
+        QTest::newRow("two components") << 2 << QByteArray("OFF\n1 0 0\n1 2 3\n");
         QTest::newRow("five components") << 5
                                          << QByteArray(
-                                                "OFF\n1 0 0\n1.00000000e+00 2.00000000e+00 "
-                                                "3.00000000e+00\n");
+                                                "OFF\n1 0 0\n1 2 "
+                                                "3\n");
     }
     void writesPerVertexValues() {
         QFETCH(int, components);
@@ -309,17 +308,17 @@ private slots:
         model.meshes.append(a);
         model.meshes.append(makeMesh({0, 1, 0}, 3, {}));
         QCOMPARE(writeToBytes(model), QByteArray("OFF\n3 1 0\n"
-                                                 "0.00000000e+00 0.00000000e+00 0.00000000e+00 3\n"
-                                                 "1.00000000e+00 0.00000000e+00 0.00000000e+00 12.5\n"
-                                                 "0.00000000e+00 1.00000000e+00 0.00000000e+00 0\n"
+                                                 "0 0 0 3\n"
+                                                 "1 0 0 12.5\n"
+                                                 "0 1 0 0\n"
                                                  "2 0 1 4\n"));
         SaveOptions off;
         off.saveColorAsMat = false;
         off.saveMatInOFF = false;
         QCOMPARE(writeToBytes(model, off), QByteArray("OFF\n3 1 0\n"
-                                                      "0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                                                      "1.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                                                      "0.00000000e+00 1.00000000e+00 0.00000000e+00\n"
+                                                      "0 0 0\n"
+                                                      "1 0 0\n"
+                                                      "0 1 0\n"
                                                       "2 0 1 \n"));
     }
 

@@ -146,7 +146,7 @@ private slots:
         // Line by line, so a failure names the first line that differs.
         QCOMPARE(written.split('\n'),
                  QByteArray("ply\nformat ascii 1.0\nelement vertex 11\n"
-                            "property float x\nproperty float y\nproperty float z\n"
+                            "property double x\nproperty double y\nproperty double z\n"
                             "element face 3\nproperty list uchar int vertex_index\nend_header\n"
                             "0 0 0\n1 0 0\n0 1 0\n"
                             "0.5 0.25 -1\n2 0 0\n2 2 0\n0 2 1e-07\n"

@@ -132,9 +132,9 @@ private slots:
         QCOMPARE(saveModelFile(&model, "StarCD(*.vrt)", chosen, SaveOptions()), 0);
         const QByteArray vrt = testutil::readFile(dir.filePath("out.vrt"));
         QVERIFY(
-            vrt.startsWith("1 0.00000000e+00 0.00000000e+00 0.00000000e+00\n"
-                           "2 1.00000000e+00 0.00000000e+00 0.00000000e+00\n"));
-        QVERIFY(vrt.endsWith("14 1.00000000e+00 1.00000000e+00 1.00000000e+00\n"));
+            vrt.startsWith("1 0 0 0\n"
+                           "2 1 0 0\n"));
+        QVERIFY(vrt.endsWith("14 1 1 1\n"));
         QCOMPARE(vrt.count('\n'), 14);
         QCOMPARE(testutil::readFile(dir.filePath("out.cel")), QByteArray("1 4 4 4 4 1 2 3 3\n"
                                                                          "2 5 5 5 5 1 2 4 3\n"

@@ -380,10 +380,10 @@ private slots:
         QTemporaryDir dir;
         QCOMPARE(writeTecplot(&model, dir.filePath("out.old.txt"), SaveOptions()), 0);
         const QByteArray vertices =
-            "0.00000000e+00 0.00000000e+00 0.00000000e+00 1.00000000e+00 \n"
-            "1.00000000e+00 0.00000000e+00 0.00000000e+00 2.00000000e+00 \n"
-            "1.00000000e+00 1.00000000e+00 0.00000000e+00 3.00000000e+00 \n"
-            "0.00000000e+00 1.00000000e+00 0.00000000e+00 4.50000000e+00 \n";
+            "0 0 0 1 \n"
+            "1 0 0 2 \n"
+            "1 1 0 3 \n"
+            "0 1 0 4.5 \n";
         QCOMPARE(testutil::readFile(dir.filePath("out.dat")),
                  "TITLE = \"demo\"\nVARIABLES = \"x\" \"y\" \"z\" \"T\"\n"
                  "ZONE T=\"plate\"\nNODES=4 ELEMENTS=1 DATAPACKING=POINT, ZONETYPE=FETRIANGLE\n" +
@@ -410,9 +410,13 @@ private slots:
         ModelClass back;
         QCOMPARE(testutil::roundTrip(model, "DAT(*.dat)", "kinds.dat", back, &text), 0);
         QStringList zones, elements;
-        for (const QByteArray& line : text.split('\n')) {
-            if (line.startsWith("NODES=") || line.startsWith("ZONE")) zones << line;
-            if (!line.isEmpty() && !line.contains('e') && !line.contains('=')) elements << line;
+        // Each zone: its header, its six vertex lines, then its element lines.
+        const QList<QByteArray> lines = text.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!lines[i].startsWith("ZONE")) continue;
+            zones << lines[i];
+            const int count = lines[i].split(' ')[2].mid(int(strlen("ELEMENTS="))).toInt();
+            for (int e = 0; e < count; ++e) elements << lines.value(i + 7 + e);
         }
         QCOMPARE(zones, (QStringList{
                             "ZONE NODES=6 ELEMENTS=1 DATAPACKING=POINT, ZONETYPE=FELINESEG",
@@ -446,12 +450,12 @@ private slots:
         QCOMPARE(testutil::roundTrip(model, "DAT(*.dat)", "mixed.dat", back, &text), 0);
         QCOMPARE(text, QByteArray("TITLE = \"mixed\"\nVARIABLES = \"x\" \"y\" \"z\" \"P\"\n"
                                   "ZONE T=\"g\"\nI=2 J=1 K=1 DATAPACKING=POINT\n"
-                                  "0.00000000e+00 0.00000000e+00 0.00000000e+00 -2.50000000e-01 \n"
-                                  "1.00000000e+00 0.00000000e+00 0.00000000e+00 8.00000000e+00 \n"
+                                  "0 0 0 -0.25 \n"
+                                  "1 0 0 8 \n"
                                   "ZONE NODES=3 ELEMENTS=1 DATAPACKING=POINT, ZONETYPE=FETRIANGLE\n"
-                                  "0.00000000e+00 0.00000000e+00 0.00000000e+00 0.00000000e+00 \n"
-                                  "1.00000000e+00 0.00000000e+00 0.00000000e+00 0.00000000e+00 \n"
-                                  "0.00000000e+00 1.00000000e+00 0.00000000e+00 0.00000000e+00 \n"
+                                  "0 0 0 0 \n"
+                                  "1 0 0 0 \n"
+                                  "0 1 0 0 \n"
                                   "1 2 3 \n"));
         QCOMPARE(describe(back),
                  QStringLiteral("title=mixed; M#1 \"\" n=3 3:1 f=1 cf=0; G#0 \"g\" 2x1x1 f=1 cf=0; vars=P|"));

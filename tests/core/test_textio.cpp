@@ -165,21 +165,32 @@ private slots:
         QCOMPARE(derivedFileName(chosen, ".off"), written);
     }
 
+    // The shortest text that reads back to the very same double, sign of zero included.
+    void realFormats_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << 1.0 << "1";
+        QTest::newRow("negative fraction") << -0.25 << "-0.25";
+        QTest::newRow("no float error") << 0.1 << "0.1";
+        QTest::newRow("geo coordinate") << 6378137.123 << "6378137.123";
+        QTest::newRow("17 digits") << 0.30000000000000004 << "0.30000000000000004";
+        QTest::newRow("subnormal") << 1e-310 << "1e-310";
+        QTest::newRow("beyond float") << 1e39 << "1e+39";
+        QTest::newRow("largest") << 1.7976931348623157e308 << "1.7976931348623157e+308";
+        QTest::newRow("negative zero") << -0.0 << "-0";
+    }
     void realFormats() {
-        QCOMPARE(formatReal(1.0), QString("1.00000000e+00"));
-        QCOMPARE(formatReal(-0.25), QString("-2.50000000e-01"));
-        // Narrowed to float first: 0.1 shows its float error.
-        QCOMPARE(formatReal(0.1), QString("1.00000001e-01"));
-        QCOMPARE(formatReal(1.5e-7), QString("1.50000005e-07"));
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(formatReal(value), text);
+        const QByteArray bytes = text.toLatin1();
+        const double back = toDouble(std::string_view(bytes.constData(), size_t(bytes.size())));
+        QVERIFY(std::memcmp(&back, &value, sizeof value) == 0);
         std::string s;
-        appendShortReal(s, 1.0);
-        s += ' ';
-        appendShortReal(s, 0.1);
-        s += ' ';
-        appendShortReal(s, 1234567.0);
+        appendReal(s, value);
         s += ' ';
         appendInt(s, -42);
-        QCOMPARE(QString::fromStdString(s), QString("1 0.1 1.23457e+06 -42"));
+        QCOMPARE(QString::fromStdString(s), text + " -42");
     }
 
     void counts_data() {

@@ -327,7 +327,7 @@ private slots:
                                   "0 0 0\n1 0 0\n0 1 0\n1 1 0\n"
                                   "CELLS 5 23\n2 3 4\n3 0 1 2\n5 0 1 4 2 3\n4 0 1 2 3\n4 6 7 9 8\n"
                                   "CELL_TYPES 5\n3\n5\n7\n10\n9\n"
-                                  "POINT_DATA 10\nSCALARS t float\nLOOKUP_TABLE default\n"
+                                  "POINT_DATA 10\nSCALARS t double\nLOOKUP_TABLE default\n"
                                   "1\n2\n3\n4\n5\n0\n0\n0\n0\n0\n"
                                   "CELL_DATA 5\nFIELD FieldData 1\nmaterial 1 5 int\n0 7 0 9 0 \n"));
     }

@@ -438,6 +438,22 @@ private slots:
         QCOMPARE(fx.list().current()->meshes.first()->primitiveCount(), 4);
     }
 
+    // A save the format cannot hold all of succeeds and says, in one box, what stayed behind.
+    void saveAsWarnsOfWhatIsLeftOut() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        QVERIFY(w.loadFile(
+            fx.file(QStringLiteral("c.off"), "COFF\n3 1 0\n0 0 0 1\n1 0 0 2\n0 1 0 3\n3 0 1 2\n")));
+        const QString out = fx.dir.filePath(QStringLiteral("out.ply"));
+        fx.dialogs.saveAnswers << out;
+        w.saveAs(QStringLiteral("PLY(*.ply)"));
+        QVERIFY(guitest::readFile(out).startsWith("ply\n"));
+        QCOMPARE(fx.dialogs.shown.size(), 1);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Warning);
+        QCOMPARE(fx.dialogs.shown[0].text, QStringLiteral("Not saved in the PLY file: vertex functions."));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void saveAsRefuses_data() {
         QTest::addColumn<int>("current");
         QTest::addColumn<QString>("name");

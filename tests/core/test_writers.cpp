@@ -1,0 +1,424 @@
+// What every writer owes the user: numbers that read back unchanged, no file replaced by a
+// failed write, Medit companions that match their mesh, and a word about what a format drops.
+#include <unistd.h>
+
+#include <QDir>
+#include <QtTest>
+#include <cstring>
+
+#include "formats/loadresult.h"
+#include "testutil.h"
+
+namespace {
+
+// A tetrahedron whose vertex 0 has x = `value`, with one vertex function equal to x.
+ModelClass* tetraWith(double value) {
+    auto* model = new ModelClass;
+    Mesh* m = testutil::makeMesh({value, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, KIND_TETRAHEDRON, {0, 1, 2, 3});
+    m->CountOfFunctions = 1;
+    m->Functions = {{value, 1, 0, 0}};
+    m->FunctionIsMaterial = {0};
+    model->meshes.append(m);
+    model->functionNames << "f";
+    return model;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The writers and every file each one writes for the chosen name "model.x".
+struct WriterRow {
+    const char* filter;
+    bool binary;
+    QStringList files;
+};
+const WriterRow kWriterRows[] = {
+    {"OFF(*.off)", false, {"model.off"}},
+    {"MESH(*.mesh)", false, {"model.mesh", "model.bb"}},
+    {"VTK(*.vtk)", false, {"model.vtk"}},
+    {"OBJ(*.obj)", false, {"model.obj"}},
+    {"PLY(*.ply)", false, {"model.ply"}},
+    {"DAT(*.dat)", false, {"model.dat"}},
+    {"StarCD(*.vrt)", false, {"model.vrt", "model.cel"}},
+    {"STL(*.stl)", false, {"model.stl"}},
+    {"STL(*.stl)", true, {"model.stl"}},
+};
+
+// A small file system that is full: every write to it fails once the data reach the disk.
+class FullDisk {
+public:
+    FullDisk() {
+        if (geteuid() != 0) {
+            why_ = "mounting a small file system needs root";
+            return;
+        }
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir_.path()}) != 0) {
+            why_ = "mount -t tmpfs failed";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FullDisk() {
+        if (mounted_) QProcess::execute("umount", {dir_.path()});
+    }
+    // Empty when the disk is there; otherwise why not.
+    const char* unavailable() const { return why_; }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    bool fill() {
+        QFile filler(path("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+    QStringList entries() const {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    const char* why_ = nullptr;
+};
+
+}  // namespace
+
+class WritersTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Values a float or six digits would change, written and read back bit for bit.
+    void numbersSurvive_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("withFunction");  // the format keeps vertex functions
+        const struct {
+            const char* filter;
+            bool functions;
+        } writers[] = {{"OFF(*.off)", false},    {"MESH(*.mesh)", true}, {"VTK(*.vtk)", true},
+                       {"OBJ(*.obj)", false},    {"PLY(*.ply)", false},  {"DAT(*.dat)", true},
+                       {"StarCD(*.vrt)", false}, {"STL(*.stl)", false}};
+        const struct {
+            const char* name;
+            double value;
+        } values[] = {{"geo", 6378137.123},
+                      {"0.1", 0.1},
+                      {"subnormal", 1e-310},
+                      {"beyond float", 1e39},
+                      {"-0", -0.0},
+                      {"largest", 1.7976931348623157e308},
+                      {"17 digits", -0.30000000000000004}};
+        for (const auto& w : writers)
+            for (const auto& v : values)
+                QTest::newRow(qPrintable(QString("%1 %2").arg(w.filter, v.name)))
+                    << QString(w.filter) << v.value << w.functions;
+    }
+    void numbersSurvive() {
+        QFETCH(QString, filter);
+        QFETCH(double, value);
+        QFETCH(bool, withFunction);
+        std::unique_ptr<ModelClass> model(tetraWith(value));
+        ModelClass back;
+        QByteArray written;
+        QCOMPARE(testutil::roundTrip(*model, filter, "n.x", back, &written), 0);
+        QVERIFY(!back.meshes.isEmpty());
+        const Mesh& r = *back.meshes[0];
+        QVERIFY2(sameBits(r.Vertices[0], value), qPrintable(QString::number(r.Vertices[0], 'g', 17)));
+        if (withFunction) {
+            // The VTK reader keeps a blank after a scalar's name.
+            int f = -1;
+            for (int i = 0; i < back.functionNames.size(); ++i)
+                if (back.functionNames[i].trimmed() == (filter.startsWith("MESH") ? "Variable0" : "f")) f = i;
+            QVERIFY2(f >= 0, qPrintable(back.functionNames.join(',')));
+            QVERIFY(sameBits(r.Functions[size_t(f)][0], value));
+        }
+        // A double stays a double wherever the header names the type.
+        QVERIFY(!written.contains("float"));
+    }
+
+    // A full disk fails the save with 2 and leaves every old file as it was, no temporary
+    // file behind; small outputs fail only at their final flush.
+    void fullDiskKeepsOldFiles_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(kWriterRows)); ++i)
+            QTest::newRow(
+                qPrintable(QString(kWriterRows[i].filter) + (kWriterRows[i].binary ? " binary" : "")))
+                << i;
+    }
+    void fullDiskKeepsOldFiles() {
+        QFETCH(int, row);
+        const WriterRow& w = kWriterRows[row];
+        FullDisk disk;
+        if (disk.unavailable()) QSKIP(disk.unavailable());
+        for (const QString& name : w.files) {
+            QFile old(disk.path(name));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old " + name.toUtf8());
+        }
+        QVERIFY(disk.fill());
+        const QStringList before = disk.entries();
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        SaveOptions options;
+        options.binary = w.binary;
+        QCOMPARE(saveModelFile(model.get(), w.filter, disk.path("model.x"), options), int(OpenError));
+        for (const QString& name : w.files)
+            QCOMPARE(testutil::readFile(disk.path(name)), "old " + name.toUtf8());
+        QCOMPARE(disk.entries(), before);
+    }
+
+    // Converting a file onto itself on a full disk: exit 1 with the code's message, file kept.
+    void fullDiskCli() {
+        FullDisk disk;
+        if (disk.unavailable()) QSKIP(disk.unavailable());
+        const QByteArray text = "OFF\n4 1 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 1 2\n";
+        QFile file(disk.path("a.off"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QVERIFY(disk.fill());
+        const testutil::CliRun r = testutil::runCli({"convert", disk.path("a.off"), disk.path("a.off")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, disk.path("a.off") + ": " + loadResultText(OpenError) + "\n");
+        QCOMPARE(testutil::readFile(disk.path("a.off")), text);
+    }
+
+    // A companion that cannot be written leaves the mesh file as it was.
+    void meditWritesBothOrNeither() {
+        QTemporaryDir dir;
+        testutil::writeFile(dir, "model.mesh", "old mesh");
+        QVERIFY(QDir(dir.path()).mkdir("model.bb"));  // nothing can replace a folder
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        QCOMPARE(saveModelFile(model.get(), "MESH(*.mesh)", dir.filePath("model.mesh"), SaveOptions()),
+                 int(OpenError));
+        QCOMPARE(testutil::readFile(dir.filePath("model.mesh")), QByteArray("old mesh"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.mesh"});
+    }
+
+    // A model without values replacing one that had them takes the old companion with it:
+    // it would otherwise be read back as functions of the new model.
+    void meditDropsTheReplacedCompanion() {
+        QTemporaryDir dir;
+        testutil::writeFile(dir, "model.mesh", "old mesh");
+        testutil::writeFile(dir, "model.bb", "3 1 4 2\n1 2 3 4\n");
+        ModelClass model;
+        model.meshes.append(testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, 3, {0, 1, 2}));
+        QCOMPARE(saveModelFile(&model, "MESH(*.mesh)", dir.filePath("model.mesh"), SaveOptions()), 0);
+        QVERIFY(!QFile::exists(dir.filePath("model.bb")));
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, dir.filePath("model.mesh"), ViewConfig()), 0);
+        QVERIFY(back.functionNames.isEmpty());
+    }
+
+    // Converting a Medit file onto itself again and again changes nothing: the reference goes
+    // out as the reference only, not once more into the companion.
+    void meditSelfConversionIsStable() {
+        QTemporaryDir dir;
+        const QString path = testutil::writeFile(dir, "m.mesh",
+                                                 "MeshVersionFormatted 1\nDimension\n3\nVertices\n3\n"
+                                                 "0 0 0 1\n1 0 0 2\n0 1 0 2\nTriangles\n1\n1 2 3 4\nEnd\n");
+        testutil::writeFile(dir, "m.bb", "3 1 3 2\n0.5 -1.25 7\n");
+        for (int pass = 0; pass < 3; ++pass) {
+            ModelClass model;
+            QCOMPARE(loadModelFile(&model, path, ViewConfig()), 0);
+            QCOMPARE(model.functionNames, (QStringList{"Material", "Variable0"}));
+            QCOMPARE(model.meshes[0]->Functions[0], (std::vector<double>{1, 2, 2}));
+            QCOMPARE(model.meshes[0]->Functions[1], (std::vector<double>{0.5, -1.25, 7}));
+            QCOMPARE(writeMESH(&model, path, SaveOptions()), 0);
+        }
+    }
+
+    // The companion follows the written zones, grids included, whenever they carry values.
+    void meditCompanionOfGrids() {
+        ModelClass model;
+        Grid* g = testutil::makeGrid(2, 2, 2);
+        g->CountOfFunctions = 1;
+        g->Functions = {{0, 1, 2, 3, 4, 5, 6, 7.5}};
+        g->FunctionIsMaterial = {0};
+        model.grids.append(g);
+        model.functionNames << "p";
+        ModelClass back;
+        QCOMPARE(testutil::roundTrip(model, "MESH(*.mesh)", "g.mesh", back), 0);
+        QCOMPARE(back.functionNames, QStringList{"Variable0"});
+        QCOMPARE(back.meshes[0]->Functions[0], g->Functions[0]);
+    }
+
+    // Cell functions of meshes and grids read back from the formats that hold them.
+    void cellFunctionsSurvive_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("grid");
+        for (const char* filter : {"VTK(*.vtk)", "DAT(*.dat)"}) {
+            QTest::newRow(qPrintable(QString(filter) + " mesh")) << QString(filter) << false;
+            QTest::newRow(qPrintable(QString(filter) + " grid")) << QString(filter) << true;
+        }
+    }
+    void cellFunctionsSurvive() {
+        QFETCH(QString, filter);
+        QFETCH(bool, grid);
+        ModelClass model;
+        model.cellFunctionNames << "a"
+                                << "b";
+        model.functionNames << "v";
+        std::vector<double> a, b;
+        if (grid) {
+            Grid* g = testutil::makeGrid(3, 2, 2);
+            g->CountOfCellFunctions = 2;
+            g->CellFunctions = {{1.5, -2.25}, {1e-310, 6378137.123}};
+            g->CountOfFunctions = 1;
+            g->Functions = {std::vector<double>(12, 0.25)};
+            g->FunctionIsMaterial = {0};
+            model.grids.append(g);
+            a = g->CellFunctions[0];
+            b = g->CellFunctions[1];
+        } else {
+            Mesh* m = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, {0, 1, 2, 1, 3, 2});
+            m->CountOfCellFunctions = 2;
+            m->CellFunctions.assign(KIND_COUNT, {});
+            m->CellFunctions[3] = {1.5, 10, -2.25, 20};  // per triangle: a, b
+            m->CountOfFunctions = 1;
+            m->Functions = {{0.25, 0.25, 0.25, 0.25}};
+            m->FunctionIsMaterial = {0};
+            model.meshes.append(m);
+            a = {1.5, -2.25};
+            b = {10, 20};
+        }
+        ModelClass back;
+        QCOMPARE(testutil::roundTrip(model, filter, "c.x", back), 0);
+        QCOMPARE(back.cellFunctionNames, (QStringList{"a", "b"}));
+        QCOMPARE(back.functionNames.size(), 1);
+        QCOMPARE(back.functionNames[0].trimmed(), QString("v"));
+        std::vector<double> readA, readB;
+        if (!back.grids.isEmpty()) {
+            readA = back.grids[0]->CellFunctions[0];
+            readB = back.grids[0]->CellFunctions[1];
+        } else {
+            const Mesh& r = *back.meshes[0];
+            const int kind = grid ? KIND_HEXAHEDRON : 3;
+            for (size_t p = 0; p < r.CellFunctions[size_t(kind)].size() / 2; ++p) {
+                readA.push_back(r.CellFunctions[size_t(kind)][2 * p]);
+                readB.push_back(r.CellFunctions[size_t(kind)][2 * p + 1]);
+            }
+        }
+        QCOMPARE(readA, a);
+        QCOMPARE(readB, b);
+    }
+
+    // VTK keeps materials beside cell functions: the material field is the one a reader that
+    // takes cell data as materials reads.
+    void vtkMaterialsBesideCellFunctions() {
+        ModelClass model;
+        Mesh* m = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, {0, 1, 2, 1, 3, 2}, {4, 9});
+        m->CountOfCellFunctions = 1;
+        m->CellFunctions.assign(KIND_COUNT, {});
+        m->CellFunctions[3] = {0.5, 0.75};
+        model.meshes.append(m);
+        model.cellFunctionNames << "q";
+        QTemporaryDir dir;
+        QCOMPARE(saveModelFile(&model, "VTK(*.vtk)", dir.filePath("m.vtk"), SaveOptions()), 0);
+        ViewConfig asMaterials;
+        asMaterials.loadAsCellFunc = false;
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, dir.filePath("m.vtk"), asMaterials), 0);
+        QCOMPARE(back.meshes[0]->Materials[3], (std::vector<int>{4, 9}));
+        ModelClass functions;
+        QCOMPARE(loadModelFile(&functions, dir.filePath("m.vtk"), ViewConfig()), 0);
+        QCOMPARE(functions.cellFunctionNames, (QStringList{"material", "q"}));
+        QCOMPARE(functions.meshes[0]->CellFunctions[3], (std::vector<double>{4, 0.5, 9, 0.75}));
+    }
+
+    // One line per save naming what the format could not take; nothing for what it keeps.
+    void lossWarnings_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("saveMatInOFF");
+        QTest::addColumn<QString>("warning");
+        const QString all = "all";
+        QTest::newRow("OFF, all")
+            << "OFF(*.off)" << all << true
+            << "Not saved in the OFF file: vertex functions, cell functions, volume cells "
+               "(written as their faces), grid cells.";
+        QTest::newRow("OFF without materials")
+            << "OFF(*.off)"
+            << "materials" << false << "Not saved in the OFF file: materials.";
+        QTest::newRow("OFF, material function as column") << "OFF(*.off)"
+                                                          << "material function" << true << "";
+        QTest::newRow("MESH, all") << "MESH(*.mesh)" << all << true
+                                   << "Not saved in the MESH file: cell functions, polygons (written as "
+                                      "triangles).";
+        QTest::newRow("MESH, cell functions alone") << "MESH(*.mesh)"
+                                                    << "cell functions" << true << "";
+        QTest::newRow("VTK, all") << "VTK(*.vtk)" << all << true << "";
+        QTest::newRow("OBJ, all")
+            << "OBJ(*.obj)" << all << true
+            << "Not saved in the OBJ file: vertex functions, cell functions, materials, "
+               "volume cells (written as their faces), grid cells.";
+        QTest::newRow("PLY, vertex functions")
+            << "PLY(*.ply)"
+            << "vertex functions" << true << "Not saved in the PLY file: vertex functions, materials.";
+        QTest::newRow("DAT, all") << "DAT(*.dat)" << all << true
+                                  << "Not saved in the DAT file: materials, polygons (written as triangles).";
+        QTest::newRow("StarCD, all") << "StarCD(*.vrt)" << all << true
+                                     << "Not saved in the StarCD file: vertex functions, cell functions, "
+                                        "materials, segments, polygons.";
+        QTest::newRow("StarCD, flat grid")
+            << "StarCD(*.vrt)"
+            << "flat grid" << true << "Not saved in the StarCD file: grid cells.";
+        QTest::newRow("STL, all")
+            << "STL(*.stl)" << all << true
+            << "Not saved in the STL file: vertex functions, cell functions, materials, "
+               "volume cells (written as their faces), grid cells, segments, polygons "
+               "(written as triangles).";
+        // Materials all 0 are what readers give files without any: nothing to lose.
+        for (const char* filter : {"OFF(*.off)", "MESH(*.mesh)", "VTK(*.vtk)", "OBJ(*.obj)", "PLY(*.ply)",
+                                   "DAT(*.dat)", "STL(*.stl)"})
+            QTest::newRow(qPrintable(QString(filter) + ", triangles")) << filter << "triangles" << true << "";
+    }
+    void lossWarnings() {
+        QFETCH(QString, filter);
+        QFETCH(QString, model);
+        QFETCH(bool, saveMatInOFF);
+        QFETCH(QString, warning);
+        ModelClass m;
+        Mesh* mesh = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1}, 3, {0, 1, 2},
+                                        {model == "triangles" ? 0 : 3});
+        if (model == "all") {
+            mesh->CountOfPrimitives[2] = 1;
+            mesh->Primitives[2] = {0, 4};
+            mesh->CountOfPrimitives[5] = 1;
+            mesh->Primitives[5] = {0, 1, 4, 3, 2};
+            mesh->CountOfPrimitives[KIND_TETRAHEDRON] = 1;
+            mesh->Primitives[KIND_TETRAHEDRON] = {0, 1, 2, 3};
+            m.grids.append(testutil::makeGrid(2, 2, 2));
+        }
+        if (model == "all" || model == "vertex functions") {
+            mesh->CountOfFunctions = 1;
+            mesh->Functions = {{1, 2, 3, 4, 5}};
+            mesh->FunctionIsMaterial = {0};
+            m.functionNames << "f";
+        }
+        if (model == "material function") {
+            mesh->CountOfFunctions = 1;
+            mesh->Functions = {{1, 2, 3, 4, 5}};
+            mesh->FunctionIsMaterial = {1};
+            m.functionNames << "Material";
+        }
+        if (model == "all" || model == "cell functions") {
+            mesh->CountOfCellFunctions = 1;
+            mesh->CellFunctions.assign(KIND_COUNT, {});
+            mesh->CellFunctions[3] = {0.5};
+            m.cellFunctionNames << "c";
+        }
+        if (model == "flat grid") {
+            delete mesh;
+            mesh = nullptr;
+            m.grids.append(testutil::makeGrid(3, 2, 1));
+        }
+        if (mesh) m.meshes.prepend(mesh);
+        SaveOptions options;
+        options.saveMatInOFF = saveMatInOFF;
+        const WriterEntry* writer = findWriterByTag(filter);
+        QVERIFY(writer);
+        QCOMPARE(saveLossWarning(*writer, options, m), warning);
+    }
+};
+
+QTEST_GUILESS_MAIN(WritersTest)
+#include "test_writers.moc"

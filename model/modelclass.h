@@ -123,6 +123,9 @@ public:
     bool drawAllPoints = false;
     QStringList functionNames;
     QStringList cellFunctionNames;
+    // The line the last failed read of this model stopped at; 0 when unknown or it succeeded.
+    // It travels with the model, so a load finished on another thread still reports it.
+    int loadFailureLine = 0;
 
     int zoneCount() const { return meshes.size() + grids.size(); }
     // Function names, or a zone that carries vertex (cell) functions.

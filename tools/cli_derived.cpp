@@ -114,7 +114,7 @@ const WriterEntry* outputWriter(const Common& c, int& status) {
 
 int load(ModelClass& model, const QString& path) {
     const int code = loadModelFile(&model, path, ViewConfig());
-    if (code != Ok) return failure(path + QStringLiteral(": ") + resultText(code));
+    if (code != Ok) return failure(failedLoadText(path, resultText(code), model.loadFailureLine));
     model.prepareData();
     return 0;
 }

@@ -67,7 +67,7 @@ int info(const QStringList& files, bool timing) {
         const int code = loadModelFile(&model, path, config);
         const qint64 load = clock.nsecsElapsed();
         if (code != Ok) {
-            print(stderr, path + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+            print(stderr, failedLoadText(path, resultText(code), model.loadFailureLine) + QLatin1Char('\n'));
             status = 1;
             continue;
         }
@@ -126,7 +126,7 @@ int convert(const QString& in, const QString& out, bool binary, bool force) {
     ModelClass model;
     int code = loadModelFile(&model, in, ViewConfig());
     if (code != Ok) {
-        print(stderr, in + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+        print(stderr, failedLoadText(in, resultText(code), model.loadFailureLine) + QLatin1Char('\n'));
         return 1;
     }
     SaveOptions options;

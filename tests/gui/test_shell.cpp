@@ -112,6 +112,8 @@ private slots:
             QCOMPARE(fx.window->objectsControl()->windowTitle(), QString::fromUtf8("Объекты"));
             QCOMPARE(fx.list().root()->name, QString::fromUtf8("Сцена"));
             QCOMPARE(loadResultMessage(2), QString::fromUtf8("Ошибка открытия файла."));
+            QCOMPARE(failedLoadText("a.off", loadResultMessage(2), 3),
+                     QString::fromUtf8("a.off: Ошибка открытия файла. (строка 3)"));
         }
         QApplication::removeTranslator(&app);
     }

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -58,12 +59,14 @@ bool Polyvane::loadFile(const QString& path) {
     showStatus(tr("Loading file..."));
     WaitCursor wait;
     addRecentFile(lastFile);
-    const int result = view_->loadModel(path);
+    int line = 0;
+    const int result = view_->loadModel(path, &line);
     if (result != 0) {
         setWindowTitle(programTitle());
         // The box waits for the user: no wait cursor over it.
         wait.release();
-        dialogs_.show(ShellDialogs::LoadError, nullptr, QString(), loadResultMessage(result));
+        dialogs_.show(ShellDialogs::LoadError, nullptr, QString(),
+                      failedLoadText(QDir::toNativeSeparators(path), loadResultMessage(result), line));
         return false;
     }
     lastFile = path;

@@ -77,10 +77,12 @@ int readModelFile(ModelClass* model, const QString& path, const ViewConfig& conf
     model->name = fileNamePart(path);
     const ReaderEntry* row = findReader(path);
     int result = UnknownError;
+    takeFailureLine();  // a line left by an earlier read on this thread is not this file's
     if (row && row->read)
         result = row->read(model, path, config);
     else
         qDebug() << "readModelFile: no reader for" << path;
+    model->loadFailureLine = result != Ok ? takeFailureLine() : 0;
     if (!model->functionNames.isEmpty())
         model->functionLocation = 1;
     else if (!model->cellFunctionNames.isEmpty())

@@ -36,6 +36,8 @@ const WriterEntry* findWriterByTag(const QString& filter);
 const WriterEntry* findWriterByExtension(const QString& path);
 
 bool isModelFile(const QString& path);
+// A failed read leaves the line the reader stopped at, when it knew one, in the model's
+// loadFailureLine.
 int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
 int readModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
 // Writes `model` with the writer of the first tag found in `filter`; 1 when none matches.

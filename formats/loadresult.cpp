@@ -19,6 +19,25 @@ const char* const kMessages[] = {
 
 const char* loadResultText(int code) { return code >= 0 && code <= 9 ? kMessages[code] : ""; }
 
+namespace {
+thread_local int failureLine = 0;
+}  // namespace
+
+void noteFailureLine(int line) { failureLine = line; }
+
+int takeFailureLine() {
+    const int line = failureLine;
+    failureLine = 0;
+    return line;
+}
+
+QString failedLoadText(const QString& file, const QString& message, int line) {
+    if (message.isEmpty()) return QString();
+    QString text = file + QStringLiteral(": ") + message;
+    if (line > 0) text += QLatin1Char(' ') + QCoreApplication::translate("MainWindow", "(line %1)").arg(line);
+    return text;
+}
+
 QString loadResultMessage(int code) {
     const char* text = loadResultText(code);
     return *text ? QCoreApplication::translate("MainWindow", text) : QString();

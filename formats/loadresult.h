@@ -27,3 +27,13 @@ public:
 QString loadResultMessage(int code);
 // The untranslated source text, for translation tables and non-GUI output.
 const char* loadResultText(int code);
+
+// A failed load as the user reads it: "<file>: <message> (line N)", the line only when it is
+// known (above 0). An empty message stays empty: there is nothing to say about the file.
+QString failedLoadText(const QString& file, const QString& message, int line);
+
+// The line a reader stopped at, handed from its error boundary to the dispatch without a
+// parameter through every reader. Per thread, so a load on a worker thread keeps its own.
+void noteFailureLine(int line);
+// The noted line (0 when none was noted since the last take), which is then forgotten.
+int takeFailureLine();

@@ -302,5 +302,6 @@ int resultFromCurrentException(const char* label, int lineCounter) {
         code = UnknownError;
     }
     qDebug().noquote() << label << lineCounter;
+    noteFailureLine(lineCounter);
     return code;
 }

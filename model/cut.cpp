@@ -164,8 +164,9 @@ int ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelCl
     qDebug() << "--setCubesIntersection";
     double n[3] = {0, 0, 0};
     if (mode == 0 && !unitNormal(N, n)) return InvalidNormal;
-    ModelClass* D = new ModelClass;
+    ModelClass* D = nullptr;
     try {
+        D = new ModelClass;
         std::vector<float> plane;
         std::vector<int> renumber;
         for (Grid* gp : grids) {
@@ -270,7 +271,7 @@ int ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelCl
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: cutGrids";
         out = D;
-        return 1;
+        return 4;
     }
     if (D->meshes.isEmpty()) {
         delete D;
@@ -292,8 +293,9 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
     qDebug() << "--setCubesIntersection";
     double n[3];
     if (!unitNormal(N, n)) return InvalidNormal;
-    ModelClass* D = new ModelClass;
+    ModelClass* D = nullptr;
     try {
+        D = new ModelClass;
         std::vector<float> plane, attributes;
         for (Grid* gp : grids) {
             const Grid& g = *gp;
@@ -375,7 +377,7 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: smoothCutGrids";
         out = D;
-        return 1;
+        return 4;
     }
     if (D->meshes.isEmpty()) {
         delete D;

@@ -438,6 +438,6 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildIsosurfaces";
         out = D;
-        return 1;
+        return 4;
     }
 }

@@ -123,6 +123,9 @@ public:
     bool drawAllPoints = false;
     QStringList functionNames;
     QStringList cellFunctionNames;
+    // The line the last failed read of this model stopped at; 0 when unknown or it succeeded.
+    // It travels with the model, so a load finished on another thread still reports it.
+    int loadFailureLine = 0;
 
     int zoneCount() const { return meshes.size() + grids.size(); }
     // Function names, or a zone that carries vertex (cell) functions.
@@ -162,7 +165,8 @@ public:
     void generateLines(int size, int period, int alpha);
     void dropColorLines();
 
-    void splice(double eps);
+    // 0, or 4 when memory ran out: the mesh being spliced then keeps its vertices.
+    int splice(double eps);
     void setSelectionMaterial(int m);
     void setSelectionMaterial(int oldMaterial, int m);
     void renumberMaterial(int oldMaterial, int m);
@@ -172,9 +176,9 @@ public:
     void findBorderMaterialEdges(int m);
 
     // Cuts and isosurfaces. Meshes are cut in place (0, 4 out of memory); grids yield a new
-    // derived model in `out`: 0, -1 when nothing was built, 1 when memory ran out (`out` then
-    // holds the partial model, which the caller deletes). A normal of length 0 or not finite
-    // gives InvalidNormal and changes nothing.
+    // derived model in `out`: 0, -1 when nothing was built, 4 when memory ran out (`out` then
+    // holds the partial model, if any, which the caller deletes). A normal of length 0 or not
+    // finite gives InvalidNormal and changes nothing.
     static constexpr int InvalidNormal = -2;
     int cutMeshes(const double P[3], const double N[3]);
     void releaseMeshCut();
@@ -202,5 +206,6 @@ private:
     void rebuildAfterMaterialEdit();
 };
 
-// The model information report and its title line.
-QString modelStatistics(const ModelClass& model);
+// The model information report and its title line. When memory runs out the report is the
+// message of code 4 and `result` (when given) receives 4, else 0.
+QString modelStatistics(const ModelClass& model, int* result = nullptr);

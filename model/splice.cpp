@@ -151,18 +151,21 @@ bool spliceMesh(Mesh& mesh, int digits) {
 
 }  // namespace
 
-void ModelClass::splice(double eps) {
+int ModelClass::splice(double eps) {
     const int digits = spliceDigits(eps);
     if (!meshes.isEmpty()) qDebug() << "before splice: Mesh_one->CountOfVertices =" << meshes[0]->CountOfVertices;
     bool changed = false;
-    for (Mesh* mesh : meshes) {
-        try {
-            changed = spliceMesh(*mesh, digits) || changed;
-        } catch (const std::bad_alloc&) {
-            qDebug() << "Error in function: splice";
-        }
+    int result = 0;
+    try {
+        // A mesh is replaced only once it is wholly spliced, so a failure leaves it as it was;
+        // the meshes before it stay spliced.
+        for (Mesh* mesh : meshes) changed = spliceMesh(*mesh, digits) || changed;
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function: splice";
+        result = 4;
     }
     // Picks and selections name old vertex numbers.
     if (changed) resetPick();
     if (!meshes.isEmpty()) qDebug() << "after splice: Mesh_one->CountOfVertices =" << meshes[0]->CountOfVertices;
+    return result;
 }

@@ -1,10 +1,13 @@
 // The model information report and the boundary edges it shares with the border-edge command.
 #include <QCoreApplication>
+#include <QDebug>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <utility>
 
+#include "formats/loadresult.h"
 #include "model/edges.h"
 #include "model/modelclass.h"
 
@@ -127,7 +130,9 @@ void storeEdgeLines(Mesh& mesh, const std::vector<std::pair<int, int>>& edges) {
     mesh.Lines.swap(lines);
 }
 
-QString modelStatistics(const ModelClass& model) {
+namespace {
+
+QString statisticsReport(const ModelClass& model) {
     for (Mesh* m : model.meshes) m->ensureEdgeBuffers();  // edge and outer-vertex counts
     long long points = 0;
     std::array<long long, KIND_COUNT> kinds{};
@@ -236,4 +241,17 @@ QString modelStatistics(const ModelClass& model) {
     r += QLatin1Char('\n') +
          translated(QT_TRANSLATE_NOOP("GLWidget", "Count of boundary vertices = %1")).arg(boundaryVertices);
     return r;
+}
+
+}  // namespace
+
+QString modelStatistics(const ModelClass& model, int* result) {
+    if (result) *result = Ok;
+    try {
+        return statisticsReport(model);
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function: modelStatistics";
+        if (result) *result = NoMemory;
+        return loadResultMessage(NoMemory);
+    }
 }

@@ -644,6 +644,10 @@
         <source>Error: trying to save more than one block in OFF/MESH.</source>
         <translation>Ошибка: попытка сохранить больше одного блока в OFF/MESH.</translation>
     </message>
+    <message>
+        <source>(line %1)</source>
+        <translation>(строка %1)</translation>
+    </message>
 </context>
 <context>
     <name>ModelClass</name>

@@ -35,10 +35,15 @@ QString resultText(int code) {
     return *text ? QString::fromUtf8(text) : QStringLiteral("error %1").arg(code);
 }
 
-// Numbers separated by commas; empty parts are skipped. False when a part is not a number.
+// The most isosurface levels one command builds: each level is a zone of its own, and a few
+// thousand single-precision levels across one range stop being distinct surfaces anyway.
+constexpr int kMaxLevels = 1000;
+
+// Numbers separated by commas. False when a part is empty or not a number: "1,,2" is more
+// likely a typing slip than a list of two.
 bool parseNumbers(const QString& text, QVector<double>& out) {
     out.clear();
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(QLatin1Char(','))) {
         bool ok = false;
         const double x = part.trimmed().toDouble(&ok);
         if (!ok) return false;
@@ -114,8 +119,9 @@ const WriterEntry* outputWriter(const Common& c, int& status) {
 
 int load(ModelClass& model, const QString& path) {
     const int code = loadModelFile(&model, path, ViewConfig());
-    if (code != Ok) return failure(path + QStringLiteral(": ") + resultText(code));
-    model.prepareData();
+    if (code != Ok) return failure(failedLoadText(path, resultText(code), model.loadFailureLine));
+    // Other codes leave a usable model (a damaged grid is skipped); no memory does not.
+    if (model.prepareData() == NoMemory) return failure(path + QStringLiteral(": ") + resultText(NoMemory));
     return 0;
 }
 
@@ -206,7 +212,7 @@ int runCut(const QStringList& args) {
         std::unique_ptr<ModelClass> derived(out);
         if (r == ModelClass::InvalidNormal) return usage(QStringLiteral("Invalid normal"));
         if (r == -1) return noPoints();
-        if (r != 0) return failure(common.in + QStringLiteral(": ") + resultText(4));
+        if (r != 0) return failure(common.in + QStringLiteral(": ") + resultText(r));
         return save(*derived, *writer, common.out);
     }
     const int r = model.cutMeshes(P, N);
@@ -227,13 +233,14 @@ int runIsosurface(const QStringList& args) {
     int status = parseArgs(args, common, [&](const QString& arg, auto value) {
         QString text;
         if (arg == QLatin1String("--values")) {
-            if (!value(text) || !parseNumbers(text, values))
-                return usage(QStringLiteral("--values needs numbers V1,V2,..."));
+            if (!value(text) || !parseNumbers(text, values) || values.size() > kMaxLevels)
+                return usage(QStringLiteral("--values needs 1 to %1 numbers V1,V2,...").arg(kMaxLevels));
             haveValues = true;
         } else if (arg == QLatin1String("--count")) {
             bool ok = false;
             if (value(text)) count = text.toInt(&ok);
-            if (!ok || count < 1) return usage(QStringLiteral("--count needs a whole number of at least 1"));
+            if (!ok || count < 1 || count > kMaxLevels)
+                return usage(QStringLiteral("--count needs a whole number from 1 to %1").arg(kMaxLevels));
             haveCount = true;
         } else if (arg == QLatin1String("--function")) {
             if (!value(function)) return usage(QStringLiteral("--function needs a name"));
@@ -277,6 +284,6 @@ int runIsosurface(const QStringList& args) {
     const int r = model.buildIsosurfaces(levels.data(), int(levels.size()), out, &model, 0);
     std::unique_ptr<ModelClass> derived(out);
     if (r == -1) return noPoints();
-    if (r != 0) return failure(common.in + QStringLiteral(": ") + resultText(4));
+    if (r != 0) return failure(common.in + QStringLiteral(": ") + resultText(r));
     return save(*derived, *writer, common.out);
 }

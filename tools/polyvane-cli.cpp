@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "formats/formats.h"
-#include "tools/cli_derived.h"
 #include "formats/textio.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
+#include "tools/cli_derived.h"
 
 namespace {
 
@@ -35,9 +37,10 @@ const char kUsage[] =
     "         distance >= 0); grids keep the cells behind the plane, or with --smooth give\n"
     "         the section surface through the grid.\n"
     "isosurface  Isosurfaces of a grid function (--function, else the first) at the listed\n"
-    "         values or at N evenly spaced values, written like convert.\n"
+    "         values or at N evenly spaced values (at most 1000 either way), written like\n"
+    "         convert.\n"
     "\n"
-    "Exit status: 0 success, 1 a file failed to load or write, 2 usage error.\n";
+    "Exit status: 0 success, 1 a file failed to load or write or memory ran out, 2 usage error.\n";
 
 int usageError(const char* what) {
     std::fprintf(stderr, "polyvane-cli: %s (see polyvane-cli --help)\n", what);
@@ -67,19 +70,26 @@ int info(const QStringList& files, bool timing) {
         const int code = loadModelFile(&model, path, config);
         const qint64 load = clock.nsecsElapsed();
         if (code != Ok) {
-            print(stderr, path + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+            print(stderr, failedLoadText(path, resultText(code), model.loadFailureLine) + QLatin1Char('\n'));
             status = 1;
             continue;
         }
-        // As after a load in the viewer: its result does not stop the report.
-        model.prepareData();
+        // As after a load in the viewer: its result does not stop the report, unless memory ran
+        // out and the report would describe half a model.
+        int prepared = model.prepareData();
         const qint64 topology = clock.nsecsElapsed();
         model.drawDataFlag = true;
         model.prepareDataForDraw();
         const qint64 buffers = clock.nsecsElapsed();
+        const QString statistics = prepared == NoMemory ? QString() : modelStatistics(model, &prepared);
+        if (prepared == NoMemory) {
+            print(stderr, path + QStringLiteral(": ") + resultText(NoMemory) + QLatin1Char('\n'));
+            status = 1;
+            continue;
+        }
 
         QString out = ModelClass::tr("Model: %1").arg(model.displayName()) + QLatin1Char('\n');
-        out += modelStatistics(model) + QLatin1Char('\n');
+        out += statistics + QLatin1Char('\n');
         for (int k = 0; k < model.functionNames.size(); ++k)
             out += QStringLiteral("Vertex function #%1 = \"%2\"\n").arg(k).arg(model.functionNames[k]);
         for (int k = 0; k < model.cellFunctionNames.size(); ++k)
@@ -126,7 +136,7 @@ int convert(const QString& in, const QString& out, bool binary, bool force) {
     ModelClass model;
     int code = loadModelFile(&model, in, ViewConfig());
     if (code != Ok) {
-        print(stderr, in + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+        print(stderr, failedLoadText(in, resultText(code), model.loadFailureLine) + QLatin1Char('\n'));
         return 1;
     }
     SaveOptions options;
@@ -143,12 +153,7 @@ int convert(const QString& in, const QString& out, bool binary, bool force) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    // The readers' diagnostic lines are for developers; QT_LOGGING_RULES brings them back.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+int run(int argc, char** argv) {
     if (argc < 2) return usageError("missing command");
     const char* command = argv[1];
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
@@ -199,4 +204,21 @@ int main(int argc, char** argv) {
     }
     if (paths.size() != 2) return usageError("convert needs exactly IN and OUT");
     return convert(paths[0], paths[1], binary, force);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The readers' diagnostic lines are for developers; QT_LOGGING_RULES brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The operations catch their own allocation failures; this is for whatever lies between
+    // them (argument lists, reports), which must not end the process with an abort either.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    std::fprintf(stderr, "%s\n", loadResultText(NoMemory));
+    return 1;
 }

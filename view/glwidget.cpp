@@ -142,7 +142,7 @@ void GLWidget::rebuildDrawData(ModelClass& model, bool fromPanel) {
     model.prepareDataForDraw();
 }
 
-int GLWidget::loadModel(const QString& path) {
+int GLWidget::loadModel(const QString& path, int* failureLine) {
     int result = 0;
     ModelClass* model = ModelPrefetch::take(path, &result);
     const bool prepared = model != nullptr;
@@ -153,6 +153,7 @@ int GLWidget::loadModel(const QString& path) {
     model->drawAllPoints = config.drawAllPoints;
     model->glWidget = this;
     setStatusText(tr("Preparing data for draw..."));
+    if (failureLine) *failureLine = result != 0 ? model->loadFailureLine : 0;
     if (result != 0) {
         delete model;
     } else {

@@ -112,7 +112,8 @@ public:
     const ViewActions& actions() const { return actions_; }
 
     // The load pipeline: returns the reader's code, 0 on success.
-    int loadModel(const QString& path);
+    // `failureLine` receives the line a failed read stopped at (0 when unknown).
+    int loadModel(const QString& path, int* failureLine = nullptr);
     // Writes the current model with the writer chosen by `filter`; wait cursor held meanwhile.
     int saveModelFile(const QString& filter, const QString& fileName, bool binary);
     // The information report of the current model; writes the title into `title`.

@@ -48,7 +48,7 @@ private slots:
         const Run r = cli({"info", "--timing", bad, good, dir.filePath("missing.off")});
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.startsWith("Model: good.off\n"));
-        QVERIFY2(r.err.contains(bad + ": Error: there are less than two points in the face.\n"),
+        QVERIFY2(r.err.contains(bad + ": Error: there are less than two points in the face. (line 7)\n"),
                  qPrintable(r.err));
         QVERIFY2(r.err.contains(dir.filePath("missing.off") + ": Error opening file.\n"), qPrintable(r.err));
         QVERIFY2(

@@ -81,7 +81,7 @@ private slots:
     void isosurfaceValues_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QVector<double>>("levels");
-        QTest::newRow("values") << QStringList{"--values", "1.5,,0.5"} << QVector<double>{0.5, 1.5};
+        QTest::newRow("values") << QStringList{"--values", "1.5,0.5"} << QVector<double>{0.5, 1.5};
         // Three values evenly inside [0, 2], never its ends.
         QTest::newRow("count") << QStringList{"--count", "3", "--function", "f"}
                                << QVector<double>{0.5, 1, 1.5};
@@ -129,8 +129,35 @@ private slots:
             << QStringList{"--values", "1", "--count", "2"} << "isosurface" << 2 << "either";
         QTest::newRow("count 0") << QStringList{"--count", "0"} << "isosurface" << 2 << "--count";
         QTest::newRow("not a number") << QStringList{"--values", "1,x"} << "isosurface" << 2 << "--values";
+        QTest::newRow("empty value") << QStringList{"--values", "1,,2"} << "isosurface" << 2 << "--values";
+        QTest::newRow("trailing comma") << QStringList{"--values", "1,"} << "isosurface" << 2 << "--values";
+        QTest::newRow("empty coordinate")
+            << QStringList{"--point", "-5,,0,0", "--normal", "1,0,0"} << "cut" << 2 << "--point";
+        QStringList many;
+        for (int i = 0; i <= 1000; ++i) many << QString::number(i * 0.001);
+        QTest::newRow("1001 values") << QStringList{"--values", many.join(',')} << "isosurface" << 2
+                                     << "--values needs 1 to 1000 numbers";
+        QTest::newRow("count 1001") << QStringList{"--count", "1001"} << "isosurface" << 2
+                                    << "--count needs a whole number from 1 to 1000";
+        // Once an overflow in the level loop, and a memory abort.
+        QTest::newRow("count int max")
+            << QStringList{"--count", "2147483647"} << "isosurface" << 2 << "--count";
+        QTest::newRow("count 3e8") << QStringList{"--count", "300000000"} << "isosurface" << 2 << "--count";
+        QTest::newRow("count beyond int")
+            << QStringList{"--count", "2147483648"} << "isosurface" << 2 << "--count";
         QTest::newRow("unknown function")
             << QStringList{"--count", "2", "--function", "g"} << "isosurface" << 1 << "no vertex function";
+    }
+
+    // The bound itself is allowed: every one of 1000 levels inside the range gives a zone.
+    void countAtTheBound() {
+        QTemporaryDir dir;
+        const QString in = testutil::writeFile(dir, "grid.dat", gridText());
+        const Run r = cli({"isosurface", in, dir.filePath("iso.vtk"), "--count", "1000"});
+        QCOMPARE(r.code, 0);
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, dir.filePath("iso.vtk"), ViewConfig()), 0);
+        QVERIFY(count(back, 3) + count(back, 4) >= 1000);
     }
 
     void failures() {

@@ -136,6 +136,43 @@ private slots:
         QCOMPARE(savedFileName(*findWriterByTag("OFF"), "C:/my.data/model.off"),
                  QString("C:/my.data/model.off"));
     }
+
+    // A failed load keeps the line its reader stopped at, blank lines counted; a success or a
+    // failure without a line leaves 0, even when a parse outside the dispatch left a line.
+    void failureLine_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("line");
+        QTest::newRow("off header") << "a.off" << QByteArray("OFX\n3 1 0\n") << 3 << 1;
+        QTest::newRow("off face after a blank line")
+            << "a.off" << QByteArray("OFF\n3 1 0\n0 0 0\n1 0 0\n\n0 1 0\n1 0\n") << 5 << 7;
+        QTest::newRow("ply format") << "a.ply" << QByteArray("ply\nformat binary_little_endian 1.0\n") << 3
+                                    << 2;
+        QTest::newRow("vtk dataset") << "a.vtk"
+                                     << QByteArray("# vtk DataFile Version 2.0\nt\nASCII\nDATASET FOO\n") << 3
+                                     << 4;
+        QTest::newRow("loaded") << "a.off" << QByteArray("OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n") << 0
+                                << 0;
+        QTest::newRow("not a model file") << "a.txt" << QByteArray("OFF\n") << 1 << 0;
+    }
+    void failureLine() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(int, code);
+        QFETCH(int, line);
+        ModelClass model;
+        QCOMPARE(testutil::loadText(model, name, text), code);
+        QCOMPARE(model.loadFailureLine, line);
+    }
+
+    void missingFileHasNoLine() {
+        ModelClass earlier;
+        QCOMPARE(parseOFF(&earlier, "OFX\n"), 3);  // leaves line 1 behind
+        ModelClass missing;
+        QCOMPARE(loadModelFile(&missing, "/nonexistent/a.off", ViewConfig()), 2);
+        QCOMPARE(missing.loadFailureLine, 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(DispatchTest)

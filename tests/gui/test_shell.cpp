@@ -2,13 +2,16 @@
 // commands with scripted dialogs, and the frame seen through the view.
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QDockWidget>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
 #include <QtTest>
@@ -109,6 +112,8 @@ private slots:
             QCOMPARE(fx.window->objectsControl()->windowTitle(), QString::fromUtf8("Объекты"));
             QCOMPARE(fx.list().root()->name, QString::fromUtf8("Сцена"));
             QCOMPARE(loadResultMessage(2), QString::fromUtf8("Ошибка открытия файла."));
+            QCOMPARE(failedLoadText("a.off", loadResultMessage(2), 3),
+                     QString::fromUtf8("a.off: Ошибка открытия файла. (строка 3)"));
         }
         QApplication::removeTranslator(&app);
     }
@@ -292,7 +297,7 @@ private slots:
         QCOMPARE(fx.dialogs.shown.size(), 1);
         QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
         QVERIFY(!fx.dialogs.shown[0].hasParent);
-        QCOMPARE(fx.dialogs.shown[0].text, loadResultMessage(2));
+        QCOMPARE(fx.dialogs.shown[0].text, QDir::toNativeSeparators(missing) + ": " + loadResultMessage(2));
         QCOMPARE(w.lastFile, missing);
         QVERIFY(!QApplication::overrideCursor());
         // The failed path was pushed, and then dropped because no such file exists.
@@ -349,7 +354,39 @@ private slots:
         QVERIFY(!w.loadFile(missing));
         QCOMPARE(fx.list().count(), 3);
         QCOMPARE(fx.dialogs.shown.size(), 1);
-        QCOMPARE(fx.dialogs.shown[0].text, loadResultMessage(2));
+        QCOMPARE(fx.dialogs.shown[0].text, QDir::toNativeSeparators(missing) + ": " + loadResultMessage(2));
+    }
+
+    // The box names the damaged file and the line its reader stopped at, whether the file was
+    // read by the load itself or ahead of it on another thread.
+    void loadErrorNamesFileAndLine() {
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        const QString bad = fx.file(QStringLiteral("<b>bad.off"), "OFF\n3 1 0\n0 0 0\n1 0 0\n\n0 1 0\n1 0\n");
+        const QString expected = QDir::toNativeSeparators(bad) + QStringLiteral(": ") + loadResultMessage(5) +
+                                 QStringLiteral(" (line 7)");
+        QVERIFY(!w.loadFile(bad));
+        prefetchModel(w.settingsPath(), bad);
+        QVERIFY(!w.loadFile(bad));
+        QCOMPARE(fx.dialogs.shown.size(), 2);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
+        QCOMPARE(fx.dialogs.shown[0].text, expected);
+        QCOMPARE(fx.dialogs.shown[1].text, expected);
+        QCOMPARE(fx.list().count(), 1);
+
+        // The real box shows that text as it stands: a name with markup is not rendered.
+        QString seenText;
+        Qt::TextFormat seenFormat = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seenText = box->text();
+            seenFormat = box->textFormat();
+            box->accept();
+        });
+        ShellDialogs::standard().show(ShellDialogs::LoadError, nullptr, QString(), expected);
+        QCOMPARE(seenText, expected);
+        QCOMPARE(seenFormat, Qt::PlainText);
     }
 
     void openLoadsInDialogOrder() {

@@ -119,7 +119,7 @@ const ActionSpec kActions[ActionCount] = {
      Key::None, "", false},
     {"actionMoveAllToSelect", QT_TRANSLATE_NOOP("MainWindow", "Centering all models by selected point"), "",
      Key::None, "", false},
-    {"actionTransformAllAsActive", QT_TRANSLATE_NOOP("MainWindow", "Transfrom all models as active model"),
+    {"actionTransformAllAsActive", QT_TRANSLATE_NOOP("MainWindow", "Transform all models as active model"),
      "", Key::None, "", false},
 };
 
@@ -585,7 +585,7 @@ void Polyvane::changeShowFullScreen() {
 
 void Polyvane::about() {
     const QString name = QStringLiteral("Polyvane"), version = QStringLiteral("1.1.10");
-    const QString text = tr("The <b>%1</b> is 3d viewer.<br/>").arg(name) +
+    const QString text = tr("The <b>%1</b> is a 3d viewer.<br/>").arg(name) +
                          tr("Current version %2<br/>").arg(version) +
                          tr("Compiled in %3 %4.").arg(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
     dialogs_.show(ShellDialogs::About, this, tr("About %1 v %2").arg(name, version), text);

@@ -200,7 +200,7 @@ private slots:
         f->lineEdit_max->setText(QStringLiteral("0.8"));
         f->pushButton->click();
         QCOMPARE(list().count(), 3);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There is no points")});
+        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There are no points")});
 
         // The root holds no function: Apply does nothing there.
         list().setCurrent(0);
@@ -396,7 +396,7 @@ private slots:
                                     << "Warning|Invalid normal";
         QTest::newRow("plane beside the grid") << "-5;0;0"
                                                << "1;0;0"
-                                               << "Warning|There is no points";
+                                               << "Warning|There are no points";
     }
     void intersectionRefusals() {
         QFETCH(QString, point);
@@ -468,7 +468,7 @@ private slots:
         iso->lineEdit_count->setText(QStringLiteral("nan;inf"));
         iso->ChangeView();
         QCOMPARE(list().count(), 5);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There is no points")});
+        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There are no points")});
         iso->lineEdit_count->setText(QStringLiteral("0.5;;1.5"));
         QTest::keyClick(iso->lineEdit_count, Qt::Key_Return);
         QCOMPARE(list().count(), 6);

@@ -136,13 +136,22 @@ private slots:
         buildPalette(view()->palette);
         auto* legend = panel<GradientControl>(PanelKind::Gradient);
         QVERIFY(legend);
-        const QImage img = legend->grab().toImage();
+        // The drawing's coordinates count from the top of the panel's contents.
+        QWidget* contents = legend->widget();
+        const QImage img = contents->grab().toImage();
         QVERIFY2(reddish(img.pixelColor(15, 27)), qPrintable(img.pixelColor(15, 27).name()));
         QVERIFY2(bluish(img.pixelColor(15, 222)), qPrintable(img.pixelColor(15, 222).name()));
+        QVERIFY(contents->height() >= 250);
+        const QImage withName = legend->grab().toImage();
         // Without a function nothing is painted over the panel.
         list().current()->functionLocation = 0;
-        const QImage empty = legend->grab().toImage();
+        const QImage empty = contents->grab().toImage();
         QVERIFY(!reddish(empty.pixelColor(15, 27)) && !bluish(empty.pixelColor(15, 222)));
+        // The function's name stays off the panel's own title bar.
+        const QImage plain = legend->grab().toImage();
+        const QRect titleBar(0, 0, legend->width(), contents->y());
+        QVERIFY(titleBar.height() > 0);
+        QCOMPARE(withName.copy(titleBar), plain.copy(titleBar));
     }
 
     void clampFunctionRange_data() {

@@ -121,8 +121,21 @@ private slots:
         for (QDockWidget* d : docks)
             (w.dockWidgetArea(d) == Qt::LeftDockWidgetArea ? leftColumns : rightColumns).insert(d->x());
         QCOMPARE(leftColumns.size() == 1 && rightColumns.size() == 1, oneColumn);
+    }
 
-        // The tool bar stays inside the window; what does not fit goes behind its extension button.
+    // The tool bar stays inside the window; what does not fit goes behind its extension button.
+    void toolBarFits_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("overflow");
+        QTest::newRow("1024") << 1024 << false;
+        QTest::newRow("700") << 700 << true;
+    }
+    void toolBarFits() {
+        QFETCH(int, width);
+        Fixture fx;
+        Polyvane& w = *fx.window;
+        w.resize(width, 600);
+        QTest::qWait(50);
         auto* bar = w.findChild<QToolBar*>(QStringLiteral("toolBar"));
         QVERIFY(bar->geometry().right() < w.width());
         int hidden = 0;
@@ -133,6 +146,7 @@ private slots:
         }
         auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
         QVERIFY(extension);
+        QTEST(hidden > 0, "overflow");
         QCOMPARE(extension->isVisible(), hidden > 0);
     }
 };

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 #include "panels/derivedpanels.h"
 #include "panels/objectscontrol.h"
@@ -533,13 +534,13 @@ void Polyvane::clearStatus() { statusBar()->clearMessage(); }
 // Central area
 
 void Polyvane::layoutCentralArea() {
-    int left = 0, right = 0, top = 0, bottom = 0;
+    int top = 0, bottom = 0;
     for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (dock->isFloating() || !dock->isVisible()) continue;
         switch (dockWidgetArea(dock)) {
             case Qt::LeftDockWidgetArea:
             case Qt::RightDockWidgetArea:
-                break;
+                break;  // measured by their columns below
             case Qt::TopDockWidgetArea:
                 top = std::max(top, dock->height());
                 break;
@@ -551,13 +552,11 @@ void Polyvane::layoutCentralArea() {
                 break;
         }
     }
-    left = dockAreaWidth(Qt::LeftDockWidgetArea);
-    right = dockAreaWidth(Qt::RightDockWidgetArea);
     CentralInput in;
     in.width = width();
     in.height = height();
-    in.left = left;
-    in.right = right;
+    in.left = dockAreaWidth(Qt::LeftDockWidgetArea);
+    in.right = dockAreaWidth(Qt::RightDockWidgetArea);
     in.top = top;
     in.bottom = bottom;
     in.statusBar = statusBar()->isEnabled() ? statusBar()->height() : 0;
@@ -622,10 +621,18 @@ bool Polyvane::arrangeDockArea(Qt::DockWidgetArea area) {
         if (where == Qt::TopDockWidgetArea) top = std::max(top, dock->height());
         if (where == Qt::BottomDockWidgetArea) bottom = std::max(bottom, dock->height());
     }
-    // The order the user sees: column by column, each from the top.
+    // The order the user sees: column by column, each from the top. The same panels as last
+    // time keep the order they were given, whatever the geometry says before the next layout.
     std::stable_sort(docks.begin(), docks.end(), [](const QDockWidget* a, const QDockWidget* b) {
         return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
     });
+    QList<QDockWidget*> previous;
+    for (const auto& column : record)
+        for (const QPointer<QDockWidget>& dock : column)
+            if (dock) previous.append(dock);
+    if (previous.size() == docks.size() &&
+        std::is_permutation(previous.begin(), previous.end(), docks.begin()))
+        docks = previous;
     QList<int> heights;
     for (const QDockWidget* dock : docks) heights.append(dock->minimumHeight());
     const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);

@@ -81,7 +81,7 @@ bool Polyvane::loadFile(const QString& path) {
 void Polyvane::offerReopen() {
     if (lastFile.isEmpty() || !QFileInfo::exists(lastFile)) return;
     lastFolder = QFileInfo(lastFile).absolutePath();
-    if (dialogs_.ask(this, tr("Do you want reopen last file?"), lastFile)) loadFile(lastFile);
+    if (dialogs_.ask(this, tr("Do you want to reopen the last file?"), lastFile)) loadFile(lastFile);
     clearStatus();
 }
 

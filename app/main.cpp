@@ -2,11 +2,13 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/logrules.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    installQuietLogging();
     const QString settingsPath = defaultSettingsPath();
     const int language = readLanguage(settingsPath);
     initPolyvaneResources();

@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 #include "panels/derivedpanels.h"
 #include "panels/objectscontrol.h"
@@ -119,7 +121,7 @@ const ActionSpec kActions[ActionCount] = {
      Key::None, "", false},
     {"actionMoveAllToSelect", QT_TRANSLATE_NOOP("MainWindow", "Centering all models by selected point"), "",
      Key::None, "", false},
-    {"actionTransformAllAsActive", QT_TRANSLATE_NOOP("MainWindow", "Transfrom all models as active model"),
+    {"actionTransformAllAsActive", QT_TRANSLATE_NOOP("MainWindow", "Transform all models as active model"),
      "", Key::None, "", false},
 };
 
@@ -169,6 +171,21 @@ QRect centralRect(const CentralInput& in) {
     const int h = in.height - in.top - in.bottom - in.statusBar - in.menuBar - in.toolBar;
     // The view needs a drawable area even when the docks take the whole window.
     return QRect(in.left, top, std::max(w, 1), std::max(h, 1));
+}
+
+QList<QList<int>> packDockColumns(const QList<int>& heights, int available, int separator) {
+    QList<QList<int>> columns;
+    int used = 0;
+    for (int i = 0; i < heights.size(); ++i) {
+        if (!columns.isEmpty() && used + separator + heights[i] <= available) {
+            columns.last().append(i);
+            used += separator + heights[i];
+        } else {
+            columns.append({i});
+            used = heights[i];
+        }
+    }
+    return columns;
 }
 
 ShellDialogs ShellDialogs::standard() {
@@ -517,16 +534,13 @@ void Polyvane::clearStatus() { statusBar()->clearMessage(); }
 // Central area
 
 void Polyvane::layoutCentralArea() {
-    int left = 0, right = 0, top = 0, bottom = 0;
+    int top = 0, bottom = 0;
     for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (dock->isFloating() || !dock->isVisible()) continue;
         switch (dockWidgetArea(dock)) {
             case Qt::LeftDockWidgetArea:
-                left = std::max(left, dock->width());
-                break;
             case Qt::RightDockWidgetArea:
-                right = std::max(right, dock->width());
-                break;
+                break;  // measured by their columns below
             case Qt::TopDockWidgetArea:
                 top = std::max(top, dock->height());
                 break;
@@ -541,8 +555,8 @@ void Polyvane::layoutCentralArea() {
     CentralInput in;
     in.width = width();
     in.height = height();
-    in.left = left;
-    in.right = right;
+    in.left = dockAreaWidth(Qt::LeftDockWidgetArea);
+    in.right = dockAreaWidth(Qt::RightDockWidgetArea);
     in.top = top;
     in.bottom = bottom;
     in.statusBar = statusBar()->isEnabled() ? statusBar()->height() : 0;
@@ -550,6 +564,106 @@ void Polyvane::layoutCentralArea() {
     in.menuBar = menuBar()->isEnabled() ? menuBar()->height() : 0;
     centralWidget_->setGeometry(centralRect(in));
     fitViewToCentralWidget();
+
+    // Docking a panel in the middle of the main window's own layout pass would upset it; the
+    // columns are settled once the events of this change are handled.
+    if (!arrangePending_ && !arranging_) {
+        arrangePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                arrangePending_ = false;
+                arrangeDockColumns();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+int Polyvane::dockAreaWidth(Qt::DockWidgetArea area) const {
+    // One column is as wide as its widest panel; several columns stand side by side.
+    const int side = area == Qt::LeftDockWidgetArea ? 0 : 1;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    int total = 0, loose = 0;
+    QList<const QDockWidget*> counted;
+    for (const auto& column : dockColumns_[side]) {
+        int widest = 0;
+        for (const QPointer<QDockWidget>& dock : column) {
+            if (!dock || dock->isFloating() || !dock->isVisible() || dockWidgetArea(dock) != area) continue;
+            widest = std::max(widest, dock->width());
+            counted.append(dock);
+        }
+        if (widest > 0) total += (total > 0 ? separator : 0) + widest;
+    }
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || !dock->isVisible() || dockWidgetArea(dock) != area) continue;
+        if (!counted.contains(dock)) loose = std::max(loose, dock->width());
+    }
+    return std::max(total, loose);
+}
+
+void Polyvane::arrangeDockColumns() {
+    if (arranging_) return;
+    arranging_ = true;
+    const bool left = arrangeDockArea(Qt::LeftDockWidgetArea);
+    const bool right = arrangeDockArea(Qt::RightDockWidgetArea);
+    arranging_ = false;
+    if (left || right) layoutCentralArea();
+}
+
+bool Polyvane::arrangeDockArea(Qt::DockWidgetArea area) {
+    auto& record = dockColumns_[area == Qt::LeftDockWidgetArea ? 0 : 1];
+    QList<QDockWidget*> docks;
+    int top = 0, bottom = 0;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() || !dock->isVisible()) continue;
+        const Qt::DockWidgetArea where = dockWidgetArea(dock);
+        if (where == area) docks.append(dock);
+        if (where == Qt::TopDockWidgetArea) top = std::max(top, dock->height());
+        if (where == Qt::BottomDockWidgetArea) bottom = std::max(bottom, dock->height());
+    }
+    // The order the user sees: column by column, each from the top. The same panels as last
+    // time keep the order they were given, whatever the geometry says before the next layout.
+    std::stable_sort(docks.begin(), docks.end(), [](const QDockWidget* a, const QDockWidget* b) {
+        return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+    });
+    QList<QDockWidget*> previous;
+    for (const auto& column : record)
+        for (const QPointer<QDockWidget>& dock : column)
+            if (dock) previous.append(dock);
+    if (previous.size() == docks.size() &&
+        std::is_permutation(previous.begin(), previous.end(), docks.begin()))
+        docks = previous;
+    QList<int> heights;
+    for (const QDockWidget* dock : docks) heights.append(dock->minimumHeight());
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int available =
+        height() - menuBar()->height() - toolBar_->height() - statusBar()->height() - top - bottom;
+    const QList<QList<int>> packing = packDockColumns(heights, available, separator);
+    // A side that fits in one column keeps whatever order the user gave it.
+    if (packing.size() <= 1 && record.size() <= 1) {
+        record.clear();
+        return false;
+    }
+    QList<QList<QPointer<QDockWidget>>> wanted;
+    for (const QList<int>& column : packing) {
+        wanted.append(QList<QPointer<QDockWidget>>());
+        for (int i : column) wanted.last().append(docks[i]);
+    }
+    if (wanted == record) return false;
+
+    for (QDockWidget* dock : docks) removeDockWidget(dock);
+    for (int c = 0; c < wanted.size(); ++c) {
+        const auto& column = wanted[c];
+        for (int i = 0; i < column.size(); ++i) {
+            if (i > 0)
+                splitDockWidget(column[i - 1], column[i], Qt::Vertical);
+            else
+                addDockWidget(area, column[i], c == 0 ? Qt::Vertical : Qt::Horizontal);
+            column[i]->show();
+        }
+    }
+    record = wanted.size() > 1 ? wanted : QList<QList<QPointer<QDockWidget>>>();
+    return true;
 }
 
 void Polyvane::fitViewToCentralWidget() {
@@ -585,7 +699,7 @@ void Polyvane::changeShowFullScreen() {
 
 void Polyvane::about() {
     const QString name = QStringLiteral("Polyvane"), version = QStringLiteral("1.1.10");
-    const QString text = tr("The <b>%1</b> is 3d viewer.<br/>").arg(name) +
+    const QString text = tr("The <b>%1</b> is a 3d viewer.<br/>").arg(name) +
                          tr("Current version %2<br/>").arg(version) +
                          tr("Compiled in %3 %4.").arg(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
     dialogs_.show(ShellDialogs::About, this, tr("About %1 v %2").arg(name, version), text);
@@ -662,12 +776,5 @@ void Polyvane::deleteSelected() {
 void Polyvane::updateState() { setButtonsAndPanelsState(); }
 
 int Polyvane::dockColumnWidth(bool left) const {
-    int widest = 0;
-    for (QDockWidget* dock : panels_) {
-        if (!dock || dock->isFloating() || !dock->isVisible()) continue;
-        const Qt::DockWidgetArea area = dockWidgetArea(dock);
-        if (area == (left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea))
-            widest = std::max(widest, dock->width());
-    }
-    return widest;
+    return dockAreaWidth(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
 }

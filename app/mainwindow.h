@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <array>
@@ -44,6 +45,11 @@ struct CentralInput {
 };
 QRect centralRect(const CentralInput& in);
 
+// Splits panels of the given heights, stacked in order, into as few columns as fit the height
+// available: each column lists its panels' indices, in order. A panel taller than the space
+// alone still gets a column of its own.
+QList<QList<int>> packDockColumns(const QList<int>& heights, int available, int separator);
+
 class Polyvane : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
@@ -82,6 +88,10 @@ public:
     QDockWidget* createPanel(PanelKind kind);
     void removePanel(PanelKind kind);
     void layoutCentralArea();
+    // Puts the panels of a side into more columns when they do not fit the window's height, and
+    // back into one when they do again.
+    void arrangeDockColumns();
+    bool dockArrangementPending() const { return arrangePending_; }
 
     QString lastFile;
     QString lastFolder;
@@ -139,6 +149,8 @@ private:
     void showStatus(const QString& text);
     void clearStatus();
     void fitViewToCentralWidget();
+    bool arrangeDockArea(Qt::DockWidgetArea area);  // true when it moved panels
+    int dockAreaWidth(Qt::DockWidgetArea area) const;
 
     QString settingsPath_;
     ShellDialogs dialogs_;
@@ -160,6 +172,10 @@ private:
     QMenu* menuLight_ = nullptr;
     QAction* recentSeparator_ = nullptr;
     GLWidget* view_ = nullptr;
+    // The columns last given to the left and right panels; empty while each side is one column.
+    std::array<QList<QList<QPointer<QDockWidget>>>, 2> dockColumns_;
+    bool arrangePending_ = false;
+    bool arranging_ = false;
 };
 
 // Registers the compiled-in icons and translation (the library is static).

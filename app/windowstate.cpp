@@ -296,6 +296,12 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
             break;
     }
     if (!dock) return nullptr;
+    // Texts are never cut: a panel whose contents ask for more room than its size grows. The
+    // hint is taken with the size unbound, since a dock's hint never leaves its own limits.
+    const QSize fixed = dock->minimumSize();
+    dock->setMinimumSize(0, 0);
+    dock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dock->setFixedSize(fixed.expandedTo(dock->sizeHint()));
     const PanelPlace& place = kPanelPlaces[int(kind)];
     panels_[int(kind)] = dock;
     menuPanels_->addAction(dock->toggleViewAction());

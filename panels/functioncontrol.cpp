@@ -227,7 +227,7 @@ void FunctionControl::on_pushButton_clicked() {
             if (view_->host()) view_->host()->updateState();
         }
     } else if (result < 0 && !m->grids.isEmpty()) {
-        derivedPanelWarning(this, tr("Warning"), tr("There is no points"));
+        derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
     }
     view_->updateGL();
     view_->setStatusText(previous);

@@ -1,5 +1,6 @@
 #include "panels/gradientcontrol.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
@@ -12,13 +13,20 @@ GradientControl::GradientControl(Polyvane* window, GLWidget* view) : QDockWidget
     setObjectName(QStringLiteral("GradientControl"));
     setWindowTitle(tr("Gradient"));
     setFixedSize(160, 250);
-    auto* contents = new QWidget(this);
-    contents->setObjectName(QStringLiteral("dockWidgetContents"));
-    setWidget(contents);
+    contents_ = new QWidget(this);
+    contents_->setObjectName(QStringLiteral("dockWidgetContents"));
+    // The drawing needs 250 pixels of height under the title bar; the panel grows to hold it.
+    contents_->setMinimumSize(160, 250);
+    contents_->installEventFilter(this);
+    setWidget(contents_);
 }
 
-void GradientControl::paintEvent(QPaintEvent* event) {
-    QDockWidget::paintEvent(event);
+bool GradientControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == contents_ && event->type() == QEvent::Paint) paintLegend(contents_);
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void GradientControl::paintLegend(QWidget* target) {
     if (!view_) return;
     const ModelClass* m = view_->ModelList.current();
     if (!m || m->functionLocation == 0) return;
@@ -26,7 +34,7 @@ void GradientControl::paintEvent(QPaintEvent* event) {
     const int size = p.size;
     if (size < 2 || p.rgba.size() < size_t(size) * 4) return;
 
-    QPainter painter(this);
+    QPainter painter(target);
     QLinearGradient gradient(0, 25, 0, 225);
     // The top is the last entry, the highest value.
     for (int i = 0; i < size; ++i) {

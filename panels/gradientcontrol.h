@@ -14,8 +14,12 @@ public:
     GradientControl(Polyvane* window, GLWidget* view);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The legend is painted on the contents, below the title bar, never over it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintLegend(QWidget* target);
+
     QPointer<GLWidget> view_;
+    QWidget* contents_;
 };

@@ -132,7 +132,7 @@ void IntersectControl::ChangeView() {
                                                             : m->cutGrids(0, p, n, out, m, 0);
             if (result != 0) {
                 delete out;  // a partial model left by running out of memory
-                if (result < 0) derivedPanelWarning(this, tr("Warning"), tr("There is no points"));
+                if (result < 0) derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
                 view_->setStatusText(previous);
                 return;
             }

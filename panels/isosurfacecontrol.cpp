@@ -136,6 +136,6 @@ void IsoControl::ChangeView() {
         view_->updateGL();
         view_->setStatusText(previous);
     } else {
-        derivedPanelWarning(this, tr("Warning"), tr("There is no points"));
+        derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
     }
 }

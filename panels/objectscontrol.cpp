@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -32,6 +33,7 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
     tree_->header()->resizeSection(1, 22);
     tree_->setSortingEnabled(false);
     tree_->setExpandsOnDoubleClick(false);
+    tree_->viewport()->installEventFilter(this);
     setWidget(contents_);
 
     selectAction_ = new QAction(tr("Select"), tree_);
@@ -160,7 +162,7 @@ void ObjectsControl::selectOnly(ModelClass* model) {
 }
 
 void ObjectsControl::itemClicked(QTreeWidgetItem* item, int column) {
-    if (column == 1 && modelOf(item)) contextMenuShowhideElement();
+    if (column == 1) toggleVisible(modelOf(item));
 }
 
 void ObjectsControl::itemDoubleClicked(QTreeWidgetItem* item, int column) {
@@ -181,14 +183,47 @@ void ObjectsControl::contextMenuSelectElement() {
     view_->update();
 }
 
-void ObjectsControl::contextMenuShowhideElement() {
-    ModelListClass& list = view_->ModelList;
-    for (ModelClass* m : selectedModels()) {
-        if (list.indexOf(m) < 0) continue;
-        m->switchVisible();
-        if (m == list.root())
-            for (int i = 1; i < list.count(); ++i) list.at(i)->setVisible(m->visible);
+bool ObjectsControl::eventFilter(QObject* watched, QEvent* event) {
+    // A left click on the eye toggles that row alone and leaves the selection as it is: a
+    // selection changed by the eye would make a following Delete remove the wrong models.
+    const QEvent::Type type = event->type();
+    if (watched == tree_->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return QDockWidget::eventFilter(watched, event);
+        if (type == QEvent::MouseButtonRelease) {
+            // Only the release of an eye press is kept from the tree, which saw no press.
+            const bool eye = eyePressed_;
+            eyePressed_ = false;
+            return eye || QDockWidget::eventFilter(watched, event);
+        }
+        QTreeWidgetItem* item = tree_->itemAt(mouse->pos());
+        if (item && tree_->columnAt(mouse->pos().x()) == 1) {
+            // Refilling the tree after the change selects the active model; put the user's
+            // selection back as it was.
+            const QList<ModelClass*> selected = selectedModels();
+            toggleVisible(modelOf(item));
+            tree_->clearSelection();
+            for (ModelClass* m : selected)
+                if (view_->ModelList.indexOf(m) >= 0 && itemOf(m)) itemOf(m)->setSelected(true);
+            eyePressed_ = true;
+            return true;
+        }
     }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void ObjectsControl::toggleVisible(ModelClass* m) {
+    ModelListClass& list = view_->ModelList;
+    if (!m || list.indexOf(m) < 0) return;
+    m->switchVisible();
+    if (m == list.root())
+        for (int i = 1; i < list.count(); ++i) list.at(i)->setVisible(m->visible);
+}
+
+void ObjectsControl::contextMenuShowhideElement() {
+    for (ModelClass* m : selectedModels()) toggleVisible(m);
 }
 
 void ObjectsControl::deleteWithSubtree(ModelClass* model) {

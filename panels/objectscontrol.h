@@ -31,7 +31,11 @@ public slots:
     void contextMenuShowhideElement();
     void contextMenuDeleteElement();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void toggleVisible(ModelClass* model);
     void deleteWithSubtree(ModelClass* model);
     QList<ModelClass*> selectedModels() const;
 
@@ -41,4 +45,5 @@ private:
     QAction* selectAction_;
     QAction* showHideAction_;
     QAction* deleteAction_;
+    bool eyePressed_ = false;
 };

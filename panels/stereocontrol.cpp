@@ -49,7 +49,7 @@ Stereo3DControl::Stereo3DControl(Polyvane* window, GLWidget* view) : QDockWidget
     rb_ortho = new QRadioButton(tr("ortho"), contents);
     rb_ortho->setObjectName(QStringLiteral("rb_ortho"));
     rb_ortho->setChecked(true);
-    rb_frustrum = new QRadioButton(tr("frustrum"), contents);
+    rb_frustrum = new QRadioButton(tr("frustum"), contents);
     rb_frustrum->setObjectName(QStringLiteral("rb_frustrum"));
     auto* grid = new QGridLayout(contents);
     grid->setContentsMargins(4, 2, 4, 2);

@@ -59,7 +59,7 @@
         <translation>Предупреждение</translation>
     </message>
     <message>
-        <source>There is no points</source>
+        <source>There are no points</source>
         <translation>Нет точек</translation>
     </message>
 </context>
@@ -295,7 +295,7 @@
         <translation>Неверная нормаль</translation>
     </message>
     <message>
-        <source>There is no points</source>
+        <source>There are no points</source>
         <translation>Нет точек</translation>
     </message>
 </context>
@@ -326,7 +326,7 @@
         <translation>Предупреждение</translation>
     </message>
     <message>
-        <source>There is no points</source>
+        <source>There are no points</source>
         <translation>Нет точек</translation>
     </message>
 </context>
@@ -545,7 +545,7 @@
         <translation>Центрировать все модели по выбранной точке</translation>
     </message>
     <message>
-        <source>Transfrom all models as active model</source>
+        <source>Transform all models as active model</source>
         <translation>Преобразовать все модели как активную</translation>
     </message>
     <message>
@@ -809,7 +809,7 @@
         <translation>Загрузка файла...</translation>
     </message>
     <message>
-        <source>Do you want reopen last file?</source>
+        <source>Do you want to reopen the last file?</source>
         <translation>Открыть последний файл снова?</translation>
     </message>
     <message>
@@ -835,7 +835,7 @@ Do you want to replace it?</source>
 Заменить его?</translation>
     </message>
     <message>
-        <source>The &lt;b&gt;%1&lt;/b&gt; is 3d viewer.&lt;br/&gt;</source>
+        <source>The &lt;b&gt;%1&lt;/b&gt; is a 3d viewer.&lt;br/&gt;</source>
         <translation>&lt;b&gt;%1&lt;/b&gt; — программа просмотра 3D-моделей.&lt;br/&gt;</translation>
     </message>
     <message>
@@ -874,7 +874,7 @@ Do you want to replace it?</source>
         <translation>орто</translation>
     </message>
     <message>
-        <source>frustrum</source>
+        <source>frustum</source>
         <translation>перспектива</translation>
     </message>
     <message>

@@ -106,6 +106,33 @@ private slots:
         QVERIFY(fx.b->visible);
     }
 
+    // The eye toggles its own row and leaves the selection alone, so Delete still takes only
+    // what the user selected.
+    void eyeKeepsSelection_data() {
+        QTest::addColumn<QString>("eyeOf");
+        QTest::addColumn<bool>("aVisible");
+        QTest::addColumn<bool>("bVisible");
+        QTest::newRow("another model") << "B.off" << true << false;
+        QTest::newRow("the selected model") << "A.off" << false << true;
+        QTest::newRow("root") << "Scene" << false << false;
+    }
+    void eyeKeepsSelection() {
+        QFETCH(QString, eyeOf);
+        TwoModels fx;
+        QTreeWidget* tree = fx.panel->tree();
+        fx.select({fx.a});
+        ModelClass* clicked = eyeOf == "Scene" ? fx.list().root() : fx.modelNamed(eyeOf);
+        const QRect cell = tree->visualItemRect(fx.item(clicked));
+        const QPoint eye(tree->header()->sectionPosition(1) + 5, cell.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, eye);
+        QTEST(fx.a->visible, "aVisible");
+        QTEST(fx.b->visible, "bVisible");
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{fx.item(fx.a)});
+
+        fx.panel->contextMenuDeleteElement();
+        QCOMPARE(fx.names(), (QStringList{"Scene", "B.off"}));
+    }
+
     void showHideOnRootTogglesEverything() {
         TwoModels fx;
         fx.select({fx.list().root()});

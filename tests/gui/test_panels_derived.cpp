@@ -136,13 +136,22 @@ private slots:
         buildPalette(view()->palette);
         auto* legend = panel<GradientControl>(PanelKind::Gradient);
         QVERIFY(legend);
-        const QImage img = legend->grab().toImage();
+        // The drawing's coordinates count from the top of the panel's contents.
+        QWidget* contents = legend->widget();
+        const QImage img = contents->grab().toImage();
         QVERIFY2(reddish(img.pixelColor(15, 27)), qPrintable(img.pixelColor(15, 27).name()));
         QVERIFY2(bluish(img.pixelColor(15, 222)), qPrintable(img.pixelColor(15, 222).name()));
+        QVERIFY(contents->height() >= 250);
+        const QImage withName = legend->grab().toImage();
         // Without a function nothing is painted over the panel.
         list().current()->functionLocation = 0;
-        const QImage empty = legend->grab().toImage();
+        const QImage empty = contents->grab().toImage();
         QVERIFY(!reddish(empty.pixelColor(15, 27)) && !bluish(empty.pixelColor(15, 222)));
+        // The function's name stays off the panel's own title bar.
+        const QImage plain = legend->grab().toImage();
+        const QRect titleBar(0, 0, legend->width(), contents->y());
+        QVERIFY(titleBar.height() > 0);
+        QCOMPARE(withName.copy(titleBar), plain.copy(titleBar));
     }
 
     void clampFunctionRange_data() {
@@ -200,7 +209,7 @@ private slots:
         f->lineEdit_max->setText(QStringLiteral("0.8"));
         f->pushButton->click();
         QCOMPARE(list().count(), 3);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There is no points")});
+        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There are no points")});
 
         // The root holds no function: Apply does nothing there.
         list().setCurrent(0);
@@ -396,7 +405,7 @@ private slots:
                                     << "Warning|Invalid normal";
         QTest::newRow("plane beside the grid") << "-5;0;0"
                                                << "1;0;0"
-                                               << "Warning|There is no points";
+                                               << "Warning|There are no points";
     }
     void intersectionRefusals() {
         QFETCH(QString, point);
@@ -468,7 +477,7 @@ private slots:
         iso->lineEdit_count->setText(QStringLiteral("nan;inf"));
         iso->ChangeView();
         QCOMPARE(list().count(), 5);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There is no points")});
+        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There are no points")});
         iso->lineEdit_count->setText(QStringLiteral("0.5;;1.5"));
         QTest::keyClick(iso->lineEdit_count, Qt::Key_Return);
         QCOMPARE(list().count(), 6);

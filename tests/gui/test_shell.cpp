@@ -114,6 +114,22 @@ private slots:
             QCOMPARE(loadResultMessage(2), QString::fromUtf8("Ошибка открытия файла."));
             QCOMPARE(failedLoadText("a.off", loadResultMessage(2), 3),
                      QString::fromUtf8("a.off: Ошибка открытия файла. (строка 3)"));
+            // Texts whose English was corrected keep their translations.
+            QCOMPARE(fx.window->action(ActTransformAllAsActive)->text(),
+                     QString::fromUtf8("Преобразовать все модели как активную"));
+            fx.window->about();
+            QVERIFY(fx.dialogs.shown.last().text.startsWith(
+                QString::fromUtf8("<b>Polyvane</b> — программа просмотра 3D-моделей.<br/>")));
+            fx.window->lastFile = fx.file(QStringLiteral("last.off"), guitest::kTetra);
+            fx.dialogs.askAnswers << false;
+            fx.window->offerReopen();
+            QCOMPARE(fx.dialogs.asked,
+                     QStringList{QString::fromUtf8("Открыть последний файл снова?|") + fx.window->lastFile});
+            for (const char* panel : {"FunctionControl", "IntersectControl", "IsoControl"})
+                QCOMPARE(QCoreApplication::translate(panel, "There are no points"),
+                         QString::fromUtf8("Нет точек"));
+            QCOMPARE(QCoreApplication::translate("Stereo3DControl", "frustum"),
+                     QString::fromUtf8("перспектива"));
         }
         QApplication::removeTranslator(&app);
     }
@@ -605,7 +621,7 @@ private slots:
         QCOMPARE(about.kind, ShellDialogs::About);
         QCOMPARE(about.title, QStringLiteral("About Polyvane v 1.1.10"));
         QVERIFY(about.text.startsWith(
-            QStringLiteral("The <b>Polyvane</b> is 3d viewer.<br/>Current version 1.1.10<br/>")));
+            QStringLiteral("The <b>Polyvane</b> is a 3d viewer.<br/>Current version 1.1.10<br/>")));
     }
 
     void viewCommandsFollowActions() {

@@ -27,6 +27,24 @@ QGLFormat viewFormat() {
 // Text rendering keeps its display lists from 2000 on; model blocks stay clear of them.
 constexpr int kTextListsFirst = 2000;
 constexpr int kTextListsEnd = 2000 + 512;
+
+// The radius the model would have with its box centre on the origin: the size a centred
+// model is scaled by, so its distance from the file's origin does not shrink it to a dot.
+double centredRadius(const ModelClass& m) {
+    double r = 0;
+    for (int k = 0; k < m.zoneCount(); ++k) {
+        const Zone* z = m.zone(k);
+        double c2 = 0, d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double c = (double(z->BoxMin[a]) + double(z->BoxMax[a])) / 2 - double(m.center[a]);
+            const double d = double(z->BoxMax[a]) - double(z->BoxMin[a]);
+            c2 += c * c;
+            d2 += d * d;
+        }
+        r = std::max(r, std::sqrt(c2) + std::sqrt(d2));
+    }
+    return r;
+}
 }  // namespace
 
 GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
@@ -174,9 +192,11 @@ int GLWidget::loadModel(const QString& path) {
                 if (ModelList.at(i)->visible) ModelList.at(i)->setVisible(false);
 
         ModelClass* current = ModelList.current();
+        // Centred right away, so the first frame shows it and turns it about its centre.
+        const bool centre = config.autocenter && !config.tmatrix;
         double factor = 1.0;
         if (ModelList.count() == 1 || config.scaleToScreen) {
-            const double r = model->radius();
+            const double r = centre ? centredRadius(*model) : model->radius();
             // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
             if (std::isfinite(r) && r > 0 && std::isfinite(3.0 / r)) factor = 3.0 / r;
         } else if (current) {
@@ -185,6 +205,10 @@ int GLWidget::loadModel(const QString& path) {
         if (std::isfinite(factor) && factor > 0) model->transform->scaleBy(float(factor));
         if (config.tmatrix && ModelList.currentIndex() > 0 && current)
             model->transform->copyFrom(*current->transform);
+        if (centre) {
+            const double c[3] = {model->center[0], model->center[1], model->center[2]};
+            centreOn(*model, c);
+        }
         model->transform->updateUnscaled();
 
         ModelList.append(model);
@@ -202,7 +226,6 @@ int GLWidget::loadModel(const QString& path) {
     }
     updateView();
     host_->updateState();
-    if (result == 0 && config.autocenter && !config.tmatrix) moveCenter();
     return result;
 }
 

@@ -20,6 +20,12 @@ const char* kLayers =
     "OFF\n8 2 0\n-1 -1 0.5\n1 -1 0.5\n1 1 0.5\n-1 1 0.5\n-1 -1 -0.5\n1 -1 -0.5\n1 1 -0.5\n-1 1 -0.5\n"
     "4 0 1 2 3 1\n4 4 5 6 7 2\n";
 
+// A cube of side 2 centred at (1000, 2000, 0), far from the file's origin.
+const char* kFarCube =
+    "OFF\n8 6 0\n999 1999 -1\n1001 1999 -1\n1001 2001 -1\n999 2001 -1\n"
+    "999 1999 1\n1001 1999 1\n1001 2001 1\n999 2001 1\n"
+    "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 2 3 7 6\n4 1 2 6 5\n4 0 4 7 3\n";
+
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
 }
@@ -31,7 +37,7 @@ class TestView : public QObject {
     QString quad, soup, point;
     int compiles = 0;
 
-    QString write(const char* name, const char* text) {
+    QString write(const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return QString();
@@ -106,6 +112,44 @@ private slots:
         QVERIFY(w.loadModel(dir.filePath(QStringLiteral("missing.off"))) != 0);
         QCOMPARE(w.ModelList.count(), 2);
         QCOMPARE(w.ModelList.current(), m);
+    }
+
+    // A model far from the file's origin opens in the middle of the view, scaled to it, and a
+    // drag turns it about its own centre.
+    void farModelOpensCentredAndTurnsAboutItsCentre() {
+        const QString far = write("far.off", kFarCube);
+        GLWidget w;
+        open(w, far);
+        ModelClass* m = w.ModelList.current();
+        m->view.ShowAxes = 0;
+        auto centreInView = [m](int a) {
+            const float* M = m->transform->matrix;
+            return M[a] * m->center[0] + M[4 + a] * m->center[1] + M[8 + a] * m->center[2] + M[12 + a];
+        };
+        auto modelAt = [](const QImage& img, int x, int y) {
+            const QColor c = img.pixelColor(x, y);
+            return c.blue() > 100 && c.red() < 40 && c.green() < 40;
+        };
+        QImage img = frame(w);
+        QVERIFY(modelAt(img, 100, 100));
+        // Side 2 scaled by 3 / its diagonal: the faces reach 0.87 view units, 87 pixels out.
+        QVERIFY(modelAt(img, 100 + 75, 100) && modelAt(img, 100, 100 - 75));
+        QVERIFY(near(img.pixelColor(2, 2), 0xD0, 0xD0, 0xD0, 2));
+
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseMove(&w, QPoint(160, 130));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(160, 130));
+        for (int a = 0; a < 3; ++a)
+            QVERIFY2(std::fabs(centreInView(a)) < 1e-3f, qPrintable(QString::number(a)));
+        QVERIFY(modelAt(frame(w), 100, 100));
+
+        // Switched off, the model keeps the file's placement.
+        GLWidget off;
+        off.config.autocenter = false;
+        open(off, far);
+        const float* M = off.ModelList.current()->transform->matrix;
+        QCOMPARE(M[12], 0.0f);
+        QCOMPARE(M[13], 0.0f);
     }
 
     void lookAtUsable_data() {

@@ -45,6 +45,40 @@ double centredRadius(const ModelClass& m) {
     }
     return r;
 }
+
+// The points a model's vertex dots would cover: every vertex with "draw all points", else the
+// vertices of the surface faces of its meshes and the surface points of its grids. Counting
+// stops past `limit`, which is all the caller asks about.
+long long drawnPointCount(const ModelClass& m, long long limit) {
+    long long count = 0;
+    for (int k = 0; k < m.zoneCount() && count <= limit; ++k) {
+        const Zone* z = m.zone(k);
+        if (!m.zoneShown(*z)) continue;
+        if (m.drawAllPoints || k >= m.meshes.size()) {
+            count += m.drawAllPoints ? std::max(z->CountOfVertices, 0) : z->viewPointCount();
+            continue;
+        }
+        // Mesh view points are built on first use; count the vertices their faces use instead.
+        const Mesh& mesh = *m.meshes[k];
+        const int nv = std::max(mesh.CountOfVertices, 0);
+        std::vector<unsigned char> used(size_t(nv), 0);
+        for (int N = 2; N < POLYGON_KINDS && count <= limit; ++N) {
+            const size_t stride = size_t(N) + 3;
+            const std::vector<int>& faces = mesh.SurfaceFaces[size_t(N)];
+            const size_t n =
+                std::min(size_t(std::max(mesh.SurfaceFaceCount[size_t(N)], 0)), faces.size() / stride);
+            for (size_t f = 0; f < n; ++f)
+                for (int i = 0; i < N; ++i) {
+                    const int v = faces[f * stride + size_t(i)];
+                    if (v >= 0 && v < nv && !used[size_t(v)]) {
+                        used[size_t(v)] = 1;
+                        ++count;
+                    }
+                }
+        }
+    }
+    return count;
+}
 }  // namespace
 
 GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
@@ -179,7 +213,6 @@ int GLWidget::loadModel(const QString& path) {
         if (actions_.actionViewContourEdges && actions_.actionViewContourEdges->isChecked()) edges = 1;
         if (actions_.actionViewSurfaceEdges && actions_.actionViewSurfaceEdges->isChecked()) edges = 2;
         model->setEdgesMode(edges);
-        model->setViewVertices(actions_.actionViewPoint && actions_.actionViewPoint->isChecked());
         model->view.ShowAxes = showAxes;
         setStatusText(tr("Drawing..."));
         model->listBase = allocateLists(model->zoneCount());
@@ -187,6 +220,13 @@ int GLWidget::loadModel(const QString& path) {
             model->assignListBases();
         else
             model->prepareData();
+        // An action the size rule unchecked at the last load (not the user) still asks for dots.
+        const bool wanted =
+            actions_.actionViewPoint && (actions_.actionViewPoint->isChecked() || verticesHeldBack_);
+        const bool dots = wanted && drawnPointCount(*model, vertexDotsLimit) <= vertexDotsLimit;
+        verticesHeldBack_ = wanted && !dots;
+        model->setViewVertices(dots);
+        if (actions_.actionViewPoint) actions_.actionViewPoint->setChecked(dots);
         if (config.visOnlyOneModel)
             for (int i = 1; i < ModelList.count(); ++i)
                 if (ModelList.at(i)->visible) ModelList.at(i)->setVisible(false);

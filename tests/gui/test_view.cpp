@@ -26,6 +26,39 @@ const char* kFarCube =
     "999 1999 1\n1001 1999 1\n1001 2001 1\n999 2001 1\n"
     "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 2 3 7 6\n4 1 2 6 5\n4 0 4 7 3\n";
 
+// A flat regular grid of nx x ny points: every point is on its surface.
+QByteArray flatGrid(int nx, int ny) {
+    return QStringLiteral(
+               "# vtk DataFile Version 2.0\ngrid\nASCII\nDATASET STRUCTURED_POINTS\n"
+               "DIMENSIONS %1 %2 1\nORIGIN 0 0 0\nSPACING 1 1 1\n")
+        .arg(nx)
+        .arg(ny)
+        .toLatin1();
+}
+
+// A binary STL of separate triangles, three vertices each.
+QByteArray triangleSoup(int triangles) {
+    QByteArray out(80, ' ');
+    QDataStream s(&out, QIODevice::Append);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    s << quint32(triangles);
+    for (int t = 0; t < triangles; ++t) {
+        const float x = float(t % 300), y = float(t / 300);
+        const float v[12] = {0, 0, 1, x, y, 0, x + 0.5f, y, 0, x, y + 0.5f, 0};
+        for (float f : v) s << f;
+        s << quint16(0);
+    }
+    return out;
+}
+
+// Many vertices of which one triangle uses three.
+QByteArray fewUsedVertices(int vertices) {
+    QByteArray out = "OFF\n" + QByteArray::number(vertices) + " 1 0\n0 0 0\n1 0 0\n0 1 0\n";
+    for (int i = 3; i < vertices; ++i) out += "5 5 5\n";
+    return out + "3 0 1 2\n";
+}
+
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
 }
@@ -150,6 +183,69 @@ private slots:
         const float* M = off.ModelList.current()->transform->matrix;
         QCOMPARE(M[12], 0.0f);
         QCOMPARE(M[13], 0.0f);
+    }
+
+    // Vertex dots start on only where they leave the surface visible: up to the limit of
+    // drawn points, counted as the view draws them. Small models against a lowered limit.
+    void vertexDotsStartOnlyOnSmallModels_data() {
+        QCOMPARE(GLWidget::kMaxStartVertexDots, 100000LL);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("allPoints");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("dots");
+        QTest::newRow("grid at the limit") << "grid.vtk" << flatGrid(3, 2) << false << 6 << true;
+        QTest::newRow("grid one point above") << "grid.vtk" << flatGrid(3, 2) << false << 5 << false;
+        QTest::newRow("triangles above") << "soup.stl" << triangleSoup(2) << false << 5 << false;
+        QTest::newRow("unused vertices do not count")
+            << "few.off" << fewUsedVertices(10) << false << 3 << true;
+        QTest::newRow("all points drawn count all") << "few.off" << fewUsedVertices(10) << true << 9 << false;
+    }
+    void vertexDotsStartOnlyOnSmallModels() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, allPoints);
+        QFETCH(int, limit);
+        QFETCH(bool, dots);
+        GLWidget w;
+        w.vertexDotsLimit = limit;
+        w.config.drawAllPoints = allPoints;
+        QAction vertices(nullptr);
+        vertices.setCheckable(true);
+        vertices.setChecked(true);
+        ViewActions actions;
+        actions.actionViewPoint = &vertices;
+        w.setActions(actions);
+        open(w, write(name.toLatin1().constData(), contents));
+        ModelClass* m = w.ModelList.current();
+        QCOMPARE(bool(m->view.ViewVertices), dots);
+        QCOMPARE(bool(m->zone(0)->ViewVertices), dots);
+        QCOMPARE(vertices.isChecked(), dots);
+        // The action still switches them on.
+        w.changeViewPoint(true);
+        QVERIFY(m->view.ViewVertices && m->zone(0)->ViewVertices);
+    }
+
+    // Held back on a large model, the dots come back on the next small one (the quad); switched
+    // off by the user, they stay off.
+    void vertexDotsFollowTheUsersChoice() {
+        GLWidget w;
+        QAction vertices(nullptr);
+        vertices.setCheckable(true);
+        vertices.setChecked(true);
+        ViewActions actions;
+        actions.actionViewPoint = &vertices;
+        w.setActions(actions);
+        w.vertexDotsLimit = 5;
+        open(w, write("large.vtk", flatGrid(3, 2)));
+        QVERIFY(!vertices.isChecked());
+        QCOMPARE(w.loadModel(quad), 0);
+        QVERIFY(w.ModelList.current()->view.ViewVertices);
+        QVERIFY(vertices.isChecked());
+        vertices.setChecked(false);
+        w.changeViewPoint(false);
+        QCOMPARE(w.loadModel(quad), 0);
+        QVERIFY(!w.ModelList.current()->view.ViewVertices);
     }
 
     void lookAtUsable_data() {

@@ -59,6 +59,15 @@ QByteArray fewUsedVertices(int vertices) {
     return out + "3 0 1 2\n";
 }
 
+// Two separate unit squares side by side, the left one at a function's minimum and the right
+// one at its maximum, as cell values or as vertex values.
+const char* kTwoSquares =
+    "# vtk DataFile Version 2.0\nsquares\nASCII\nDATASET POLYDATA\nPOINTS 8 float\n"
+    "-1 -0.5 0 0 -0.5 0 0 0.5 0 -1 0.5 0 0 -0.5 0 1 -0.5 0 1 0.5 0 0 0.5 0\n"
+    "POLYGONS 2 10\n4 0 1 2 3\n4 4 5 6 7\n";
+const char* kSquareCellValues = "CELL_DATA 2\nSCALARS p float 1\nLOOKUP_TABLE default\n0 1\n";
+const char* kSquareVertexValues = "POINT_DATA 8\nSCALARS p float 1\nLOOKUP_TABLE default\n0 0 0 0 1 1 1 1\n";
+
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
 }
@@ -562,6 +571,31 @@ private slots:
         w.rebuildPalette();
         QVERIFY(!glIsTexture(old) || w.paletteTexture() == old);
         QVERIFY(glIsTexture(w.paletteTexture()));
+    }
+
+    // The lowest and highest values take the palette's end colours at full strength (the
+    // legend's blue and red), not a blend with the texture border.
+    void functionEndsShowThePaletteEnds_data() {
+        QTest::addColumn<QByteArray>("values");
+        QTest::newRow("cell values") << QByteArray(kSquareCellValues);
+        QTest::newRow("vertex values") << QByteArray(kSquareVertexValues);
+    }
+    void functionEndsShowThePaletteEnds() {
+        QFETCH(QByteArray, values);
+        GLWidget w;
+        open(w, write("squares.vtk", QByteArray(kTwoSquares) + values));
+        ModelClass* m = w.ModelList.current();
+        m->view.ShowAxes = 0;
+        w.changeViewFacesFunction();
+        QCOMPARE(m->view.FacesMode, 5);
+        const std::vector<unsigned char>& rgba = w.palette.rgba;
+        const size_t last = 4 * size_t(w.palette.size - 1);
+        const QImage img = frame(w);
+        for (int y : {80, 100, 120}) {
+            const QColor low = img.pixelColor(60, y), high = img.pixelColor(140, y);
+            QVERIFY2(near(low, rgba[0], rgba[1], rgba[2], 3), qPrintable(low.name()));
+            QVERIFY2(near(high, rgba[last], rgba[last + 1], rgba[last + 2], 3), qPrintable(high.name()));
+        }
     }
 
     void spliceAndBorderEdges() {

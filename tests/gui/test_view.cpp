@@ -573,6 +573,60 @@ private slots:
         QVERIFY(glIsTexture(w.paletteTexture()));
     }
 
+    // Tick labels on the negative half-axes show their minus sign, clear of the tick point:
+    // in black text (axes and points drawn red), each label starts after a gap beside its
+    // point, and the label of -0.1 starts with a thin dash where that of 0.1 starts with the
+    // tall stroke of its 0.
+    void negativeTicksShowTheirSign() {
+        GLWidget w;
+        w.resize(400, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.loadModel(quad), 0);
+        ModelClass* m = w.ModelList.current();
+        w.changeViewFacesNormal();  // faces off: only the axes are drawn
+        m->view.ShowAxes = 1;
+        const float red[4] = {1, 0, 0, 1};
+        std::copy(red, red + 4, m->axisColor);
+        m->transform->reset();
+        m->transform->scaleBy(2);  // ticks every 0.1 model units, 0.2 view units = 40 pixels
+        w.updateView();
+        const QImage img = frame(w);
+        auto text = [&img](int x, int y) {
+            const QColor c = img.pixelColor(x, y);
+            return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+        };
+        // The X axis label whose tick point is centred at (anchorX, 196), 4 pixels above the
+        // axis: the gap from the point's right edge to the first inked column, and the rows
+        // inked in the first three columns.
+        struct Label {
+            int gap = -1, rows = 0;
+        };
+        auto label = [&](int anchorX) {
+            Label out;
+            int pointRight = anchorX;
+            auto red = [&img](int x, int y) {
+                const QColor c = img.pixelColor(x, y);
+                return c.red() > 150 && c.green() < 100;
+            };
+            while (pointRight < anchorX + 6 && red(pointRight + 1, 196)) ++pointRight;
+            for (int x = anchorX - 4; x <= anchorX + 30; ++x) {
+                bool any = false;
+                for (int y = 182; y <= 199; ++y) any = any || text(x, y);
+                if (!any) continue;
+                out.gap = x - pointRight - 1;
+                for (int y = 182; y <= 199; ++y) out.rows += text(x, y) || text(x + 1, y) || text(x + 2, y);
+                break;
+            }
+            return out;
+        };
+        const Label positive = label(240), negative = label(160);
+        QVERIFY2(positive.gap >= 1 && negative.gap >= 1,
+                 qPrintable(QStringLiteral("gaps %1 %2").arg(positive.gap).arg(negative.gap)));
+        QVERIFY2(positive.rows >= 4, qPrintable(QString::number(positive.rows)));
+        QVERIFY2(negative.rows >= 1 && negative.rows <= 2, qPrintable(QString::number(negative.rows)));
+    }
+
     // The lowest and highest values take the palette's end colours at full strength (the
     // legend's blue and red), not a blend with the texture border.
     void functionEndsShowThePaletteEnds_data() {

@@ -73,6 +73,19 @@ bool near(const QColor& c, int r, int g, int b, int tol = 6) {
 }
 }  // namespace
 
+// A host whose intersection panel has "Draw clipping rectangle" checked; it records where
+// the view says the plane went.
+struct ClipHost : ViewHost {
+    double point[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+    int moves = 0;
+    bool clipRectangleOn() const override { return true; }
+    void clipPlaneMoved(const double p[3], const double n[3]) override {
+        std::copy(p, p + 3, point);
+        std::copy(n, n + 3, normal);
+        ++moves;
+    }
+};
+
 class TestView : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -364,6 +377,43 @@ private slots:
 
         QCOMPARE(compiles, 0);
         QCOMPARE(m->meshes.first()->FaceTriangles.data(), faces);
+    }
+
+    // With the clipping rectangle on, a middle drag moves the plane along its own normal by
+    // 2 view units per shorter side, turned into model units.
+    void middleDragMovesTheClipPlaneAlongItsNormal_data() {
+        QTest::addColumn<QVector<double>>("normal");
+        QTest::newRow("along x") << QVector<double>{1, 0, 0};
+        QTest::newRow("oblique, not unit") << QVector<double>{2, 0, 2};
+        QTest::newRow("along z") << QVector<double>{0, 0, 1};
+    }
+    void middleDragMovesTheClipPlaneAlongItsNormal() {
+        QFETCH(QVector<double>, normal);
+        ClipHost host;
+        GLWidget w;
+        w.setHost(&host);
+        open(w, quad);
+        ModelClass* m = w.ModelList.current();
+        ClipPlane& plane = *m->clipPlane;
+        const double p0[3] = {0.2, 0.1, 0};
+        std::copy(p0, p0 + 3, plane.P);
+        std::copy(normal.begin(), normal.end(), plane.N);
+        plane.transform.reset();
+        const std::vector<float> model(m->transform->matrix, m->transform->matrix + 16);
+
+        QTest::mousePress(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 120));
+        QTest::mouseMove(&w, QPoint(100, 100));
+        QTest::mouseRelease(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
+
+        QVERIFY(host.moves > 0);
+        const double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        const double d = -2.0 * -20 / 200 / m->transform->scale;  // 20 pixels up in a 200-pixel view
+        for (int a = 0; a < 3; ++a) {
+            QVERIFY2(std::fabs(host.point[a] - (p0[a] + d * normal[a] / len)) < 1e-5,
+                     qPrintable(QStringLiteral("point %1: %2").arg(a).arg(host.point[a])));
+            QVERIFY(std::fabs(host.normal[a] - normal[a] / len) < 1e-6);
+        }
+        QCOMPARE(std::vector<float>(m->transform->matrix, m->transform->matrix + 16), model);
     }
 
     void wheelZoomSteps_data() {

@@ -67,7 +67,7 @@ long long drawnPointCount(const ModelClass& m, long long limit) {
             const std::vector<int>& faces = mesh.SurfaceFaces[size_t(N)];
             const size_t n =
                 std::min(size_t(std::max(mesh.SurfaceFaceCount[size_t(N)], 0)), faces.size() / stride);
-            for (size_t f = 0; f < n; ++f)
+            for (size_t f = 0; f < n && count <= limit; ++f)
                 for (int i = 0; i < N; ++i) {
                     const int v = faces[f * stride + size_t(i)];
                     if (v >= 0 && v < nv && !used[size_t(v)]) {

@@ -67,7 +67,7 @@ std::vector<SettingRow> buildTable() {
         {"Colors", "pointCell", T::Color, QStringLiteral("#000000"), 0, 0, Io::ReadWrite, CONFIG(pointCell)},
         // The language takes 0 or 1 only; readValue maps anything else to 0.
         {"Config", "language", T::Int, 0, 0, 1, Io::ReadWrite, CONFIG(language)},
-        {"Config", "autocenter", T::Bool, false, 0, 0, Io::ReadWrite, CONFIG(autocenter)},
+        {"Config", "autocenter", T::Bool, true, 0, 0, Io::ReadWrite, CONFIG(autocenter)},
         {"Config", "tmatrix", T::Bool, false, 0, 0, Io::ReadWrite, CONFIG(tmatrix)},
         {"Config", "neighOnFly", T::Bool, false, 0, 0, Io::ReadWrite, CONFIG(neighOnFly)},
         {"Config", "loadAsCellFunc", T::Bool, true, 0, 0, Io::ReadWrite, CONFIG(loadAsCellFunc)},

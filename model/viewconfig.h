@@ -34,7 +34,7 @@ struct ViewConfig {
     QString selectionEdges = QStringLiteral("#000000");
     QString pointCell = QStringLiteral("#000000");
     int language = 0;
-    bool autocenter = false;
+    bool autocenter = true;
     bool tmatrix = false;
     bool neighOnFly = false;
     bool loadAsCellFunc = true;

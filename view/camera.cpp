@@ -113,6 +113,8 @@ void GLWidget::rescaleModel() {
     updateView();
 }
 
+void GLWidget::centreOn(ModelClass& model, const double p[3]) { translateTo(*model.transform, p); }
+
 bool GLWidget::pickedVertex(const ModelClass& model, double p[3]) const {
     if (model.pickMode != 1 || model.pickElement < 0) return false;
     const Zone* z = nullptr;
@@ -133,7 +135,7 @@ void GLWidget::moveCenter() {
     double p[3];
     if (!pickedVertex(*m, p))
         for (int a = 0; a < 3; ++a) p[a] = m->center[a];
-    translateTo(*m->transform, p);
+    centreOn(*m, p);
     redraw();
 }
 

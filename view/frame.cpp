@@ -14,6 +14,9 @@
 #endif
 
 namespace {
+// Pixels from a tick's centre to the start of its label: clear of the 5-pixel tick point.
+constexpr double kTickLabelShift = 5;
+
 void setMaterial(const float c[4]) { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c); }
 
 QString g6(double v) { return QString::number(v, 'g', 6); }
@@ -189,6 +192,21 @@ void GLWidget::drawAxes(ModelClass& m) {
         const double step = mant <= 3 ? b / 2 : (mant <= 6 ? b : 2 * b);
         QFont tickFont(QStringLiteral("Arial Black"), 8, 50);
         glPointSize(5);
+        // A label written from its tick's centre starts under the point, which (drawn first at
+        // the same depth) hides the sign of every negative value: it starts a few pixels right.
+        GLdouble modelview[16], projection[16];
+        GLint view[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, view);
+        auto besideTick = [&](const double q[3], double to[3]) {
+            double x, y, z;
+            if (gluProject(q[0], q[1], q[2], modelview, projection, view, &x, &y, &z) == GL_TRUE &&
+                gluUnProject(x + kTickLabelShift, y, z, modelview, projection, view, &to[0], &to[1],
+                             &to[2]) == GL_TRUE)
+                return;
+            std::copy(q, q + 3, to);
+        };
         for (int k = 1; k * step < v; ++k) {
             const double p = k * step / v;
             for (int sign : {1, -1}) {
@@ -200,7 +218,11 @@ void GLWidget::drawAxes(ModelClass& m) {
                 glEnd();
                 const QString label = QString::number(sign * k * step, 'g', 2);
                 qglColor(Qt::black);
-                for (const auto& q : at) renderText(q[0], q[1], q[2], label, tickFont);
+                for (const auto& q : at) {
+                    double to[3];
+                    besideTick(q, to);
+                    renderText(to[0], to[1], to[2], label, tickFont);
+                }
             }
         }
     }

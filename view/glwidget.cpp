@@ -27,6 +27,58 @@ QGLFormat viewFormat() {
 // Text rendering keeps its display lists from 2000 on; model blocks stay clear of them.
 constexpr int kTextListsFirst = 2000;
 constexpr int kTextListsEnd = 2000 + 512;
+
+// The radius the model would have with its box centre on the origin: the size a centred
+// model is scaled by, so its distance from the file's origin does not shrink it to a dot.
+double centredRadius(const ModelClass& m) {
+    double r = 0;
+    for (int k = 0; k < m.zoneCount(); ++k) {
+        const Zone* z = m.zone(k);
+        double c2 = 0, d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double c = (double(z->BoxMin[a]) + double(z->BoxMax[a])) / 2 - double(m.center[a]);
+            const double d = double(z->BoxMax[a]) - double(z->BoxMin[a]);
+            c2 += c * c;
+            d2 += d * d;
+        }
+        r = std::max(r, std::sqrt(c2) + std::sqrt(d2));
+    }
+    return r;
+}
+
+// The points a model's vertex dots would cover: every vertex with "draw all points", else the
+// vertices of the surface faces of its meshes and the surface points of its grids. Counting
+// stops past `limit`, which is all the caller asks about.
+long long drawnPointCount(const ModelClass& m, long long limit) {
+    long long count = 0;
+    for (int k = 0; k < m.zoneCount() && count <= limit; ++k) {
+        const Zone* z = m.zone(k);
+        if (!m.zoneShown(*z)) continue;
+        if (m.drawAllPoints || k >= m.meshes.size()) {
+            count += m.drawAllPoints ? std::max(z->CountOfVertices, 0) : z->viewPointCount();
+            continue;
+        }
+        // Mesh view points are built on first use; count the vertices their faces use instead.
+        const Mesh& mesh = *m.meshes[k];
+        const int nv = std::max(mesh.CountOfVertices, 0);
+        std::vector<unsigned char> used(size_t(nv), 0);
+        for (int N = 2; N < POLYGON_KINDS && count <= limit; ++N) {
+            const size_t stride = size_t(N) + 3;
+            const std::vector<int>& faces = mesh.SurfaceFaces[size_t(N)];
+            const size_t n =
+                std::min(size_t(std::max(mesh.SurfaceFaceCount[size_t(N)], 0)), faces.size() / stride);
+            for (size_t f = 0; f < n && count <= limit; ++f)
+                for (int i = 0; i < N; ++i) {
+                    const int v = faces[f * stride + size_t(i)];
+                    if (v >= 0 && v < nv && !used[size_t(v)]) {
+                        used[size_t(v)] = 1;
+                        ++count;
+                    }
+                }
+        }
+    }
+    return count;
+}
 }  // namespace
 
 GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
@@ -162,7 +214,6 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         if (actions_.actionViewContourEdges && actions_.actionViewContourEdges->isChecked()) edges = 1;
         if (actions_.actionViewSurfaceEdges && actions_.actionViewSurfaceEdges->isChecked()) edges = 2;
         model->setEdgesMode(edges);
-        model->setViewVertices(actions_.actionViewPoint && actions_.actionViewPoint->isChecked());
         model->view.ShowAxes = showAxes;
         setStatusText(tr("Drawing..."));
         model->listBase = allocateLists(model->zoneCount());
@@ -170,14 +221,23 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
             model->assignListBases();
         else
             model->prepareData();
+        // An action the size rule unchecked at the last load (not the user) still asks for dots.
+        const bool wanted =
+            actions_.actionViewPoint && (actions_.actionViewPoint->isChecked() || verticesHeldBack_);
+        const bool dots = wanted && drawnPointCount(*model, vertexDotsLimit) <= vertexDotsLimit;
+        verticesHeldBack_ = wanted && !dots;
+        model->setViewVertices(dots);
+        if (actions_.actionViewPoint) actions_.actionViewPoint->setChecked(dots);
         if (config.visOnlyOneModel)
             for (int i = 1; i < ModelList.count(); ++i)
                 if (ModelList.at(i)->visible) ModelList.at(i)->setVisible(false);
 
         ModelClass* current = ModelList.current();
+        // Centred right away, so the first frame shows it and turns it about its centre.
+        const bool centre = config.autocenter && !config.tmatrix;
         double factor = 1.0;
         if (ModelList.count() == 1 || config.scaleToScreen) {
-            const double r = model->radius();
+            const double r = centre ? centredRadius(*model) : model->radius();
             // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
             if (std::isfinite(r) && r > 0 && std::isfinite(3.0 / r)) factor = 3.0 / r;
         } else if (current) {
@@ -186,6 +246,10 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         if (std::isfinite(factor) && factor > 0) model->transform->scaleBy(float(factor));
         if (config.tmatrix && ModelList.currentIndex() > 0 && current)
             model->transform->copyFrom(*current->transform);
+        if (centre) {
+            const double c[3] = {model->center[0], model->center[1], model->center[2]};
+            centreOn(*model, c);
+        }
         model->transform->updateUnscaled();
 
         ModelList.append(model);
@@ -203,7 +267,6 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
     }
     updateView();
     host_->updateState();
-    if (result == 0 && config.autocenter && !config.tmatrix) moveCenter();
     return result;
 }
 

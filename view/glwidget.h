@@ -105,6 +105,10 @@ public:
     unsigned char showAxes = 0;
     int viewport[4] = {0, 0, 0, 0};
     bool stereoGranted = false;
+    // A new model starts with its vertex dots only up to this many drawn points: beyond it the
+    // dots bury the surface and make every redraw slow.
+    static constexpr long long kMaxStartVertexDots = 100000;
+    long long vertexDotsLimit = kMaxStartVertexDots;
 
     void setHost(ViewHost* host) { host_ = host; }
     ViewHost* host() const { return host_; }
@@ -251,6 +255,8 @@ private:
     bool glReady_ = false;
     bool deferRedraw_ = false;  // a gesture redraws once at its end
     bool paletteUploaded_ = false;
+    // "View Vertices" was unchecked by the size rule of the last load, not by the user.
+    bool verticesHeldBack_ = false;
 
     // Mouse state.
     QPoint last_;

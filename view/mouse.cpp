@@ -8,6 +8,21 @@
 #include "model/modelclass.h"
 #include "view/glwidget.h"
 
+namespace {
+// Moves the plane by d model units along its normal as its transform now turns it. A move
+// along the view's Z would slide a plane whose normal is not Z within itself.
+void moveAlongNormal(ClipPlane& plane, double d) {
+    const float* t = plane.transform.matrix;
+    double n[3];
+    for (int i = 0; i < 3; ++i) n[i] = t[i] * plane.N[0] + t[4 + i] * plane.N[1] + t[8 + i] * plane.N[2];
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0) || !std::isfinite(len) || !std::isfinite(d)) return;
+    plane.transform.moveX(float(d * n[0] / len));
+    plane.transform.moveY(float(d * n[1] / len));
+    plane.transform.moveZ(float(d * n[2] / len));
+}
+}  // namespace
+
 void GLWidget::mousePressEvent(QMouseEvent* event) {
     last_ = press_ = event->pos();
     moved_ = false;
@@ -37,7 +52,8 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
     } else if (buttons & Qt::MiddleButton) {
         ModelClass* m = ModelList.current();
         if (clip) {
-            if (m && m->transform->scale != 0) m->clipPlane->transform.moveZ(-2.0f * dy / s / m->transform->scale);
+            if (m && m->transform->scale != 0)
+                moveAlongNormal(*m->clipPlane, -2.0 * dy / s / m->transform->scale);
             last_ = pos;
         } else {
             const double cx = width() / 2, cy = height() / 2;

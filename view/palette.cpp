@@ -17,7 +17,9 @@ void GLWidget::uploadPalette() {
     glBindTexture(GL_TEXTURE_1D, id);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    // Clamped to the edge texels: plain clamping blends the lowest and highest values with the
+    // (black) border and draws them at half strength.
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, palette.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, palette.rgba.data());
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

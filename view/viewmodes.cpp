@@ -19,6 +19,7 @@ bool hasFunctions(const ModelClass& m) { return !m.functionNames.isEmpty() || !m
 }  // namespace
 
 void GLWidget::changeViewPoint(bool on) {
+    verticesHeldBack_ = false;
     for (ModelClass* m : commandTargets()) {
         m->setViewVertices(on);
         m->drawDataFlag = false;

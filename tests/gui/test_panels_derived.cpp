@@ -438,6 +438,33 @@ private slots:
         QCOMPARE(m->clipPlane->pointCount(), 4);
     }
 
+    // A middle drag moves the plane along its normal (x here), and the panel's plane, the one
+    // a cut uses, follows it.
+    void middleDragMovesThePanelsPlane() {
+        ModelClass* m = load(QStringLiteral("cube.dat"), tecplotGrids(3, 3, 3));
+        QVERIFY(m);
+        auto* p = panel<IntersectControl>(PanelKind::Intersect);
+        p->lineEdit_point->setText(QStringLiteral("1;1;1"));
+        p->lineEdit_normal->setText(QStringLiteral("1;0;0"));
+        p->checkBox_clipping_r->click();
+        QVERIFY(clipRectangleOn(p));
+        GLWidget* v = view();
+        const int side = std::min(v->width(), v->height());
+        const QPoint from(v->width() / 2, v->height() / 2), to = from - QPoint(0, side / 10);
+        QMouseEvent press(QEvent::MouseButtonPress, from, Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::MiddleButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &press);
+        QApplication::sendEvent(v, &move);
+        QApplication::sendEvent(v, &release);
+        const double d = 2.0 * (side / 10) / side / m->transform->scale;
+        QVERIFY2(std::fabs(m->clipPlane->P[0] - (1 + d)) < 0.006,
+                 qPrintable(QString::number(m->clipPlane->P[0])));
+        QCOMPARE(m->clipPlane->P[1], 1.0);
+        QCOMPARE(m->clipPlane->P[2], 1.0);
+        QCOMPARE(p->lineEdit_point->text(), QStringLiteral("%1;1.00;1.00").arg(1 + d, 0, 'f', 2));
+    }
+
     // ---- isosurfaces
 
     void isoValues() {

@@ -117,6 +117,7 @@ private slots:
         }
         QCOMPARE(r.config.printingQuality, 5);  // the file default, not the value before reading
         QCOMPARE(r.config.background, QStringLiteral("#D0D0D0"));
+        QVERIFY(r.config.autocenter);  // new models open centred until the user turns it off
     }
 
     void valuesAreValidated_data() {

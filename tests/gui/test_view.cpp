@@ -20,10 +20,71 @@ const char* kLayers =
     "OFF\n8 2 0\n-1 -1 0.5\n1 -1 0.5\n1 1 0.5\n-1 1 0.5\n-1 -1 -0.5\n1 -1 -0.5\n1 1 -0.5\n-1 1 -0.5\n"
     "4 0 1 2 3 1\n4 4 5 6 7 2\n";
 
+// A cube of side 2 centred at (1000, 2000, 0), far from the file's origin.
+const char* kFarCube =
+    "OFF\n8 6 0\n999 1999 -1\n1001 1999 -1\n1001 2001 -1\n999 2001 -1\n"
+    "999 1999 1\n1001 1999 1\n1001 2001 1\n999 2001 1\n"
+    "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 2 3 7 6\n4 1 2 6 5\n4 0 4 7 3\n";
+
+// A flat regular grid of nx x ny points: every point is on its surface.
+QByteArray flatGrid(int nx, int ny) {
+    return QStringLiteral(
+               "# vtk DataFile Version 2.0\ngrid\nASCII\nDATASET STRUCTURED_POINTS\n"
+               "DIMENSIONS %1 %2 1\nORIGIN 0 0 0\nSPACING 1 1 1\n")
+        .arg(nx)
+        .arg(ny)
+        .toLatin1();
+}
+
+// A binary STL of separate triangles, three vertices each.
+QByteArray triangleSoup(int triangles) {
+    QByteArray out(80, ' ');
+    QDataStream s(&out, QIODevice::Append);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    s << quint32(triangles);
+    for (int t = 0; t < triangles; ++t) {
+        const float x = float(t % 300), y = float(t / 300);
+        const float v[12] = {0, 0, 1, x, y, 0, x + 0.5f, y, 0, x, y + 0.5f, 0};
+        for (float f : v) s << f;
+        s << quint16(0);
+    }
+    return out;
+}
+
+// Many vertices of which one triangle uses three.
+QByteArray fewUsedVertices(int vertices) {
+    QByteArray out = "OFF\n" + QByteArray::number(vertices) + " 1 0\n0 0 0\n1 0 0\n0 1 0\n";
+    for (int i = 3; i < vertices; ++i) out += "5 5 5\n";
+    return out + "3 0 1 2\n";
+}
+
+// Two separate unit squares side by side, the left one at a function's minimum and the right
+// one at its maximum, as cell values or as vertex values.
+const char* kTwoSquares =
+    "# vtk DataFile Version 2.0\nsquares\nASCII\nDATASET POLYDATA\nPOINTS 8 float\n"
+    "-1 -0.5 0 0 -0.5 0 0 0.5 0 -1 0.5 0 0 -0.5 0 1 -0.5 0 1 0.5 0 0 0.5 0\n"
+    "POLYGONS 2 10\n4 0 1 2 3\n4 4 5 6 7\n";
+const char* kSquareCellValues = "CELL_DATA 2\nSCALARS p float 1\nLOOKUP_TABLE default\n0 1\n";
+const char* kSquareVertexValues = "POINT_DATA 8\nSCALARS p float 1\nLOOKUP_TABLE default\n0 0 0 0 1 1 1 1\n";
+
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
 }
 }  // namespace
+
+// A host whose intersection panel has "Draw clipping rectangle" checked; it records where
+// the view says the plane went.
+struct ClipHost : ViewHost {
+    double point[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+    int moves = 0;
+    bool clipRectangleOn() const override { return true; }
+    void clipPlaneMoved(const double p[3], const double n[3]) override {
+        std::copy(p, p + 3, point);
+        std::copy(n, n + 3, normal);
+        ++moves;
+    }
+};
 
 class TestView : public QObject {
     Q_OBJECT
@@ -31,7 +92,7 @@ class TestView : public QObject {
     QString quad, soup, point;
     int compiles = 0;
 
-    QString write(const char* name, const char* text) {
+    QString write(const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly)) return QString();
@@ -106,6 +167,107 @@ private slots:
         QVERIFY(w.loadModel(dir.filePath(QStringLiteral("missing.off"))) != 0);
         QCOMPARE(w.ModelList.count(), 2);
         QCOMPARE(w.ModelList.current(), m);
+    }
+
+    // A model far from the file's origin opens in the middle of the view, scaled to it, and a
+    // drag turns it about its own centre.
+    void farModelOpensCentredAndTurnsAboutItsCentre() {
+        const QString far = write("far.off", kFarCube);
+        GLWidget w;
+        open(w, far);
+        ModelClass* m = w.ModelList.current();
+        m->view.ShowAxes = 0;
+        auto centreInView = [m](int a) {
+            const float* M = m->transform->matrix;
+            return M[a] * m->center[0] + M[4 + a] * m->center[1] + M[8 + a] * m->center[2] + M[12 + a];
+        };
+        auto modelAt = [](const QImage& img, int x, int y) {
+            const QColor c = img.pixelColor(x, y);
+            return c.blue() > 100 && c.red() < 40 && c.green() < 40;
+        };
+        QImage img = frame(w);
+        QVERIFY(modelAt(img, 100, 100));
+        // Side 2 scaled by 3 / its diagonal: the faces reach 0.87 view units, 87 pixels out.
+        QVERIFY(modelAt(img, 100 + 75, 100) && modelAt(img, 100, 100 - 75));
+        QVERIFY(near(img.pixelColor(2, 2), 0xD0, 0xD0, 0xD0, 2));
+
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseMove(&w, QPoint(160, 130));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(160, 130));
+        for (int a = 0; a < 3; ++a)
+            QVERIFY2(std::fabs(centreInView(a)) < 1e-3f, qPrintable(QString::number(a)));
+        QVERIFY(modelAt(frame(w), 100, 100));
+
+        // Switched off, the model keeps the file's placement.
+        GLWidget off;
+        off.config.autocenter = false;
+        open(off, far);
+        const float* M = off.ModelList.current()->transform->matrix;
+        QCOMPARE(M[12], 0.0f);
+        QCOMPARE(M[13], 0.0f);
+    }
+
+    // Vertex dots start on only where they leave the surface visible: up to the limit of
+    // drawn points, counted as the view draws them. Small models against a lowered limit.
+    void vertexDotsStartOnlyOnSmallModels_data() {
+        QCOMPARE(GLWidget::kMaxStartVertexDots, 100000LL);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("allPoints");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("dots");
+        QTest::newRow("grid at the limit") << "grid.vtk" << flatGrid(3, 2) << false << 6 << true;
+        QTest::newRow("grid one point above") << "grid.vtk" << flatGrid(3, 2) << false << 5 << false;
+        QTest::newRow("triangles above") << "soup.stl" << triangleSoup(2) << false << 5 << false;
+        QTest::newRow("unused vertices do not count")
+            << "few.off" << fewUsedVertices(10) << false << 3 << true;
+        QTest::newRow("all points drawn count all") << "few.off" << fewUsedVertices(10) << true << 9 << false;
+    }
+    void vertexDotsStartOnlyOnSmallModels() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, allPoints);
+        QFETCH(int, limit);
+        QFETCH(bool, dots);
+        GLWidget w;
+        w.vertexDotsLimit = limit;
+        w.config.drawAllPoints = allPoints;
+        QAction vertices(nullptr);
+        vertices.setCheckable(true);
+        vertices.setChecked(true);
+        ViewActions actions;
+        actions.actionViewPoint = &vertices;
+        w.setActions(actions);
+        open(w, write(name.toLatin1().constData(), contents));
+        ModelClass* m = w.ModelList.current();
+        QCOMPARE(bool(m->view.ViewVertices), dots);
+        QCOMPARE(bool(m->zone(0)->ViewVertices), dots);
+        QCOMPARE(vertices.isChecked(), dots);
+        // The action still switches them on.
+        w.changeViewPoint(true);
+        QVERIFY(m->view.ViewVertices && m->zone(0)->ViewVertices);
+    }
+
+    // Held back on a large model, the dots come back on the next small one (the quad); switched
+    // off by the user, they stay off.
+    void vertexDotsFollowTheUsersChoice() {
+        GLWidget w;
+        QAction vertices(nullptr);
+        vertices.setCheckable(true);
+        vertices.setChecked(true);
+        ViewActions actions;
+        actions.actionViewPoint = &vertices;
+        w.setActions(actions);
+        w.vertexDotsLimit = 5;
+        open(w, write("large.vtk", flatGrid(3, 2)));
+        QVERIFY(!vertices.isChecked());
+        QCOMPARE(w.loadModel(quad), 0);
+        QVERIFY(w.ModelList.current()->view.ViewVertices);
+        QVERIFY(vertices.isChecked());
+        vertices.setChecked(false);
+        w.changeViewPoint(false);
+        QCOMPARE(w.loadModel(quad), 0);
+        QVERIFY(!w.ModelList.current()->view.ViewVertices);
     }
 
     void lookAtUsable_data() {
@@ -215,6 +377,43 @@ private slots:
 
         QCOMPARE(compiles, 0);
         QCOMPARE(m->meshes.first()->FaceTriangles.data(), faces);
+    }
+
+    // With the clipping rectangle on, a middle drag moves the plane along its own normal by
+    // 2 view units per shorter side, turned into model units.
+    void middleDragMovesTheClipPlaneAlongItsNormal_data() {
+        QTest::addColumn<QVector<double>>("normal");
+        QTest::newRow("along x") << QVector<double>{1, 0, 0};
+        QTest::newRow("oblique, not unit") << QVector<double>{2, 0, 2};
+        QTest::newRow("along z") << QVector<double>{0, 0, 1};
+    }
+    void middleDragMovesTheClipPlaneAlongItsNormal() {
+        QFETCH(QVector<double>, normal);
+        ClipHost host;
+        GLWidget w;
+        w.setHost(&host);
+        open(w, quad);
+        ModelClass* m = w.ModelList.current();
+        ClipPlane& plane = *m->clipPlane;
+        const double p0[3] = {0.2, 0.1, 0};
+        std::copy(p0, p0 + 3, plane.P);
+        std::copy(normal.begin(), normal.end(), plane.N);
+        plane.transform.reset();
+        const std::vector<float> model(m->transform->matrix, m->transform->matrix + 16);
+
+        QTest::mousePress(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 120));
+        QTest::mouseMove(&w, QPoint(100, 100));
+        QTest::mouseRelease(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 100));
+
+        QVERIFY(host.moves > 0);
+        const double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        const double d = -2.0 * -20 / 200 / m->transform->scale;  // 20 pixels up in a 200-pixel view
+        for (int a = 0; a < 3; ++a) {
+            QVERIFY2(std::fabs(host.point[a] - (p0[a] + d * normal[a] / len)) < 1e-5,
+                     qPrintable(QStringLiteral("point %1: %2").arg(a).arg(host.point[a])));
+            QVERIFY(std::fabs(host.normal[a] - normal[a] / len) < 1e-6);
+        }
+        QCOMPARE(std::vector<float>(m->transform->matrix, m->transform->matrix + 16), model);
     }
 
     void wheelZoomSteps_data() {
@@ -422,6 +621,85 @@ private slots:
         w.rebuildPalette();
         QVERIFY(!glIsTexture(old) || w.paletteTexture() == old);
         QVERIFY(glIsTexture(w.paletteTexture()));
+    }
+
+    // Tick labels on the negative half-axes show their minus sign, clear of the tick point:
+    // in black text (axes and points drawn red), each label starts after a gap beside its
+    // point, and the label of -0.1 starts with a thin dash where that of 0.1 starts with the
+    // tall stroke of its 0.
+    void negativeTicksShowTheirSign() {
+        GLWidget w;
+        w.resize(400, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.loadModel(quad), 0);
+        ModelClass* m = w.ModelList.current();
+        w.changeViewFacesNormal();  // faces off: only the axes are drawn
+        m->view.ShowAxes = 1;
+        const float red[4] = {1, 0, 0, 1};
+        std::copy(red, red + 4, m->axisColor);
+        m->transform->reset();
+        m->transform->scaleBy(2);  // ticks every 0.1 model units, 0.2 view units = 40 pixels
+        w.updateView();
+        const QImage img = frame(w);
+        auto text = [&img](int x, int y) {
+            const QColor c = img.pixelColor(x, y);
+            return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+        };
+        // The X axis label whose tick point is centred at (anchorX, 196), 4 pixels above the
+        // axis: the gap from the point's right edge to the first inked column, and the rows
+        // inked in the first three columns.
+        struct Label {
+            int gap = -1, rows = 0;
+        };
+        auto label = [&](int anchorX) {
+            Label out;
+            int pointRight = anchorX;
+            auto red = [&img](int x, int y) {
+                const QColor c = img.pixelColor(x, y);
+                return c.red() > 150 && c.green() < 100;
+            };
+            while (pointRight < anchorX + 6 && red(pointRight + 1, 196)) ++pointRight;
+            for (int x = anchorX - 4; x <= anchorX + 30; ++x) {
+                bool any = false;
+                for (int y = 182; y <= 199; ++y) any = any || text(x, y);
+                if (!any) continue;
+                out.gap = x - pointRight - 1;
+                for (int y = 182; y <= 199; ++y) out.rows += text(x, y) || text(x + 1, y) || text(x + 2, y);
+                break;
+            }
+            return out;
+        };
+        const Label positive = label(240), negative = label(160);
+        QVERIFY2(positive.gap >= 1 && negative.gap >= 1,
+                 qPrintable(QStringLiteral("gaps %1 %2").arg(positive.gap).arg(negative.gap)));
+        QVERIFY2(positive.rows >= 4, qPrintable(QString::number(positive.rows)));
+        QVERIFY2(negative.rows >= 1 && negative.rows <= 2, qPrintable(QString::number(negative.rows)));
+    }
+
+    // The lowest and highest values take the palette's end colours at full strength (the
+    // legend's blue and red), not a blend with the texture border.
+    void functionEndsShowThePaletteEnds_data() {
+        QTest::addColumn<QByteArray>("values");
+        QTest::newRow("cell values") << QByteArray(kSquareCellValues);
+        QTest::newRow("vertex values") << QByteArray(kSquareVertexValues);
+    }
+    void functionEndsShowThePaletteEnds() {
+        QFETCH(QByteArray, values);
+        GLWidget w;
+        open(w, write("squares.vtk", QByteArray(kTwoSquares) + values));
+        ModelClass* m = w.ModelList.current();
+        m->view.ShowAxes = 0;
+        w.changeViewFacesFunction();
+        QCOMPARE(m->view.FacesMode, 5);
+        const std::vector<unsigned char>& rgba = w.palette.rgba;
+        const size_t last = 4 * size_t(w.palette.size - 1);
+        const QImage img = frame(w);
+        for (int y : {80, 100, 120}) {
+            const QColor low = img.pixelColor(60, y), high = img.pixelColor(140, y);
+            QVERIFY2(near(low, rgba[0], rgba[1], rgba[2], 3), qPrintable(low.name()));
+            QVERIFY2(near(high, rgba[last], rgba[last + 1], rgba[last + 2], 3), qPrintable(high.name()));
+        }
     }
 
     void spliceAndBorderEdges() {

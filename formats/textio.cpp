@@ -40,9 +40,21 @@ TextCursor::TextCursor(const char* data, size_t size) : data_(data), size_(size)
 std::string_view TextCursor::readLine() {
     if (pos_ >= size_) return {};
     const char* start = data_ + pos_;
-    const void* nl = std::memchr(start, '\n', size_ - pos_);
-    size_t len = nl ? size_t(static_cast<const char*>(nl) - start) : size_ - pos_;
-    pos_ += len + (nl ? 1 : 0);
+    const char* end = data_ + size_;
+    // LF, CRLF and a lone CR (old Mac files, or one stray byte) all end a line: a CR kept
+    // inside a line would join two lines into one and shift every record after it.
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', size_ - pos_));
+    const char* stop = nl ? nl : end;
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', size_t(stop - start)));
+    size_t len, consumed;
+    if (cr && !(cr + 1 == nl)) {
+        len = size_t(cr - start);
+        consumed = len + 1;
+    } else {
+        len = size_t(stop - start);
+        consumed = len + (nl ? 1 : 0);
+    }
+    pos_ += consumed;
     ++lineCounter;
     return trimmed(std::string_view(start, len));
 }
@@ -160,13 +172,66 @@ inline bool plainDecimal(std::string_view s, double& out) {
 
 }  // namespace
 
+bool parseInteger(std::string_view field, long long& value) {
+    if (plainInteger(field, value)) return true;
+    if (!numberBody(field)) return false;
+    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return ec == std::errc() && ptr == field.data() + field.size();
+}
+
+namespace {
+
+// The sign of the decimal exponent of a number from_chars found out of range: "1e400" and
+// "1000...0" overflow, "1e-400" and "0.000...01" underflow.
+bool overflows(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    long long magnitude = 0;
+    bool seenDigit = false, point = false;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            point = true;
+        } else if (!seenDigit && s[i] == '0') {
+            if (point) --magnitude;
+        } else {
+            if (!seenDigit && point) --magnitude;
+            if (!seenDigit && !point) magnitude = -1;
+            seenDigit = true;
+            if (!point) ++magnitude;
+        }
+    }
+    long long exponent = 0;
+    if (i < s.size()) {
+        std::string_view e = s.substr(i + 1);
+        if (!e.empty() && e[0] == '+') e.remove_prefix(1);
+        long long v = 0;
+        auto [ptr, ec] = std::from_chars(e.data(), e.data() + e.size(), v);
+        exponent = ec == std::errc::result_out_of_range ? (e[0] == '-' ? LLONG_MIN / 2 : LLONG_MAX / 2) : v;
+    }
+    return magnitude + exponent > 0;
+}
+
+}  // namespace
+
+bool parseReal(std::string_view field, double& value) {
+    if (plainDecimal(field, value)) return true;
+    if (!numberBody(field)) return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), v, std::chars_format::general);
+    if (ptr != field.data() + field.size()) return false;
+    if (ec == std::errc::result_out_of_range) {
+        const double sign = field[0] == '-' ? -1.0 : 1.0;
+        v = overflows(field) ? sign * HUGE_VAL : sign * 0.0;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
 long long toInt64(std::string_view field) {
     long long value = 0;
-    if (plainInteger(field, value)) return value;
-    if (!numberBody(field)) return 0;
-    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
-    return value;
+    return parseInteger(field, value) ? value : 0;
 }
 
 int toInt(std::string_view field) {
@@ -176,17 +241,33 @@ int toInt(std::string_view field) {
 
 double toDouble(std::string_view field) {
     double value = 0;
-    if (plainDecimal(field, value)) return value;
-    if (!numberBody(field)) return 0;
-    auto [ptr, ec] =
-        std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
-    if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
-    return value;
+    return parseReal(field, value) ? value : 0;
 }
 
 long long toTruncated(std::string_view field) {
     double v = toDouble(field);
     if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18) return 0;
+    return static_cast<long long>(v);
+}
+
+long long countField(std::string_view field) {
+    long long value = 0;
+    if (!parseInteger(field, value)) {
+        qDebug() << "not an integer:" << QString::fromLatin1(field.data(), int(std::min<size_t>(field.size(), 64)));
+        throw errors(UnknownError);
+    }
+    return value;
+}
+
+long long oneBasedIndexField(std::string_view field) {
+    const long long value = countField(field);
+    if (value < 1) throw errors(UnknownError);
+    return value - 1;
+}
+
+long long truncatedIndexField(std::string_view field) {
+    double v = 0;
+    if (!parseReal(field, v) || !(v > -9.2e18 && v < 9.2e18)) throw errors(UnknownError);
     return static_cast<long long>(v);
 }
 

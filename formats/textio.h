@@ -56,12 +56,26 @@ inline std::string_view takeField(const char*& p, const char* end) {
     return std::string_view(start, size_t(p - start));
 }
 
-// Base-10 integer and C-locale real of a whole field; anything that is not a number reads 0.
+// Base-10 integer and C-locale real of a whole field; false when the field is not a number.
+// A real beyond the double range is +-infinity (below it, +-0), not a failure.
+bool parseInteger(std::string_view field, long long& value);
+bool parseReal(std::string_view field, double& value);
+// The same, where anything that is not a number reads 0.
 int toInt(std::string_view field);
 long long toInt64(std::string_view field);
 double toDouble(std::string_view field);
 // Real truncated toward zero, for indices written as reals; 0 when not finite or too large.
 long long toTruncated(std::string_view field);
+
+// Counts and indices must be real integers: a damaged one would otherwise read 0 and turn into
+// an empty model or vertex 0. These fail with code 1 when the field is not a base-10 integer
+// in the 64-bit range.
+long long countField(std::string_view field);
+// A 1-based index of the file, made 0-based; below 1 fails with code 1 as well.
+long long oneBasedIndexField(std::string_view field);
+// An index written as a real, truncated toward zero; not a number, not finite or beyond the
+// 64-bit range fails with code 1.
+long long truncatedIndexField(std::string_view field);
 
 // A count read from a file. Negative: code 1. count * valuesPer must fit in int and must not
 // exceed what `bytesLeft` can hold at `bytesPerValue` bytes a value: code 6. Nothing is

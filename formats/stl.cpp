@@ -93,24 +93,43 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
     // A guess at the vertex count: with its share of the facet lines a vertex takes about 64
     // bytes in common files. The vector grows past it when needed.
     v.reserve(cursor.remaining() / 64 * 3);
+    // Facets are what facet ... endfacet encloses, three vertices each: a vertex outside a
+    // facet, or a facet of another size, would otherwise pair corners of different facets.
+    bool open = false;
+    int corners = 0;
     for (;;) {
         const std::string_view line = cursor.nextDataLine();
         if (line.empty()) break;
         const char* p = line.data();
         const char* end = p + line.size();
-        if (equalsNoCase(takeField(p, end), "vertex")) {
+        const std::string_view word = takeField(p, end);
+        if (equalsNoCase(word, "vertex")) {
+            if (!open || corners == 3) throw errors(UnexpectedEnd);
             const std::string_view x = takeField(p, end), y = takeField(p, end), z = takeField(p, end);
             if (z.empty()) throw errors(UnexpectedEnd);  // fewer than four fields
             v.push_back(toDouble(x));
             v.push_back(toDouble(y));
             v.push_back(toDouble(z));
+            ++corners;
+        } else if (equalsNoCase(word, "facet")) {
+            if (open) throw errors(UnexpectedEnd);
+            open = true;
+            corners = 0;
+        } else if (equalsNoCase(word, "endfacet")) {
+            if (!open || corners != 3) throw errors(UnexpectedEnd);
+            open = false;
         } else if (containsNoCase(line, "endsolid")) {
+            if (open) throw errors(UnexpectedEnd);
             break;
         }
-        // facet, outer loop, endloop and endfacet lines only frame the vertices.
+        // outer loop and endloop only frame the vertices.
+    }
+    if (open) {
+        // A file cut inside its last facet keeps the facets before it.
+        qDebug() << "readSTL: incomplete last facet dropped at line" << cursor.lineCounter;
+        v.resize(v.size() - size_t(corners) * 3);
     }
     const size_t vertices = v.size() / 3;
-    if (vertices % 3 != 0) qDebug() << "readSTL: incomplete last facet dropped at line" << cursor.lineCounter;
     const long long facets = (long long)(vertices / 3);
     if (facets == 0) throw errors(NoPoints);
     const int count = checkedProduct(facets, 3) / 3;

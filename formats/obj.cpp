@@ -41,7 +41,7 @@ int parseOBJ(ModelClass* model, const QByteArray& bytes) {
                     std::string_view field = f[k];
                     const size_t slash = field.find('/');
                     if (slash != std::string_view::npos) field = field.substr(0, slash);
-                    const long long r = toInt64(field);
+                    const long long r = countField(field);
                     long long index;
                     if (r > 0) {
                         index = r - 1;

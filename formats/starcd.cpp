@@ -128,7 +128,7 @@ int parseStarCD(ModelClass* model, const QByteArray& vertexBytes, const QByteArr
             requireFields(n, 9);
             if (cells == INT_MAX) throw errors(UnexpectedEnd);
             for (int c = 0; c < 8; ++c) {
-                const long long index = ids.position(toInt64(f[size_t(kCorner[c])]));
+                const long long index = ids.position(countField(f[size_t(kCorner[c])]));
                 checkIndex(index, mesh->CountOfVertices, cel.lineCounter);
                 hex.push_back(int(index));
             }

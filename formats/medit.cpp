@@ -38,7 +38,7 @@ struct Companion {
 
 // Reads the companion. Returns false (and the reason) when it does not fit the mesh; the
 // mesh then loads without its values.
-bool readCompanion(const QByteArray& bytes, int vertexCount, long long elementCount, Companion& out,
+bool readCompanion(ByteSpan bytes, int vertexCount, long long elementCount, Companion& out,
                    const char*& why, int& lineCounter) {
     TextCursor cursor(bytes);
     std::vector<std::string_view> f;
@@ -80,6 +80,11 @@ bool readCompanion(const QByteArray& bytes, int vertexCount, long long elementCo
 }  // namespace
 
 int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* companion) {
+    const ByteSpan values = companion ? ByteSpan(*companion) : ByteSpan();
+    return parseMESH(model, ByteSpan(bytes), companion ? &values : nullptr);
+}
+
+int parseMESH(ModelClass* model, ByteSpan bytes, const ByteSpan* companion) {
     TextCursor cursor(bytes);
     auto mesh = std::make_unique<Mesh>();
     QStringList names, cellNames;
@@ -206,11 +211,13 @@ int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* comp
 }
 
 int readMESH(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    QByteArray companion;
-    const bool hasCompanion = readWholeFile(derivedFileName(path, QStringLiteral(".bb")), companion);
-    return parseMESH(model, bytes, hasCompanion ? &companion : nullptr);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    FileBytes companion;
+    const int companionOpened = companion.open(derivedFileName(path, QStringLiteral(".bb")));
+    if (companionOpened == NoMemory) return NoMemory;
+    const ByteSpan values = companion.bytes();
+    return parseMESH(model, file.bytes(), companionOpened == Ok ? &values : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

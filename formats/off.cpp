@@ -276,18 +276,20 @@ void appendVertexLines(std::string& out, const Zone& zone, const VertexColumns& 
 
 }  // namespace
 
-int parseOFF(ModelClass* model, const QByteArray& bytes) {
+int parseOFF(ModelClass* model, const QByteArray& bytes) { return parseOFF(model, ByteSpan(bytes)); }
+
+int parseOFF(ModelClass* model, ByteSpan bytes) {
     TextCursor cur(bytes);
     return guardedRun("Error number:", cur.lineCounter, [&] { parseBody(model, cur); });
 }
 
 int readOFF(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) {
+    FileBytes file;
+    if (const int opened = file.open(path)) {
         qDebug() << "Error number:" << 0;
-        return OpenError;
+        return opened;
     }
-    return parseOFF(model, bytes);
+    return parseOFF(model, file.bytes());
 }
 
 int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& options) {

@@ -51,7 +51,9 @@ void addProperty(Element& e, const std::vector<std::string_view>& f) {
 
 }  // namespace
 
-int parsePLY(ModelClass* model, const QByteArray& bytes) {
+int parsePLY(ModelClass* model, const QByteArray& bytes) { return parsePLY(model, ByteSpan(bytes)); }
+
+int parsePLY(ModelClass* model, ByteSpan bytes) {
     TextCursor cursor(bytes);
     auto mesh = std::make_unique<Mesh>();
     const int result = guardedRun(kErrorLabel, cursor.lineCounter, [&] {
@@ -149,9 +151,9 @@ int parsePLY(ModelClass* model, const QByteArray& bytes) {
 }
 
 int readPLY(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parsePLY(model, bytes);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parsePLY(model, file.bytes());
 }
 
 int writePLY(ModelClass* model, const QString& fileName, const SaveOptions&) {

@@ -28,19 +28,19 @@ bool containsNoCase(std::string_view s, std::string_view word) {
     return false;
 }
 
-uint32_t facetCountField(const QByteArray& bytes) {
+uint32_t facetCountField(ByteSpan bytes) {
     uint32_t n = 0;
-    std::memcpy(&n, bytes.constData() + kHeaderSize, 4);
+    std::memcpy(&n, bytes.data + kHeaderSize, 4);
     return qFromLittleEndian(n);
 }
 
 // Many binary files start their header with "solid": a file whose size is exactly what its
 // facet count needs is binary whatever its header says.
-bool isBinary(const QByteArray& bytes) {
-    const size_t size = size_t(bytes.size());
+bool isBinary(ByteSpan bytes) {
+    const size_t size = bytes.size;
     if (size >= kHeaderSize + 4 && size == kHeaderSize + 4 + kRecordSize * size_t(facetCountField(bytes)))
         return true;
-    return !containsNoCase(std::string_view(bytes.constData(), std::min<size_t>(size, 9)), "solid");
+    return !containsNoCase(std::string_view(bytes.data, std::min<size_t>(size, 9)), "solid");
 }
 
 void fillTriangles(Mesh& mesh, int facets) {
@@ -51,16 +51,16 @@ void fillTriangles(Mesh& mesh, int facets) {
     for (size_t i = 0; i < prims.size(); ++i) prims[i] = int(i);
 }
 
-void parseBinary(Mesh& mesh, const QByteArray& bytes) {
-    if (size_t(bytes.size()) < kHeaderSize + 4) throw errors(UnexpectedEnd);
+void parseBinary(Mesh& mesh, ByteSpan bytes) {
+    if (bytes.size < kHeaderSize + 4) throw errors(UnexpectedEnd);
     const uint32_t n = facetCountField(bytes);
     qDebug() << "count = " << n;
-    if ((unsigned long long)n * kRecordSize > size_t(bytes.size()) - kHeaderSize - 4)
+    if ((unsigned long long)n * kRecordSize > bytes.size - kHeaderSize - 4)
         throw errors(UnexpectedEnd);
     if (n == 0) throw errors(NoPoints);
     const int facets = checkedProduct(n, 3) / 3;
     mesh.Vertices.resize(size_t(facets) * 9);
-    const char* record = bytes.constData() + kHeaderSize + 4;
+    const char* record = bytes.data + kHeaderSize + 4;
     double* out = mesh.Vertices.data();
     for (int f = 0; f < facets; ++f, record += kRecordSize, out += 9) {
         // The three corners follow the 12-byte normal; the attribute bytes are ignored.
@@ -142,7 +142,9 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
 
 }  // namespace
 
-int parseSTL(ModelClass* model, const QByteArray& bytes) {
+int parseSTL(ModelClass* model, const QByteArray& bytes) { return parseSTL(model, ByteSpan(bytes)); }
+
+int parseSTL(ModelClass* model, ByteSpan bytes) {
     auto mesh = std::make_unique<Mesh>();
     int code;
     if (isBinary(bytes)) {
@@ -160,9 +162,9 @@ int parseSTL(ModelClass* model, const QByteArray& bytes) {
 }
 
 int readSTL(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parseSTL(model, bytes);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parseSTL(model, file.bytes());
 }
 
 // ---------------------------------------------------------------------------------------------

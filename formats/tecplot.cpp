@@ -357,9 +357,9 @@ void takeCoordinateColumns(Grid& grid, int own, int coordinates, const std::vect
 
 class TecplotReader {
 public:
-    explicit TecplotReader(const QByteArray& bytes) : cursor(bytes) {}
+    explicit TecplotReader(ByteSpan bytes) : cursor(bytes) {}
 
-    void read(const QByteArray* solution);
+    void read(const ByteSpan* solution);
     void install(ModelClass* model);
 
     TextCursor cursor;
@@ -369,7 +369,7 @@ private:
     void readElementZone(const ZoneHeader& h, const QString& keys);
     void readOrderedZone(const ZoneHeader& h, const QString& keys);
     void readElements(Mesh& mesh, int kind, int nodesPer, int count);
-    bool readSolution(const QByteArray& bytes);
+    bool readSolution(ByteSpan bytes);
     std::string_view nextZoneLine(std::string_view line);
 
     QString title_;
@@ -394,7 +394,7 @@ std::string_view TecplotReader::nextZoneLine(std::string_view line) {
     return line;
 }
 
-void TecplotReader::read(const QByteArray* solution) {
+void TecplotReader::read(const ByteSpan* solution) {
     // File header: TITLE, FILETYPE and VARIABLES up to the first ZONE line.
     std::string_view line = cursor.nextDataLine();
     std::string buffer;  // holds a header line after the title was cut out of it
@@ -703,7 +703,7 @@ void TecplotReader::readOrderedZone(const ZoneHeader& h, const QString& keys) {
 // The companion solution file of a grid file written without values: its variables are all
 // functions, its zones fill the grids in order. Returns whether it supplied the names; the
 // cell-centred variables of its last zone are left in lastCellCentred_ (1-based).
-bool TecplotReader::readSolution(const QByteArray& bytes) {
+bool TecplotReader::readSolution(ByteSpan bytes) {
     TextCursor sc(bytes);
     std::string_view line = sc.nextDataLine();
     while (!line.empty() && !hasKey(line, "VARIABLES")) line = sc.nextDataLine();
@@ -757,6 +757,11 @@ bool TecplotReader::readSolution(const QByteArray& bytes) {
 }  // namespace
 
 int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* solution) {
+    const ByteSpan values = solution ? ByteSpan(*solution) : ByteSpan();
+    return parseTecplot(model, ByteSpan(bytes), solution ? &values : nullptr);
+}
+
+int parseTecplot(ModelClass* model, ByteSpan bytes, const ByteSpan* solution) {
     TecplotReader reader(bytes);
     const int code = guardedRun("Error number:", reader.cursor.lineCounter, [&] { reader.read(solution); });
     if (code == Ok) reader.install(model);
@@ -764,14 +769,16 @@ int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* s
 }
 
 int readTecplot(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
     // The companion of run/grid.dat is run/grid_data.dat.
     const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString folder = path.left(slash + 1);
     const QStringList parts = path.mid(slash + 1).split(QLatin1Char('.'));
     const QString companion = folder + parts[0] + QStringLiteral("_data.") + parts.value(1);
-    QByteArray solution;
-    const bool haveSolution = readWholeFile(companion, solution);
-    return parseTecplot(model, bytes, haveSolution ? &solution : nullptr);
+    FileBytes solution;
+    const int solutionOpened = solution.open(companion);
+    if (solutionOpened == NoMemory) return NoMemory;
+    const ByteSpan values = solution.bytes();
+    return parseTecplot(model, file.bytes(), solutionOpened == Ok ? &values : nullptr);
 }

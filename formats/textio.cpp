@@ -300,6 +300,29 @@ bool readWholeFile(const QString& path, QByteArray& out) {
     return true;
 }
 
+int FileBytes::open(const QString& path) {
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadOnly)) return OpenError;
+    const qint64 size = file_.size();
+    if (size > 0 && !file_.isSequential()) {
+        if (uchar* map = file_.map(0, size)) {
+            bytes_ = ByteSpan(reinterpret_cast<const char*>(map), size_t(size));
+            return Ok;
+        }
+        qDebug() << "FileBytes: cannot map" << path << file_.errorString();
+    }
+    // Pipes and files the system will not map (size 0 as in /proc) are read instead.
+    if (size >= qint64(INT_MAX)) return NoMemory;
+    try {
+        buffer_ = file_.readAll();
+    } catch (const std::bad_alloc&) {
+        return NoMemory;
+    }
+    if (!file_.isSequential() && buffer_.size() < size) return NoMemory;
+    bytes_ = ByteSpan(buffer_);
+    return Ok;
+}
+
 QString fileNamePart(const QString& path) {
     const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/formats.h"
 #include "formats/loadresult.h"
 
 // Walks a whole file line by line. Lines are trimmed at both ends; every physical line read
@@ -17,7 +19,7 @@
 class TextCursor {
 public:
     TextCursor(const char* data, size_t size);
-    explicit TextCursor(const QByteArray& bytes) : TextCursor(bytes.constData(), size_t(bytes.size())) {}
+    explicit TextCursor(ByteSpan bytes) : TextCursor(bytes.data, bytes.size) {}
 
     // One physical line, trimmed (may be empty).
     std::string_view readLine();
@@ -92,6 +94,24 @@ inline void requireFields(size_t have, size_t need) {
 
 // Reads a whole file; false when it cannot be opened.
 bool readWholeFile(const QString& path, QByteArray& out);
+
+// The bytes of a file for a reader, of any size: the file is mapped where the system allows
+// it (QFile::readAll returns nothing from 2 GiB on), else read. Lives as long as the read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    // Ok; OpenError when the file cannot be opened; NoMemory when it can be neither mapped
+    // nor held in memory.
+    int open(const QString& path);
+    ByteSpan bytes() const { return bytes_; }
+
+private:
+    QFile file_;
+    QByteArray buffer_;
+    ByteSpan bytes_;
+};
 
 // Output and companion names: cut the file-name part (after the last '/' or '\') at its
 // first '.', then append `ext`. The folder part is never cut.

@@ -671,6 +671,10 @@ void VtkReader::run(ModelClass* model) {
 }  // namespace
 
 int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& config) {
+    return parseVTK(model, ByteSpan(bytes), config);
+}
+
+int parseVTK(ModelClass* model, ByteSpan bytes, const ViewConfig& config) {
     TextCursor cursor(bytes);
     return guardedRun("Error number: ", cursor.lineCounter, [&] {
         VtkReader reader(cursor, config);
@@ -679,7 +683,7 @@ int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& confi
 }
 
 int readVTK(ModelClass* model, const QString& path, const ViewConfig& config) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parseVTK(model, bytes, config);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parseVTK(model, file.bytes(), config);
 }

@@ -1,5 +1,8 @@
 // Choosing a reader by extension and a writer by save filter, and what loading does to the
 // model around the reader.
+#include <QStorageInfo>
+
+#include "formats/textio.h"
 #include "testutil.h"
 
 class DispatchTest : public QObject {
@@ -124,6 +127,28 @@ private slots:
         QCOMPARE(QString(findWriterByExtension("out.dat")->tag), QString("DAT"));
         QVERIFY(!findWriterByExtension("out.tec"));
         QVERIFY(!findWriterByExtension("out.txt"));
+    }
+
+    // Files from 2 GiB on are mapped, not read into a QByteArray (which returns nothing there):
+    // a sparse 3 GiB file whose model sits in its first bytes loads, and the whole size is seen.
+    void fileOf3GiB() {
+        QTemporaryDir dir;
+        const qint64 size = 3LL << 30;
+        if (QStorageInfo(dir.path()).bytesAvailable() < 2 * size) QSKIP("not enough room for a 3 GiB file");
+        const QString path = testutil::writeFile(dir, "big.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+        QFile file(path);
+        QVERIFY(file.resize(size));  // sparse: the rest reads as zero bytes
+        FileBytes bytes;
+        QCOMPARE(bytes.open(path), 0);
+        QCOMPARE(bytes.bytes().size, size_t(size));
+        QCOMPARE(QByteArray(bytes.bytes().data, 4), QByteArray("OFF\n"));
+        ModelClass model;
+        QCOMPARE(loadModelFile(&model, path, ViewConfig()), 0);
+        QCOMPARE(model.meshes.size(), 1);
+        QCOMPARE(model.meshes[0]->CountOfPrimitives[3], 1);
+
+        FileBytes missing;
+        QCOMPARE(missing.open(dir.filePath("none.off")), 2);
     }
 
     void saveWithoutMatchingTag() {

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -11,6 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -300,9 +305,98 @@ bool readWholeFile(const QString& path, QByteArray& out) {
     return true;
 }
 
+namespace {
+
+bool localeIsUtf8() {
+    const QTextCodec* codec = QTextCodec::codecForLocale();
+    return codec && codec->mibEnum() == 106;
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and values
+// above U+10FFFF are not valid).
+int utf8Length(const QByteArray& s, int i, uint& code) {
+    const uchar c = uchar(s[i]);
+    int n;
+    uint min;
+    if (c < 0x80) {
+        code = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        n = 2, min = 0x80, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3, min = 0x800, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4, min = 0x10000, code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (int k = 1; k < n; ++k) {
+        const uchar t = uchar(s[i + k]);
+        if ((t & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (t & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+QString decodeFileName(const QByteArray& native) {
+    if (!localeIsUtf8()) return QFile::decodeName(native);
+    QString out;
+    out.reserve(native.size());
+    for (int i = 0; i < native.size();) {
+        uint code = 0;
+        const int n = utf8Length(native, i, code);
+        if (n == 0) {
+            out += QChar(ushort(0xDC00 + uchar(native[i])));
+            ++i;
+        } else {
+            out += QString::fromUcs4(&code, 1);
+            i += n;
+        }
+    }
+    return out;
+}
+
+QByteArray encodeFileName(const QString& path) {
+    if (!localeIsUtf8()) return QFile::encodeName(path);
+    QByteArray out;
+    out.reserve(path.size());
+    for (int i = 0; i < path.size(); ++i) {
+        const ushort u = path[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            out += path.mid(i, 2).toUtf8();
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += char(u - 0xDC00);
+        } else {
+            out += QString(path[i]).toUtf8();
+        }
+    }
+    return out;
+}
+
 int FileBytes::open(const QString& path) {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly)) return OpenError;
+    bool opened = false;
+#ifdef Q_OS_UNIX
+    // QFile would spell an escaped byte as '?': open such a name by its bytes.
+    const QByteArray native = encodeFileName(path);
+    if (native != QFile::encodeName(path)) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return OpenError;
+        opened = file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (!opened) {
+            ::close(fd);
+            return OpenError;
+        }
+    }
+#endif
+    if (!opened) {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::ReadOnly)) return OpenError;
+    }
     const qint64 size = file_.size();
     if (size > 0 && !file_.isSequential()) {
         if (uchar* map = file_.map(0, size)) {

@@ -95,6 +95,13 @@ inline void requireFields(size_t have, size_t need) {
 // Reads a whole file; false when it cannot be opened.
 bool readWholeFile(const QString& path, QByteArray& out);
 
+// File names as the system spells them, bytes and all. Qt decodes a name that is not valid
+// UTF-8 with replacement characters, which no longer name the file; here each such byte
+// becomes a lone surrogate U+DC80..U+DCFF and goes back to the same byte. Valid names decode
+// as QFile::decodeName does; locales other than UTF-8 use QFile's own conversion.
+QString decodeFileName(const QByteArray& native);
+QByteArray encodeFileName(const QString& path);
+
 // The bytes of a file for a reader, of any size: the file is mapped where the system allows
 // it (QFile::readAll returns nothing from 2 GiB on), else read. Lives as long as the read.
 class FileBytes {
@@ -103,7 +110,7 @@ public:
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
     // Ok; OpenError when the file cannot be opened; NoMemory when it can be neither mapped
-    // nor held in memory.
+    // nor held in memory. The path may hold names made by decodeFileName.
     int open(const QString& path);
     ByteSpan bytes() const { return bytes_; }
 

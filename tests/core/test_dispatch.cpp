@@ -1,6 +1,7 @@
 // Choosing a reader by extension and a writer by save filter, and what loading does to the
 // model around the reader.
 #include <QStorageInfo>
+#include <fcntl.h>
 
 #include "formats/textio.h"
 #include "testutil.h"
@@ -149,6 +150,29 @@ private slots:
 
         FileBytes missing;
         QCOMPARE(missing.open(dir.filePath("none.off")), 2);
+    }
+
+    // A file name that is not valid UTF-8 still names its file, companion included.
+    void nonUtf8FileName() {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        auto create = [&](const QByteArray& name, const QByteArray& text) {
+            QFile f;
+            const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(f.write(text), qint64(text.size()));
+        };
+        create("m\xff\xe9.mesh",
+               "MeshVersionFormatted 1\nDimension 3\nVertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\n"
+               "Triangles\n1\n1 2 3 0\nEnd\n");
+        create("m\xff\xe9.bb", "3 1 3 2\n1 2 3\n");
+        ModelClass model;
+        QCOMPARE(loadModelFile(&model, decodeFileName(folder + "m\xff\xe9.mesh"), ViewConfig()), 0);
+        QCOMPARE(model.meshes[0]->CountOfPrimitives[3], 1);
+        QCOMPARE(model.meshes[0]->CountOfFunctions, 1);  // from the companion
+        ModelClass missing;
+        QCOMPARE(loadModelFile(&missing, decodeFileName(folder + "m\xfe.off"), ViewConfig()), 2);
     }
 
     void saveWithoutMatchingTag() {

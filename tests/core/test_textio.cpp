@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <QTextCodec>
+
 #include "formats/textio.h"
 #include "testutil.h"
 
@@ -173,6 +175,28 @@ private slots:
         check(count, countField);
         check(oneBased, oneBasedIndexField);
         check(truncated, truncatedIndexField);
+    }
+
+    // Every byte string survives the trip through QString; valid UTF-8 decodes as usual.
+    void fileNames_data() {
+        QTest::addColumn<QByteArray>("native");
+        QTest::newRow("ascii") << QByteArray("/tmp/model.off");
+        QTest::newRow("utf-8") << QByteArray("/tmp/caf\xc3\xa9 \xf0\x9f\x98\x80.off");
+        QTest::newRow("latin-1 bytes") << QByteArray("/tmp/\xe9t\xe9.off");
+        QTest::newRow("stray continuation") << QByteArray("a\x80z");
+        QTest::newRow("overlong slash") << QByteArray("a\xc0\xafz");
+        QTest::newRow("encoded surrogate") << QByteArray("a\xed\xa0\x80z");
+        QTest::newRow("cut sequence") << QByteArray("a\xe2\x82");
+        QTest::newRow("ff fe") << QByteArray("\xff\xfe");
+    }
+    void fileNames() {
+        QFETCH(QByteArray, native);
+        const QString name = decodeFileName(native);
+        QCOMPARE(encodeFileName(name), native);
+        if (QTextCodec::codecForLocale()->mibEnum() == 106) {
+            const QString utf8 = QString::fromUtf8(native);
+            if (utf8.toUtf8() == native) QCOMPARE(name, utf8);
+        }
     }
 
     // Short decimals take a quicker path than std::from_chars: it must give the very same

@@ -45,11 +45,14 @@ TextCursor::TextCursor(const char* data, size_t size) : data_(data), size_(size)
 std::string_view TextCursor::readLine() {
     if (pos_ >= size_) return {};
     const char* start = data_ + pos_;
-    const char* end = data_ + size_;
     // LF, CRLF and a lone CR (old Mac files, or one stray byte) all end a line: a CR kept
     // inside a line would join two lines into one and shift every record after it.
-    const char* nl = static_cast<const char*>(std::memchr(start, '\n', size_ - pos_));
-    const char* stop = nl ? nl : end;
+    if (lf_ == kUnknown || lf_ < pos_) {
+        const void* found = std::memchr(start, '\n', size_ - pos_);
+        lf_ = found ? size_t(static_cast<const char*>(found) - data_) : size_;
+    }
+    const char* nl = lf_ < size_ ? data_ + lf_ : nullptr;
+    const char* stop = data_ + lf_;
     const char* cr = static_cast<const char*>(std::memchr(start, '\r', size_t(stop - start)));
     size_t len, consumed;
     if (cr && !(cr + 1 == nl)) {

@@ -32,7 +32,10 @@ public:
     size_t remaining() const { return size_ - pos_; }
     size_t position() const { return pos_; }
     const char* data() const { return data_; }
-    void seek(size_t pos) { pos_ = pos < size_ ? pos : size_; }
+    void seek(size_t pos) {
+        pos_ = pos < size_ ? pos : size_;
+        lf_ = kUnknown;
+    }
 
     int lineCounter = 0;
 
@@ -40,6 +43,10 @@ private:
     const char* data_;
     size_t size_;
     size_t pos_ = 0;
+    // Where the next LF is, kept between lines: a file that ends its lines with CR alone has
+    // none, and searching the rest of the file for one on every line would be quadratic.
+    static constexpr size_t kUnknown = ~size_t(0);
+    size_t lf_ = kUnknown;
 };
 
 std::string_view trimmed(std::string_view s);

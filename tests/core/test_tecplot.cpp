@@ -524,6 +524,21 @@ private slots:
         QCOMPARE(back.grids[0]->Functions, grid->Functions);
     }
 
+    // Names holding "=" or the keyword come back with their own values.
+    void roundTripNames() {
+        ModelClass model;
+        model.functionNames = QStringList{"p=rho*R*T", "VARIABLES", "Mach"};
+        Grid* grid = testutil::makeGrid(2, 2, 1);
+        grid->CountOfFunctions = 3;
+        grid->Functions = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+        grid->FunctionIsMaterial.assign(3, 0);
+        model.grids.append(grid);
+        ModelClass back;
+        QCOMPARE(testutil::roundTrip(model, "DAT(*.dat)", "names.dat", back), 0);
+        QCOMPARE(back.functionNames, model.functionNames);
+        QCOMPARE(back.grids[0]->Functions, grid->Functions);
+    }
+
     void roundTripVolume() {
         ModelClass model;
         model.name = "vol";

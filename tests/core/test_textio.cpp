@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include <QElapsedTimer>
 #include <QTextCodec>
 
 #include "formats/textio.h"
@@ -60,6 +61,18 @@ private slots:
             QCOMPARE(cur.lineCounter, counters[i]);
         }
         QVERIFY(cur.atEnd());
+    }
+
+    // A file of CR-ended lines has no LF to look for: each line must still cost only itself.
+    void manyCrLinesInLinearTime() {
+        const QByteArray text = QByteArray("a\r").repeated(1000000);
+        TextCursor cur(text);
+        QElapsedTimer timer;
+        timer.start();
+        int lines = 0;
+        while (!cur.nextLine().empty()) ++lines;
+        QCOMPARE(lines, 1000000);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void nextDataLineSkipsComments() {

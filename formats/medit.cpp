@@ -38,8 +38,8 @@ struct Companion {
 
 // Reads the companion. Returns false (and the reason) when it does not fit the mesh; the
 // mesh then loads without its values.
-bool readCompanion(ByteSpan bytes, int vertexCount, long long elementCount, Companion& out,
-                   const char*& why, int& lineCounter) {
+bool readCompanion(ByteSpan bytes, int vertexCount, long long elementCount, Companion& out, const char*& why,
+                   int& lineCounter) {
     TextCursor cursor(bytes);
     std::vector<std::string_view> f;
     bool ok = false;

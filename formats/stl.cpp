@@ -55,8 +55,7 @@ void parseBinary(Mesh& mesh, ByteSpan bytes) {
     if (bytes.size < kHeaderSize + 4) throw errors(UnexpectedEnd);
     const uint32_t n = facetCountField(bytes);
     qDebug() << "count = " << n;
-    if ((unsigned long long)n * kRecordSize > bytes.size - kHeaderSize - 4)
-        throw errors(UnexpectedEnd);
+    if ((unsigned long long)n * kRecordSize > bytes.size - kHeaderSize - 4) throw errors(UnexpectedEnd);
     if (n == 0) throw errors(NoPoints);
     const int facets = checkedProduct(n, 3) / 3;
     mesh.Vertices.resize(size_t(facets) * 9);

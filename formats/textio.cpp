@@ -225,7 +225,8 @@ bool parseReal(std::string_view field, double& value) {
     if (plainDecimal(field, value)) return true;
     if (!numberBody(field)) return false;
     double v = 0;
-    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), v, std::chars_format::general);
+    auto [ptr, ec] =
+        std::from_chars(field.data(), field.data() + field.size(), v, std::chars_format::general);
     if (ptr != field.data() + field.size()) return false;
     if (ec == std::errc::result_out_of_range) {
         const double sign = field[0] == '-' ? -1.0 : 1.0;
@@ -261,7 +262,8 @@ long long toTruncated(std::string_view field) {
 long long countField(std::string_view field) {
     long long value = 0;
     if (!parseInteger(field, value)) {
-        qDebug() << "not an integer:" << QString::fromLatin1(field.data(), int(std::min<size_t>(field.size(), 64)));
+        qDebug() << "not an integer:"
+                 << QString::fromLatin1(field.data(), int(std::min<size_t>(field.size(), 64)));
         throw errors(UnknownError);
     }
     return value;

@@ -49,8 +49,10 @@ private slots:
         env.insert("LC_ALL", "C.UTF-8");
         p.setProcessEnvironment(env);
         // The shell renames x to a name with the bytes FF and E9, then runs the tool on it.
-        p.start("/bin/sh", {"-c", "f=$(printf '%s/\\377\\351.off' \"$1\") && mv \"$1/x\" \"$f\" && exec \"$0\" info \"$f\"",
-                            QStringLiteral(POLYVANE_CLI), dir.path()});
+        p.start(
+            "/bin/sh",
+            {"-c", "f=$(printf '%s/\\377\\351.off' \"$1\") && mv \"$1/x\" \"$f\" && exec \"$0\" info \"$f\"",
+             QStringLiteral(POLYVANE_CLI), dir.path()});
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));

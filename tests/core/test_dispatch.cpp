@@ -1,7 +1,8 @@
 // Choosing a reader by extension and a writer by save filter, and what loading does to the
 // model around the reader.
-#include <QStorageInfo>
 #include <fcntl.h>
+
+#include <QStorageInfo>
 
 #include "formats/textio.h"
 #include "testutil.h"
@@ -136,7 +137,8 @@ private slots:
         QTemporaryDir dir;
         const qint64 size = 3LL << 30;
         if (QStorageInfo(dir.path()).bytesAvailable() < 2 * size) QSKIP("not enough room for a 3 GiB file");
-        const QString path = testutil::writeFile(dir, "big.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+        const QString path =
+            testutil::writeFile(dir, "big.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
         QFile file(path);
         QVERIFY(file.resize(size));  // sparse: the rest reads as zero bytes
         FileBytes bytes;

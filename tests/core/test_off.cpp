@@ -84,10 +84,14 @@ private slots:
             << "OFF\n4 9223372036854775808\n" + sq << 1 << 0 << QString("") << QList<int>{};
         QTest::newRow("face count nan") << "OFF\n4 nan\n" + sq << 1 << 0 << QString("") << QList<int>{};
         QTest::newRow("vertex count 1e300") << "OFF\n1e300 0\n" + sq << 1 << 0 << QString("") << QList<int>{};
-        QTest::newRow("index nan") << "OFF\n4 1 0\n" + sq + "3 nan 1 2\n" << 1 << 0 << QString("") << QList<int>{};
-        QTest::newRow("index x") << "OFF\n4 1 0\n" + sq + "3 0 x 2\n" << 1 << 0 << QString("") << QList<int>{};
-        QTest::newRow("index inf") << "OFF\n4 1 0\n" + sq + "3 0 1 inf\n" << 1 << 0 << QString("") << QList<int>{};
-        QTest::newRow("face size x") << "OFF\n4 1 0\n" + sq + "x 0 1 2\n" << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("index nan") << "OFF\n4 1 0\n" + sq + "3 nan 1 2\n"
+                                   << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("index x") << "OFF\n4 1 0\n" + sq + "3 0 x 2\n"
+                                 << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("index inf") << "OFF\n4 1 0\n" + sq + "3 0 1 inf\n"
+                                   << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("face size x") << "OFF\n4 1 0\n" + sq + "x 0 1 2\n"
+                                     << 1 << 0 << QString("") << QList<int>{};
         QTest::newRow("two coordinates")
             << QByteArray("OFF\n4 0\n0 0\n1 0 0\n1 1 0\n0 1 0\n") << 6 << 0 << QString("") << QList<int>{};
         QTest::newRow("vertices cut short")

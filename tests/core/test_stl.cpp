@@ -78,7 +78,9 @@ private slots:
         QTest::newRow("text, CR line ends")
             << QByteArray("solid c\n" + twoFacets + "endsolid c\n").replace('\n', '\r') << 0 << 2 << " c";
         QTest::newRow("text, one lone CR")
-            << "solid c\n" + QByteArray(twoFacets).replace("vertex 1 0 0\n      vertex 0 1 0", "vertex 1 0 0\r      vertex 0 1 0") << 0 << 2 << " c";
+            << "solid c\n" + QByteArray(twoFacets).replace("vertex 1 0 0\n      vertex 0 1 0",
+                                                           "vertex 1 0 0\r      vertex 0 1 0")
+            << 0 << 2 << " c";
         QTest::newRow("text stops at endsolid")
             << "solid a\n" + facet("0 0 0", "1 0 0", "0 1 0") + "endsolid a\nsolid b\n" +
                    facet("0 0 0", "1 0 0", "0 1 0")
@@ -92,7 +94,8 @@ private slots:
         QTest::newRow("text vertex line of 3 fields")
             << QByteArray("solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0\n") << 6 << 0 << "";
         QTest::newRow("text, endsolid inside a facet")
-            << QByteArray("solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendsolid v\n") << 6 << 0 << "";
+            << QByteArray("solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendsolid v\n") << 6 << 0
+            << "";
 
         QTest::newRow("binary") << binary("made by a tool", 2, kTwoFacets) << 0 << 2 << "";
         QTest::newRow("binary with a solid header and the exact size")

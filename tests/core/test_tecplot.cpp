@@ -240,7 +240,8 @@ private slots:
         QTest::newRow("size 2^63") << kXYZ + "ZONE I=9223372036854775808, F=POINT\n0 0 0\n" << 1 << "";
         QTest::newRow("node count 1e300")
             << QByteArray(kTriangles).replace("NODES=4", "NODES=1e300") << 1 << "";
-        QTest::newRow("element count x") << QByteArray(kTriangles).replace("ELEMENTS=2", "ELEMENTS=x") << 1 << "";
+        QTest::newRow("element count x")
+            << QByteArray(kTriangles).replace("ELEMENTS=2", "ELEMENTS=x") << 1 << "";
         QTest::newRow("element count 2^63")
             << QByteArray(kTriangles).replace("ELEMENTS=2", "ELEMENTS=9223372036854775808") << 1 << "";
         QTest::newRow("node number nan") << QByteArray(kTriangles).replace("1 3 4", "nan 3 4") << 1 << "";
@@ -310,11 +311,12 @@ private slots:
 
         // A flat grid beside a volume zone: its Z column is its z, P stays P.
         ModelClass mixed;
-        QCOMPARE(parseTecplot(&mixed,
-                              "VARIABLES = \"X\" \"Y\" \"Z\" \"P\"\nZONE T=\"flat\", I=2, J=1, DATAPACKING=BLOCK\n"
-                              "0 1\n0 0\n5 6\n1 2\n"
-                              "ZONE T=\"tri\", N=3, E=1, F=FEPOINT, ET=TRIANGLE\n0 0 0 9\n1 0 0 9\n0 1 0 9\n1 2 3\n",
-                              nullptr),
+        QCOMPARE(parseTecplot(
+                     &mixed,
+                     "VARIABLES = \"X\" \"Y\" \"Z\" \"P\"\nZONE T=\"flat\", I=2, J=1, DATAPACKING=BLOCK\n"
+                     "0 1\n0 0\n5 6\n1 2\n"
+                     "ZONE T=\"tri\", N=3, E=1, F=FEPOINT, ET=TRIANGLE\n0 0 0 9\n1 0 0 9\n0 1 0 9\n1 2 3\n",
+                     nullptr),
                  0);
         QCOMPARE(mixed.functionNames, QStringList{"P"});
         QCOMPARE(mixed.grids[0]->Vertices, (std::vector<double>{0, 0, 5, 1, 0, 6}));
@@ -323,10 +325,11 @@ private slots:
 
         // Each quoted name names its own column.
         ModelClass named;
-        QCOMPARE(parseTecplot(&named,
-                              "VARIABLES = \"X\" \"Y\" \"a=b\" \"P\"\nZONE I=2, J=1, F=POINT\n0 0 7 1\n1 0 8 2\n",
-                              nullptr),
-                 0);
+        QCOMPARE(
+            parseTecplot(&named,
+                         "VARIABLES = \"X\" \"Y\" \"a=b\" \"P\"\nZONE I=2, J=1, F=POINT\n0 0 7 1\n1 0 8 2\n",
+                         nullptr),
+            0);
         QCOMPARE(named.functionNames, (QStringList{"a=b", "P"}));
         QCOMPARE(named.grids[0]->Functions, (std::vector<std::vector<double>>{{7, 8}, {1, 2}}));
 

@@ -1,13 +1,12 @@
 // The shared text helpers every reader and writer stands on: line semantics, fields, number
 // conversion, count and index validation, derived names and the writers' real format.
+#include <QElapsedTimer>
+#include <QTextCodec>
 #include <charconv>
 #include <climits>
 #include <cstring>
 #include <new>
 #include <stdexcept>
-
-#include <QElapsedTimer>
-#include <QTextCodec>
 
 #include "formats/textio.h"
 #include "testutil.h"
@@ -123,7 +122,8 @@ private slots:
         QTest::newRow("negative real overflow") << QByteArray("-1e400") << 0 << -qInf() << 0LL;
         QTest::newRow("long digits overflow") << QByteArray("1" + QByteArray(400, '0')) << 0 << qInf() << 0LL;
         QTest::newRow("real underflow") << QByteArray("1e-400") << 0 << 0.0 << 0LL;
-        QTest::newRow("long fraction underflow") << QByteArray("0." + QByteArray(400, '0') + "1") << 0 << 0.0 << 0LL;
+        QTest::newRow("long fraction underflow")
+            << QByteArray("0." + QByteArray(400, '0') + "1") << 0 << 0.0 << 0LL;
         QTest::newRow("too large to truncate") << QByteArray("1e30") << 0 << 1e30 << 0LL;
         QTest::newRow("bare point") << QByteArray(".") << 0 << 0.0 << 0LL;
         QTest::newRow("bare minus") << QByteArray("-") << 0 << 0.0 << 0LL;
@@ -166,8 +166,8 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << no << no << no;
         QTest::newRow("2^63") << QByteArray("9223372036854775808") << no << no << no;
         QTest::newRow("int64 max") << QByteArray("9223372036854775807") << LLONG_MAX << LLONG_MAX - 1 << no;
-        QTest::newRow("int64 min: no overflow below it") << QByteArray("-9223372036854775808") << LLONG_MIN << no
-                                                         << no;
+        QTest::newRow("int64 min: no overflow below it")
+            << QByteArray("-9223372036854775808") << LLONG_MIN << no << no;
     }
     void strictIntegers() {
         QFETCH(QByteArray, field);

@@ -4,9 +4,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 
 struct ViewConfig;
 class ModelClass;
+
+// A file's bytes as the parsers walk them. A mapped file may be larger than a QByteArray can
+// hold (2 GiB), so the parsers take a pointer and a 64-bit size; a QByteArray converts.
+struct ByteSpan {
+    const char* data = nullptr;
+    size_t size = 0;
+    ByteSpan() = default;
+    ByteSpan(const char* d, size_t n) : data(d), size(n) {}
+    ByteSpan(const QByteArray& b) : data(b.constData()), size(size_t(b.size())) {}
+};
 
 struct SaveOptions {
     bool saveColorAsMat = true;
@@ -55,20 +66,28 @@ int meditCompanionFunctions(const ModelClass& model, bool* perElement);
 // Readers (model, path) and their byte-buffer parse entries, which take the file's bytes and
 // its path (for companion files and titles only).
 int readOFF(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseOFF(ModelClass* model, ByteSpan bytes);
 int parseOFF(ModelClass* model, const QByteArray& bytes);
 int readMESH(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseMESH(ModelClass* model, ByteSpan bytes, const ByteSpan* companion);
 int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* companion);
 int readTecplot(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseTecplot(ModelClass* model, ByteSpan bytes, const ByteSpan* solution);
 int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* solution);
 int readVTK(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseVTK(ModelClass* model, ByteSpan bytes, const ViewConfig& config);
 int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& config);
 int readPLY(ModelClass* model, const QString& path, const ViewConfig& config);
+int parsePLY(ModelClass* model, ByteSpan bytes);
 int parsePLY(ModelClass* model, const QByteArray& bytes);
 int readOBJ(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseOBJ(ModelClass* model, ByteSpan bytes);
 int parseOBJ(ModelClass* model, const QByteArray& bytes);
 int readSTL(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseSTL(ModelClass* model, ByteSpan bytes);
 int parseSTL(ModelClass* model, const QByteArray& bytes);
 int readStarCD(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseStarCD(ModelClass* model, ByteSpan vertices, ByteSpan cells);
 int parseStarCD(ModelClass* model, const QByteArray& vertices, const QByteArray& cells);
 
 // Writers (model, chosen file name, options).

@@ -38,20 +38,21 @@ struct Companion {
 
 // Reads the companion. Returns false (and the reason) when it does not fit the mesh; the
 // mesh then loads without its values.
-bool readCompanion(const QByteArray& bytes, int vertexCount, long long elementCount, Companion& out,
-                   const char*& why, int& lineCounter) {
+bool readCompanion(ByteSpan bytes, int vertexCount, long long elementCount, Companion& out, const char*& why,
+                   int& lineCounter) {
     TextCursor cursor(bytes);
     std::vector<std::string_view> f;
     bool ok = false;
     try {
+        long long s = 0, m = 0, type = 0;
         if (splitFields(cursor.nextDataLine(), f) != 4) {
             why = "header is not four fields";
+        } else if (!parseInteger(f[1], s) || !parseInteger(f[2], m) || !parseInteger(f[3], type)) {
+            why = "header is not four integers";
         } else {
-            const int s = toInt(f[1]);
-            const long long m = toInt64(f[2]);
-            out.perVertex = toInt(f[3]) == 2;
-            out.perEntity = s;
-            if (s < 1) {
+            out.perVertex = type == 2;
+            out.perEntity = s >= 1 && s <= INT_MAX ? int(s) : 0;
+            if (out.perEntity < 1) {
                 why = "no values per entity";
             } else if (m != (out.perVertex ? vertexCount : elementCount) || m < 1) {
                 why = "entity count does not match the mesh";
@@ -79,6 +80,11 @@ bool readCompanion(const QByteArray& bytes, int vertexCount, long long elementCo
 }  // namespace
 
 int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* companion) {
+    const ByteSpan values = companion ? ByteSpan(*companion) : ByteSpan();
+    return parseMESH(model, ByteSpan(bytes), companion ? &values : nullptr);
+}
+
+int parseMESH(ModelClass* model, ByteSpan bytes, const ByteSpan* companion) {
     TextCursor cursor(bytes);
     auto mesh = std::make_unique<Mesh>();
     QStringList names, cellNames;
@@ -93,7 +99,7 @@ int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* comp
             if (containsNoCase(line, "Vertices")) break;
         }
         if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(UnexpectedEnd);
-        const long long declared = toInt64(f[0]);
+        const long long declared = countField(f[0]);
         if (declared == 0) throw errors(NoPoints);
         const int n = checkCount(declared, 1, cursor.remaining());
 
@@ -135,7 +141,7 @@ int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* comp
 
             const int per = verticesOfKind(kind);
             if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(UnexpectedEnd);
-            const int c = checkCount(toInt64(f[0]), per + 1, cursor.remaining());
+            const int c = checkCount(countField(f[0]), per + 1, cursor.remaining());
             std::vector<int>& prims = mesh->Primitives[size_t(kind)];
             std::vector<int>& mats = mesh->Materials[size_t(kind)];
             prims.reserve(size_t(c) * size_t(per));
@@ -144,7 +150,7 @@ int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* comp
                 const size_t nf = splitFields(cursor.nextDataLine(), f);
                 requireFields(nf, size_t(per) + 1);
                 for (int k = 0; k < per; ++k) {
-                    const long long index = toInt64(f[size_t(k)]) - 1;
+                    const long long index = oneBasedIndexField(f[size_t(k)]);
                     checkIndex(index, n, cursor.lineCounter);
                     prims.push_back(int(index));
                 }
@@ -205,11 +211,13 @@ int parseMESH(ModelClass* model, const QByteArray& bytes, const QByteArray* comp
 }
 
 int readMESH(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    QByteArray companion;
-    const bool hasCompanion = readWholeFile(derivedFileName(path, QStringLiteral(".bb")), companion);
-    return parseMESH(model, bytes, hasCompanion ? &companion : nullptr);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    FileBytes companion;
+    const int companionOpened = companion.open(derivedFileName(path, QStringLiteral(".bb")));
+    if (companionOpened == NoMemory) return NoMemory;
+    const ByteSpan values = companion.bytes();
+    return parseMESH(model, file.bytes(), companionOpened == Ok ? &values : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

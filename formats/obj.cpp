@@ -11,7 +11,9 @@
 #include "formats/textio.h"
 #include "model/modelclass.h"
 
-int parseOBJ(ModelClass* model, const QByteArray& bytes) {
+int parseOBJ(ModelClass* model, const QByteArray& bytes) { return parseOBJ(model, ByteSpan(bytes)); }
+
+int parseOBJ(ModelClass* model, ByteSpan bytes) {
     TextCursor cursor(bytes);
     auto mesh = std::make_unique<Mesh>();
     const int result = guardedRun("Error number: ", cursor.lineCounter, [&] {
@@ -41,7 +43,7 @@ int parseOBJ(ModelClass* model, const QByteArray& bytes) {
                     std::string_view field = f[k];
                     const size_t slash = field.find('/');
                     if (slash != std::string_view::npos) field = field.substr(0, slash);
-                    const long long r = toInt64(field);
+                    const long long r = countField(field);
                     long long index;
                     if (r > 0) {
                         index = r - 1;
@@ -72,9 +74,9 @@ int parseOBJ(ModelClass* model, const QByteArray& bytes) {
 }
 
 int readOBJ(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parseOBJ(model, bytes);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parseOBJ(model, file.bytes());
 }
 
 int writeOBJ(ModelClass* model, const QString& fileName, const SaveOptions&) {

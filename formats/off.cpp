@@ -26,12 +26,12 @@ double hueOf(double r, double g, double b) {
 }
 
 // Face indices are usually plain integers: take the fast path and fall back to the
-// truncated-real reading (which also covers "2.9", "+3" and non-numbers) otherwise.
+// truncated-real reading (which also covers "2.9" and "+3") otherwise; a non-number fails.
 inline long long faceIndex(std::string_view field) {
     int value = 0;
     auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (ec == std::errc() && ptr == field.data() + field.size()) return value;
-    return toTruncated(field);
+    return truncatedIndexField(field);
 }
 
 // Reads the next field of a vertex line into `out`; false when no field is left. Plain decimals
@@ -135,8 +135,8 @@ void parseBody(ModelClass* model, TextCursor& cur) {
         throw errors(FileTypeError);
 
     requireFields(splitFields(cur.nextDataLine(), f), 2);
-    const long long declaredVertices = toInt64(f[0]);
-    const long long declaredFaces = toInt64(f[1]);
+    const long long declaredVertices = countField(f[0]);
+    const long long declaredFaces = countField(f[1]);
     // n values need at least 2n - 1 bytes: a value and a separator each, bar the last newline.
     const size_t room = cur.remaining() + 1;
     const int nv = checkCount(declaredVertices, 3, room);
@@ -199,10 +199,11 @@ void parseBody(ModelClass* model, TextCursor& cur) {
         if (!scanPlainFace(line, n, index, extra, material)) {
             const size_t have = splitFields(line, f);
             requireFields(have, 2);
-            n = toInt(f[0]);
+            const long long declared = countField(f[0]);
             // The count picks the kind slot, so it is checked before it is used as one.
-            if (n < 2) throw errors(FaceTooSmall);
-            if (n >= POLYGON_KINDS) throw errors(UnknownPrimitive);
+            if (declared < 2) throw errors(FaceTooSmall);
+            if (declared >= POLYGON_KINDS) throw errors(UnknownPrimitive);
+            n = int(declared);
             requireFields(have, size_t(n) + 1);
             for (int j = 0; j < n; ++j) index[j] = faceIndex(f[size_t(j) + 1]);
             extra = have > size_t(n) + 1;
@@ -275,18 +276,20 @@ void appendVertexLines(std::string& out, const Zone& zone, const VertexColumns& 
 
 }  // namespace
 
-int parseOFF(ModelClass* model, const QByteArray& bytes) {
+int parseOFF(ModelClass* model, const QByteArray& bytes) { return parseOFF(model, ByteSpan(bytes)); }
+
+int parseOFF(ModelClass* model, ByteSpan bytes) {
     TextCursor cur(bytes);
     return guardedRun("Error number:", cur.lineCounter, [&] { parseBody(model, cur); });
 }
 
 int readOFF(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) {
+    FileBytes file;
+    if (const int opened = file.open(path)) {
         qDebug() << "Error number:" << 0;
-        return OpenError;
+        return opened;
     }
-    return parseOFF(model, bytes);
+    return parseOFF(model, file.bytes());
 }
 
 int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& options) {

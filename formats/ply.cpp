@@ -51,7 +51,9 @@ void addProperty(Element& e, const std::vector<std::string_view>& f) {
 
 }  // namespace
 
-int parsePLY(ModelClass* model, const QByteArray& bytes) {
+int parsePLY(ModelClass* model, const QByteArray& bytes) { return parsePLY(model, ByteSpan(bytes)); }
+
+int parsePLY(ModelClass* model, ByteSpan bytes) {
     TextCursor cursor(bytes);
     auto mesh = std::make_unique<Mesh>();
     const int result = guardedRun(kErrorLabel, cursor.lineCounter, [&] {
@@ -71,7 +73,7 @@ int parsePLY(ModelClass* model, const QByteArray& bytes) {
             if (!f.empty() && f[0] == "element") {
                 requireFields(f.size(), 3);
                 Element e;
-                const long long n = toInt64(f[2]);
+                const long long n = countField(f[2]);
                 if (f[1] == "vertex" && !haveVertices) {
                     if (n < 1) throw errors(NoPoints);
                     e.role = VertexElement;
@@ -117,7 +119,7 @@ int parsePLY(ModelClass* model, const QByteArray& bytes) {
                     for (int k = 0; k < first; ++k) takeField(p, end);
                     const std::string_view count = takeField(p, end);
                     if (count.empty()) throw errors(UnexpectedEnd);
-                    const long long c = toInt64(count);
+                    const long long c = countField(count);
                     if (c >= POLYGON_KINDS) throw errors(UnknownPrimitive);
                     if (c < 2) throw errors(FaceTooSmall);
                     for (size_t k = 0; k < size_t(c); ++k)
@@ -130,7 +132,7 @@ int parsePLY(ModelClass* model, const QByteArray& bytes) {
                         prims.reserve(size_t(room * c));
                     }
                     for (size_t k = 0; k < size_t(c); ++k) {
-                        const long long index = toInt64(indices[k]);
+                        const long long index = countField(indices[k]);
                         checkIndex(index, vertexCount, cursor.lineCounter);
                         prims.push_back(int(index));
                     }
@@ -149,9 +151,9 @@ int parsePLY(ModelClass* model, const QByteArray& bytes) {
 }
 
 int readPLY(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parsePLY(model, bytes);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parsePLY(model, file.bytes());
 }
 
 int writePLY(ModelClass* model, const QString& fileName, const SaveOptions&) {

@@ -87,6 +87,10 @@ private:
 }  // namespace
 
 int parseStarCD(ModelClass* model, const QByteArray& vertexBytes, const QByteArray& cellBytes) {
+    return parseStarCD(model, ByteSpan(vertexBytes), ByteSpan(cellBytes));
+}
+
+int parseStarCD(ModelClass* model, ByteSpan vertexBytes, ByteSpan cellBytes) {
     auto mesh = std::make_unique<Mesh>();
     TextCursor vrt(vertexBytes);
     TextCursor cel(cellBytes);
@@ -128,7 +132,7 @@ int parseStarCD(ModelClass* model, const QByteArray& vertexBytes, const QByteArr
             requireFields(n, 9);
             if (cells == INT_MAX) throw errors(UnexpectedEnd);
             for (int c = 0; c < 8; ++c) {
-                const long long index = ids.position(toInt64(f[size_t(kCorner[c])]));
+                const long long index = ids.position(countField(f[size_t(kCorner[c])]));
                 checkIndex(index, mesh->CountOfVertices, cel.lineCounter);
                 hex.push_back(int(index));
             }
@@ -144,11 +148,12 @@ int parseStarCD(ModelClass* model, const QByteArray& vertexBytes, const QByteArr
 }
 
 int readStarCD(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray vertices, cells;
-    if (!readWholeFile(derivedFileName(path, QStringLiteral(".vrt")), vertices)) return OpenError;
+    FileBytes vertices, cells;
+    if (const int opened = vertices.open(derivedFileName(path, QStringLiteral(".vrt")))) return opened;
     // Without its cell file the model still shows its vertices.
-    readWholeFile(derivedFileName(path, QStringLiteral(".cel")), cells);
-    return parseStarCD(model, vertices, cells);
+    const int cellsOpened = cells.open(derivedFileName(path, QStringLiteral(".cel")));
+    if (cellsOpened == NoMemory) return NoMemory;
+    return parseStarCD(model, vertices.bytes(), cells.bytes());
 }
 
 namespace {

@@ -28,19 +28,19 @@ bool containsNoCase(std::string_view s, std::string_view word) {
     return false;
 }
 
-uint32_t facetCountField(const QByteArray& bytes) {
+uint32_t facetCountField(ByteSpan bytes) {
     uint32_t n = 0;
-    std::memcpy(&n, bytes.constData() + kHeaderSize, 4);
+    std::memcpy(&n, bytes.data + kHeaderSize, 4);
     return qFromLittleEndian(n);
 }
 
 // Many binary files start their header with "solid": a file whose size is exactly what its
 // facet count needs is binary whatever its header says.
-bool isBinary(const QByteArray& bytes) {
-    const size_t size = size_t(bytes.size());
+bool isBinary(ByteSpan bytes) {
+    const size_t size = bytes.size;
     if (size >= kHeaderSize + 4 && size == kHeaderSize + 4 + kRecordSize * size_t(facetCountField(bytes)))
         return true;
-    return !containsNoCase(std::string_view(bytes.constData(), std::min<size_t>(size, 9)), "solid");
+    return !containsNoCase(std::string_view(bytes.data, std::min<size_t>(size, 9)), "solid");
 }
 
 void fillTriangles(Mesh& mesh, int facets) {
@@ -51,16 +51,15 @@ void fillTriangles(Mesh& mesh, int facets) {
     for (size_t i = 0; i < prims.size(); ++i) prims[i] = int(i);
 }
 
-void parseBinary(Mesh& mesh, const QByteArray& bytes) {
-    if (size_t(bytes.size()) < kHeaderSize + 4) throw errors(UnexpectedEnd);
+void parseBinary(Mesh& mesh, ByteSpan bytes) {
+    if (bytes.size < kHeaderSize + 4) throw errors(UnexpectedEnd);
     const uint32_t n = facetCountField(bytes);
     qDebug() << "count = " << n;
-    if ((unsigned long long)n * kRecordSize > size_t(bytes.size()) - kHeaderSize - 4)
-        throw errors(UnexpectedEnd);
+    if ((unsigned long long)n * kRecordSize > bytes.size - kHeaderSize - 4) throw errors(UnexpectedEnd);
     if (n == 0) throw errors(NoPoints);
     const int facets = checkedProduct(n, 3) / 3;
     mesh.Vertices.resize(size_t(facets) * 9);
-    const char* record = bytes.constData() + kHeaderSize + 4;
+    const char* record = bytes.data + kHeaderSize + 4;
     double* out = mesh.Vertices.data();
     for (int f = 0; f < facets; ++f, record += kRecordSize, out += 9) {
         // The three corners follow the 12-byte normal; the attribute bytes are ignored.
@@ -93,24 +92,43 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
     // A guess at the vertex count: with its share of the facet lines a vertex takes about 64
     // bytes in common files. The vector grows past it when needed.
     v.reserve(cursor.remaining() / 64 * 3);
+    // Facets are what facet ... endfacet encloses, three vertices each: a vertex outside a
+    // facet, or a facet of another size, would otherwise pair corners of different facets.
+    bool open = false;
+    int corners = 0;
     for (;;) {
         const std::string_view line = cursor.nextDataLine();
         if (line.empty()) break;
         const char* p = line.data();
         const char* end = p + line.size();
-        if (equalsNoCase(takeField(p, end), "vertex")) {
+        const std::string_view word = takeField(p, end);
+        if (equalsNoCase(word, "vertex")) {
+            if (!open || corners == 3) throw errors(UnexpectedEnd);
             const std::string_view x = takeField(p, end), y = takeField(p, end), z = takeField(p, end);
             if (z.empty()) throw errors(UnexpectedEnd);  // fewer than four fields
             v.push_back(toDouble(x));
             v.push_back(toDouble(y));
             v.push_back(toDouble(z));
+            ++corners;
+        } else if (equalsNoCase(word, "facet")) {
+            if (open) throw errors(UnexpectedEnd);
+            open = true;
+            corners = 0;
+        } else if (equalsNoCase(word, "endfacet")) {
+            if (!open || corners != 3) throw errors(UnexpectedEnd);
+            open = false;
         } else if (containsNoCase(line, "endsolid")) {
+            if (open) throw errors(UnexpectedEnd);
             break;
         }
-        // facet, outer loop, endloop and endfacet lines only frame the vertices.
+        // outer loop and endloop only frame the vertices.
+    }
+    if (open) {
+        // A file cut inside its last facet keeps the facets before it.
+        qDebug() << "readSTL: incomplete last facet dropped at line" << cursor.lineCounter;
+        v.resize(v.size() - size_t(corners) * 3);
     }
     const size_t vertices = v.size() / 3;
-    if (vertices % 3 != 0) qDebug() << "readSTL: incomplete last facet dropped at line" << cursor.lineCounter;
     const long long facets = (long long)(vertices / 3);
     if (facets == 0) throw errors(NoPoints);
     const int count = checkedProduct(facets, 3) / 3;
@@ -123,7 +141,9 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
 
 }  // namespace
 
-int parseSTL(ModelClass* model, const QByteArray& bytes) {
+int parseSTL(ModelClass* model, const QByteArray& bytes) { return parseSTL(model, ByteSpan(bytes)); }
+
+int parseSTL(ModelClass* model, ByteSpan bytes) {
     auto mesh = std::make_unique<Mesh>();
     int code;
     if (isBinary(bytes)) {
@@ -141,9 +161,9 @@ int parseSTL(ModelClass* model, const QByteArray& bytes) {
 }
 
 int readSTL(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parseSTL(model, bytes);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parseSTL(model, file.bytes());
 }
 
 // ---------------------------------------------------------------------------------------------

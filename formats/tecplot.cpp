@@ -60,22 +60,28 @@ inline std::string_view withoutComma(std::string_view f) {
     return f;
 }
 
-inline double realField(std::string_view f) { return toDouble(withoutComma(f)); }
-
-bool isNumberField(std::string_view f) {
+// Fortran writers spell the exponent with D ("1.5D+00"); it means what E means.
+double realField(std::string_view f) {
     f = withoutComma(f);
-    if (!f.empty() && f[0] == '+') f.remove_prefix(1);
-    if (f.empty()) return false;
-    double v = 0;
-    const auto [ptr, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
-    return (ec == std::errc() || ec == std::errc::result_out_of_range) && ptr == f.data() + f.size();
+    double value = 0;
+    if (parseReal(f, value)) return value;
+    const size_t d = f.find_first_of("Dd");
+    if (d == npos || f.size() > 64) return 0;
+    char buffer[64];
+    std::copy(f.begin(), f.end(), buffer);
+    buffer[d] = 'e';
+    return parseReal(std::string_view(buffer, f.size()), value) ? value : 0;
 }
 
-// The first data line of a zone is the first line whose first field is a number.
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A zone header ends at the first line that starts with a number, however it is spelt
+// ("-.5", "+1", "1.5D+00", "2,"): that line is data.
 bool isDataLine(std::string_view line) {
-    size_t end = 0;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    return isNumberField(line.substr(0, end));
+    size_t i = 0;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+    if (i < line.size() && line[i] == '.') ++i;
+    return i < line.size() && isDigit(line[i]);
 }
 
 // A file's size bounds what it can hold: text needs at least two bytes a value (the last one
@@ -132,18 +138,17 @@ private:
 // ---------------------------------------------------------------------------------------------
 // File header
 
-// Variable names are the quoted pieces of the line; the keyword and anything with "=" are not.
-void appendNames(const QString& text, QStringList& names) {
-    static const QRegExp separator(QStringLiteral("\"\\,?\\s*"));
-    for (const QString& piece : text.split(separator, Qt::SkipEmptyParts)) {
-        if (piece.contains(QLatin1String("VARIABLES"), Qt::CaseInsensitive) ||
-            piece.contains(QLatin1Char('=')))
-            continue;
-        // "X" , "Y" leaves a piece of a comma and blanks between the names.
-        bool blank = true;
-        for (QChar ch : piece)
-            if (!ch.isSpace() && ch != QLatin1Char(',')) blank = false;
-        if (!blank) names << piece;
+// Variable names are the quoted texts of the line, each kept whole: a name may hold "=" or the
+// word VARIABLES, and dropping one would slide the names after it onto the wrong columns.
+// Unquoted text (the keyword, "=", commas) is not a name.
+void appendNames(std::string_view text, QStringList& names) {
+    size_t at = text.find('"');
+    while (at != npos) {
+        const size_t close = text.find('"', at + 1);
+        const size_t end = close == npos ? text.size() : close;
+        names << qstr(text.substr(at + 1, end - at - 1));
+        if (close == npos) break;
+        at = text.find('"', close + 1);
     }
 }
 
@@ -234,7 +239,7 @@ bool keyNumber(const QString& text, const char* keys, long long* number) {
     QString value;
     if (!keyValue(text, keys, &value)) return false;
     const QByteArray latin = value.toLatin1();
-    *number = toInt64(std::string_view(latin.constData(), size_t(latin.size())));
+    *number = countField(std::string_view(latin.constData(), size_t(latin.size())));
     return true;
 }
 
@@ -348,11 +353,13 @@ ZoneHeader parseZoneHeader(const QString& gathered, QString* keysText) {
 // ---------------------------------------------------------------------------------------------
 // The read
 
+void takeCoordinateColumns(Grid& grid, int own, int coordinates, const std::vector<int>& cells);
+
 class TecplotReader {
 public:
-    explicit TecplotReader(const QByteArray& bytes) : cursor(bytes) {}
+    explicit TecplotReader(ByteSpan bytes) : cursor(bytes) {}
 
-    void read(const QByteArray* solution);
+    void read(const ByteSpan* solution);
     void install(ModelClass* model);
 
     TextCursor cursor;
@@ -362,7 +369,7 @@ private:
     void readElementZone(const ZoneHeader& h, const QString& keys);
     void readOrderedZone(const ZoneHeader& h, const QString& keys);
     void readElements(Mesh& mesh, int kind, int nodesPer, int count);
-    bool readSolution(const QByteArray& bytes);
+    bool readSolution(ByteSpan bytes);
     std::string_view nextZoneLine(std::string_view line);
 
     QString title_;
@@ -376,6 +383,9 @@ private:
     int maxOrderedCoordinates_ = 0;
     bool lastBlock_ = false;
     std::vector<int> lastCellCentred_;  // of the last zone read, 1-based among all variables
+    // Per grid: its own coordinate count d and its cell-centred variables.
+    std::vector<int> gridCoordinates_;
+    std::vector<std::vector<int>> gridCells_;
     std::vector<std::string_view> fields_;
 };
 
@@ -384,7 +394,7 @@ std::string_view TecplotReader::nextZoneLine(std::string_view line) {
     return line;
 }
 
-void TecplotReader::read(const QByteArray* solution) {
+void TecplotReader::read(const ByteSpan* solution) {
     // File header: TITLE, FILETYPE and VARIABLES up to the first ZONE line.
     std::string_view line = cursor.nextDataLine();
     std::string buffer;  // holds a header line after the title was cut out of it
@@ -404,7 +414,7 @@ void TecplotReader::read(const QByteArray* solution) {
             std::string_view part = line.substr(at);
             for (;;) {
                 const size_t zone = findKey(part, "ZONE");
-                appendNames(qstr(part.substr(0, zone)), names_);
+                appendNames(part.substr(0, zone), names_);
                 if (zone != npos) break;
                 line = cursor.nextDataLine();
                 part = line;
@@ -434,6 +444,8 @@ void TecplotReader::read(const QByteArray* solution) {
     // The coordinate names go once: three when any finite-element zone was read, else the most
     // coordinates of an ordered zone.
     const int coordinates = std::max(anyElementZone_ ? 3 : 0, maxOrderedCoordinates_);
+    for (size_t k = 0; k < grids_.size(); ++k)
+        takeCoordinateColumns(*grids_[k], gridCoordinates_[k], coordinates, gridCells_[k]);
     names_.erase(names_.begin(), names_.begin() + std::min(coordinates, int(names_.size())));
     std::vector<int> cellPositions;  // 0-based among the function names
     for (int v : lastCellCentred_) cellPositions.push_back(v - 1 - coordinates);
@@ -481,7 +493,7 @@ void TecplotReader::readElements(Mesh& mesh, int kind, int nodesPer, int count) 
         const std::string_view line = cursor.nextDataLine();
         requireFields(splitFields(line, fields_), size_t(nodesPer));
         for (int j = 0; j < nodesPer; ++j) {
-            const long long node = toInt64(withoutComma(fields_[size_t(j)])) - 1;
+            const long long node = oneBasedIndexField(withoutComma(fields_[size_t(j)]));
             checkIndex(node, n, cursor.lineCounter);
             out[size_t(e) * size_t(nodesPer) + size_t(j)] = int(node);
         }
@@ -576,6 +588,32 @@ void TecplotReader::readElementZone(const ZoneHeader& h, const QString& keys) {
     meshes_.push_back(std::move(mesh));
 }
 
+// A grid of fewer sizes than the file's coordinate variables (a flat zone beside a volume zone)
+// still holds a column for each of them: those columns are its remaining coordinates, not its
+// first functions, or every function would sit under the name of the one before it.
+void takeCoordinateColumns(Grid& grid, int own, int coordinates, const std::vector<int>& cells) {
+    size_t vertexColumns = 0, cellColumns = 0;
+    for (int v = own + 1; v <= coordinates; ++v) {
+        if (std::binary_search(cells.begin(), cells.end(), v)) {
+            ++cellColumns;
+            continue;
+        }
+        if (vertexColumns < grid.Functions.size() && v <= 3) {
+            const std::vector<double>& column = grid.Functions[vertexColumns];
+            for (size_t i = 0; i < column.size(); ++i) grid.Vertices[i * 3 + size_t(v - 1)] = column[i];
+        }
+        ++vertexColumns;
+    }
+    vertexColumns = std::min(vertexColumns, grid.Functions.size());
+    cellColumns = std::min(cellColumns, grid.CellFunctions.size());
+    grid.Functions.erase(grid.Functions.begin(), grid.Functions.begin() + long(vertexColumns));
+    grid.FunctionIsMaterial.erase(grid.FunctionIsMaterial.begin(),
+                                  grid.FunctionIsMaterial.begin() + long(vertexColumns));
+    grid.CountOfFunctions = int(grid.Functions.size());
+    grid.CellFunctions.erase(grid.CellFunctions.begin(), grid.CellFunctions.begin() + long(cellColumns));
+    grid.CountOfCellFunctions = int(grid.CellFunctions.size());
+}
+
 // Fills a grid's coordinates (the first `coordinates` variables) and its functions from block
 // data: variable by variable, a value per vertex, or a value per cell for cell-centred ones.
 void readGridBlock(ValueStream& values, Grid& grid, int coordinates, int variables,
@@ -657,13 +695,15 @@ void TecplotReader::readOrderedZone(const ZoneHeader& h, const QString& keys) {
     maxOrderedCoordinates_ = std::max(maxOrderedCoordinates_, d);
     lastBlock_ = !h.point;
     lastCellCentred_ = cells;
+    gridCoordinates_.push_back(d);
+    gridCells_.push_back(cells);
     grids_.push_back(std::move(grid));
 }
 
 // The companion solution file of a grid file written without values: its variables are all
 // functions, its zones fill the grids in order. Returns whether it supplied the names; the
 // cell-centred variables of its last zone are left in lastCellCentred_ (1-based).
-bool TecplotReader::readSolution(const QByteArray& bytes) {
+bool TecplotReader::readSolution(ByteSpan bytes) {
     TextCursor sc(bytes);
     std::string_view line = sc.nextDataLine();
     while (!line.empty() && !hasKey(line, "VARIABLES")) line = sc.nextDataLine();
@@ -675,7 +715,7 @@ bool TecplotReader::readSolution(const QByteArray& bytes) {
     std::string_view part = line.substr(findKey(line, "VARIABLES"));
     for (;;) {
         const size_t zone = findKey(part, "ZONE");
-        appendNames(qstr(part.substr(0, zone)), names);
+        appendNames(part.substr(0, zone), names);
         if (zone != npos) break;
         line = sc.nextDataLine();
         part = line;
@@ -717,6 +757,11 @@ bool TecplotReader::readSolution(const QByteArray& bytes) {
 }  // namespace
 
 int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* solution) {
+    const ByteSpan values = solution ? ByteSpan(*solution) : ByteSpan();
+    return parseTecplot(model, ByteSpan(bytes), solution ? &values : nullptr);
+}
+
+int parseTecplot(ModelClass* model, ByteSpan bytes, const ByteSpan* solution) {
     TecplotReader reader(bytes);
     const int code = guardedRun("Error number:", reader.cursor.lineCounter, [&] { reader.read(solution); });
     if (code == Ok) reader.install(model);
@@ -724,14 +769,16 @@ int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* s
 }
 
 int readTecplot(ModelClass* model, const QString& path, const ViewConfig&) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
     // The companion of run/grid.dat is run/grid_data.dat.
     const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString folder = path.left(slash + 1);
     const QStringList parts = path.mid(slash + 1).split(QLatin1Char('.'));
     const QString companion = folder + parts[0] + QStringLiteral("_data.") + parts.value(1);
-    QByteArray solution;
-    const bool haveSolution = readWholeFile(companion, solution);
-    return parseTecplot(model, bytes, haveSolution ? &solution : nullptr);
+    FileBytes solution;
+    const int solutionOpened = solution.open(companion);
+    if (solutionOpened == NoMemory) return NoMemory;
+    const ByteSpan values = solution.bytes();
+    return parseTecplot(model, file.bytes(), solutionOpened == Ok ? &values : nullptr);
 }

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -12,6 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -41,9 +46,24 @@ TextCursor::TextCursor(const char* data, size_t size) : data_(data), size_(size)
 std::string_view TextCursor::readLine() {
     if (pos_ >= size_) return {};
     const char* start = data_ + pos_;
-    const void* nl = std::memchr(start, '\n', size_ - pos_);
-    size_t len = nl ? size_t(static_cast<const char*>(nl) - start) : size_ - pos_;
-    pos_ += len + (nl ? 1 : 0);
+    // LF, CRLF and a lone CR (old Mac files, or one stray byte) all end a line: a CR kept
+    // inside a line would join two lines into one and shift every record after it.
+    if (lf_ == kUnknown || lf_ < pos_) {
+        const void* found = std::memchr(start, '\n', size_ - pos_);
+        lf_ = found ? size_t(static_cast<const char*>(found) - data_) : size_;
+    }
+    const char* nl = lf_ < size_ ? data_ + lf_ : nullptr;
+    const char* stop = data_ + lf_;
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', size_t(stop - start)));
+    size_t len, consumed;
+    if (cr && !(cr + 1 == nl)) {
+        len = size_t(cr - start);
+        consumed = len + 1;
+    } else {
+        len = size_t(stop - start);
+        consumed = len + (nl ? 1 : 0);
+    }
+    pos_ += consumed;
     ++lineCounter;
     return trimmed(std::string_view(start, len));
 }
@@ -161,13 +181,67 @@ inline bool plainDecimal(std::string_view s, double& out) {
 
 }  // namespace
 
+bool parseInteger(std::string_view field, long long& value) {
+    if (plainInteger(field, value)) return true;
+    if (!numberBody(field)) return false;
+    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return ec == std::errc() && ptr == field.data() + field.size();
+}
+
+namespace {
+
+// The sign of the decimal exponent of a number from_chars found out of range: "1e400" and
+// "1000...0" overflow, "1e-400" and "0.000...01" underflow.
+bool overflows(std::string_view s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    long long magnitude = 0;
+    bool seenDigit = false, point = false;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            point = true;
+        } else if (!seenDigit && s[i] == '0') {
+            if (point) --magnitude;
+        } else {
+            if (!seenDigit && point) --magnitude;
+            if (!seenDigit && !point) magnitude = -1;
+            seenDigit = true;
+            if (!point) ++magnitude;
+        }
+    }
+    long long exponent = 0;
+    if (i < s.size()) {
+        std::string_view e = s.substr(i + 1);
+        if (!e.empty() && e[0] == '+') e.remove_prefix(1);
+        long long v = 0;
+        auto [ptr, ec] = std::from_chars(e.data(), e.data() + e.size(), v);
+        exponent = ec == std::errc::result_out_of_range ? (e[0] == '-' ? LLONG_MIN / 2 : LLONG_MAX / 2) : v;
+    }
+    return magnitude + exponent > 0;
+}
+
+}  // namespace
+
+bool parseReal(std::string_view field, double& value) {
+    if (plainDecimal(field, value)) return true;
+    if (!numberBody(field)) return false;
+    double v = 0;
+    auto [ptr, ec] =
+        std::from_chars(field.data(), field.data() + field.size(), v, std::chars_format::general);
+    if (ptr != field.data() + field.size()) return false;
+    if (ec == std::errc::result_out_of_range) {
+        const double sign = field[0] == '-' ? -1.0 : 1.0;
+        v = overflows(field) ? sign * HUGE_VAL : sign * 0.0;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
 long long toInt64(std::string_view field) {
     long long value = 0;
-    if (plainInteger(field, value)) return value;
-    if (!numberBody(field)) return 0;
-    auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
-    return value;
+    return parseInteger(field, value) ? value : 0;
 }
 
 int toInt(std::string_view field) {
@@ -177,17 +251,34 @@ int toInt(std::string_view field) {
 
 double toDouble(std::string_view field) {
     double value = 0;
-    if (plainDecimal(field, value)) return value;
-    if (!numberBody(field)) return 0;
-    auto [ptr, ec] =
-        std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
-    if (ec != std::errc() || ptr != field.data() + field.size()) return 0;
-    return value;
+    return parseReal(field, value) ? value : 0;
 }
 
 long long toTruncated(std::string_view field) {
     double v = toDouble(field);
     if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18) return 0;
+    return static_cast<long long>(v);
+}
+
+long long countField(std::string_view field) {
+    long long value = 0;
+    if (!parseInteger(field, value)) {
+        qDebug() << "not an integer:"
+                 << QString::fromLatin1(field.data(), int(std::min<size_t>(field.size(), 64)));
+        throw errors(UnknownError);
+    }
+    return value;
+}
+
+long long oneBasedIndexField(std::string_view field) {
+    const long long value = countField(field);
+    if (value < 1) throw errors(UnknownError);
+    return value - 1;
+}
+
+long long truncatedIndexField(std::string_view field) {
+    double v = 0;
+    if (!parseReal(field, v) || !(v > -9.2e18 && v < 9.2e18)) throw errors(UnknownError);
     return static_cast<long long>(v);
 }
 
@@ -218,6 +309,118 @@ bool readWholeFile(const QString& path, QByteArray& out) {
     if (!file.open(QIODevice::ReadOnly)) return false;
     out = file.readAll();
     return true;
+}
+
+namespace {
+
+bool localeIsUtf8() {
+    const QTextCodec* codec = QTextCodec::codecForLocale();
+    return codec && codec->mibEnum() == 106;
+}
+
+// Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and values
+// above U+10FFFF are not valid).
+int utf8Length(const QByteArray& s, int i, uint& code) {
+    const uchar c = uchar(s[i]);
+    int n;
+    uint min;
+    if (c < 0x80) {
+        code = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        n = 2, min = 0x80, code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3, min = 0x800, code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4, min = 0x10000, code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (int k = 1; k < n; ++k) {
+        const uchar t = uchar(s[i + k]);
+        if ((t & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (t & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+QString decodeFileName(const QByteArray& native) {
+    if (!localeIsUtf8()) return QFile::decodeName(native);
+    QString out;
+    out.reserve(native.size());
+    for (int i = 0; i < native.size();) {
+        uint code = 0;
+        const int n = utf8Length(native, i, code);
+        if (n == 0) {
+            out += QChar(ushort(0xDC00 + uchar(native[i])));
+            ++i;
+        } else {
+            out += QString::fromUcs4(&code, 1);
+            i += n;
+        }
+    }
+    return out;
+}
+
+QByteArray encodeFileName(const QString& path) {
+    if (!localeIsUtf8()) return QFile::encodeName(path);
+    QByteArray out;
+    out.reserve(path.size());
+    for (int i = 0; i < path.size(); ++i) {
+        const ushort u = path[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            out += path.mid(i, 2).toUtf8();
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += char(u - 0xDC00);
+        } else {
+            out += QString(path[i]).toUtf8();
+        }
+    }
+    return out;
+}
+
+int FileBytes::open(const QString& path) {
+    bool opened = false;
+#ifdef Q_OS_UNIX
+    // QFile would spell an escaped byte as '?': open such a name by its bytes.
+    const QByteArray native = encodeFileName(path);
+    if (native != QFile::encodeName(path)) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return OpenError;
+        opened = file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (!opened) {
+            ::close(fd);
+            return OpenError;
+        }
+    }
+#endif
+    if (!opened) {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::ReadOnly)) return OpenError;
+    }
+    const qint64 size = file_.size();
+    if (size > 0 && !file_.isSequential()) {
+        if (uchar* map = file_.map(0, size)) {
+            bytes_ = ByteSpan(reinterpret_cast<const char*>(map), size_t(size));
+            return Ok;
+        }
+        qDebug() << "FileBytes: cannot map" << path << file_.errorString();
+    }
+    // Pipes and files the system will not map (size 0 as in /proc) are read instead.
+    if (size >= qint64(INT_MAX)) return NoMemory;
+    try {
+        buffer_ = file_.readAll();
+    } catch (const std::bad_alloc&) {
+        return NoMemory;
+    }
+    if (!file_.isSequential() && buffer_.size() < size) return NoMemory;
+    bytes_ = ByteSpan(buffer_);
+    return Ok;
 }
 
 QString fileNamePart(const QString& path) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/formats.h"
 #include "formats/loadresult.h"
 
 // Walks a whole file line by line. Lines are trimmed at both ends; every physical line read
@@ -17,7 +19,7 @@
 class TextCursor {
 public:
     TextCursor(const char* data, size_t size);
-    explicit TextCursor(const QByteArray& bytes) : TextCursor(bytes.constData(), size_t(bytes.size())) {}
+    explicit TextCursor(ByteSpan bytes) : TextCursor(bytes.data, bytes.size) {}
 
     // One physical line, trimmed (may be empty).
     std::string_view readLine();
@@ -30,7 +32,10 @@ public:
     size_t remaining() const { return size_ - pos_; }
     size_t position() const { return pos_; }
     const char* data() const { return data_; }
-    void seek(size_t pos) { pos_ = pos < size_ ? pos : size_; }
+    void seek(size_t pos) {
+        pos_ = pos < size_ ? pos : size_;
+        lf_ = kUnknown;
+    }
 
     int lineCounter = 0;
 
@@ -38,6 +43,10 @@ private:
     const char* data_;
     size_t size_;
     size_t pos_ = 0;
+    // Where the next LF is, kept between lines: a file that ends its lines with CR alone has
+    // none, and searching the rest of the file for one on every line would be quadratic.
+    static constexpr size_t kUnknown = ~size_t(0);
+    size_t lf_ = kUnknown;
 };
 
 std::string_view trimmed(std::string_view s);
@@ -56,12 +65,26 @@ inline std::string_view takeField(const char*& p, const char* end) {
     return std::string_view(start, size_t(p - start));
 }
 
-// Base-10 integer and C-locale real of a whole field; anything that is not a number reads 0.
+// Base-10 integer and C-locale real of a whole field; false when the field is not a number.
+// A real beyond the double range is +-infinity (below it, +-0), not a failure.
+bool parseInteger(std::string_view field, long long& value);
+bool parseReal(std::string_view field, double& value);
+// The same, where anything that is not a number reads 0.
 int toInt(std::string_view field);
 long long toInt64(std::string_view field);
 double toDouble(std::string_view field);
 // Real truncated toward zero, for indices written as reals; 0 when not finite or too large.
 long long toTruncated(std::string_view field);
+
+// Counts and indices must be real integers: a damaged one would otherwise read 0 and turn into
+// an empty model or vertex 0. These fail with code 1 when the field is not a base-10 integer
+// in the 64-bit range.
+long long countField(std::string_view field);
+// A 1-based index of the file, made 0-based; below 1 fails with code 1 as well.
+long long oneBasedIndexField(std::string_view field);
+// An index written as a real, truncated toward zero; not a number, not finite or beyond the
+// 64-bit range fails with code 1.
+long long truncatedIndexField(std::string_view field);
 
 // A count read from a file. Negative: code 1. count * valuesPer must fit in int and must not
 // exceed what `bytesLeft` can hold at `bytesPerValue` bytes a value: code 6. Nothing is
@@ -78,6 +101,31 @@ inline void requireFields(size_t have, size_t need) {
 
 // Reads a whole file; false when it cannot be opened.
 bool readWholeFile(const QString& path, QByteArray& out);
+
+// File names as the system spells them, bytes and all. Qt decodes a name that is not valid
+// UTF-8 with replacement characters, which no longer name the file; here each such byte
+// becomes a lone surrogate U+DC80..U+DCFF and goes back to the same byte. Valid names decode
+// as QFile::decodeName does; locales other than UTF-8 use QFile's own conversion.
+QString decodeFileName(const QByteArray& native);
+QByteArray encodeFileName(const QString& path);
+
+// The bytes of a file for a reader, of any size: the file is mapped where the system allows
+// it (QFile::readAll returns nothing from 2 GiB on), else read. Lives as long as the read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    // Ok; OpenError when the file cannot be opened; NoMemory when it can be neither mapped
+    // nor held in memory. The path may hold names made by decodeFileName.
+    int open(const QString& path);
+    ByteSpan bytes() const { return bytes_; }
+
+private:
+    QFile file_;
+    QByteArray buffer_;
+    ByteSpan bytes_;
+};
 
 // Output and companion names: cut the file-name part (after the last '/' or '\') at its
 // first '.', then append `ext`. The folder part is never cut.

@@ -33,6 +33,13 @@ inline bool isKeyword(const std::vector<std::string_view>& f, std::string_view w
     return !f.empty() && equalsNoCase(f[0], word);
 }
 
+// A count, size or index that must be an integer within int: anything else fails with code 1.
+inline int intField(std::string_view f) {
+    const long long v = countField(f);
+    if (v < INT_MIN || v > INT_MAX) throw errors(UnknownError);
+    return int(v);
+}
+
 // Values that may run across lines in any layout: the fields of the following lines, one after
 // the other. Whatever is left on the line of the last value taken is ignored.
 class ValueStream {
@@ -57,10 +64,10 @@ public:
     int nextInt() {
         std::string_view f;
         if (!next(f)) throw errors(UnexpectedEnd);
-        // Plain integers take the short way; anything else reads as toInt does.
+        // Plain integers take the short way; anything else must still be an integer.
         int value = 0;
         auto [ptr, ec] = std::from_chars(f.data(), f.data() + f.size(), value);
-        return ec == std::errc() && ptr == f.data() + f.size() ? value : toInt(f);
+        return ec == std::errc() && ptr == f.data() + f.size() ? value : intField(f);
     }
     bool skip(long long count) {
         std::string_view f;
@@ -229,7 +236,7 @@ void VtkReader::readHeader() {
 void VtkReader::setDimensions() {
     requireFields(fields.size(), 4);
     for (int a = 0; a < 3; ++a) {
-        sizes[a] = toInt(fields[size_t(a) + 1]);
+        sizes[a] = intField(fields[size_t(a) + 1]);
         if (sizes[a] <= 0) throw errors(UnknownError);
     }
     haveDimensions = true;
@@ -288,7 +295,7 @@ void VtkReader::readPoints() {
         if (isKeyword(fields, "POINTS")) break;
     }
     requireFields(fields.size(), 2);
-    const long long n = toInt64(fields[1]);
+    const long long n = countField(fields[1]);
     if (n == 0) throw errors(NoPoints);
     vertexCount = checkCount(n, 3, room());
     if (dataset == Dataset::Structured &&
@@ -306,7 +313,7 @@ void VtkReader::rejectInStructured(const char* message) {
 void VtkReader::readCells() {
     rejectInStructured("CELLS in structured class");
     requireFields(fields.size(), 2);
-    const int n = checkCount(toInt64(fields[1]), 1, room());
+    const int n = checkCount(countField(fields[1]), 1, room());
     // The declared size is only a hint: the cells themselves say how many indices follow.
     const long long declared = fields.size() > 2 ? (long long)toInt(fields[2]) - n : 0;
     // The newer layout gives the cells as an offsets array and a connectivity array.
@@ -348,7 +355,7 @@ void VtkReader::readConnectivityArrays(int cells, int offsetCount) {
     for (int i = 0; i < offsetCount; ++i) {
         std::string_view f;
         if (!offsets.next(f)) throw errors(UnexpectedEnd);
-        const long long offset = toInt64(f);
+        const long long offset = countField(f);
         // Offsets start at 0 and never fall; anything else describes no cells.
         if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX) throw errors(UnknownError);
         if (i > 0) cellSizes[size_t(i) - 1] = int(offset - previous);
@@ -370,7 +377,7 @@ void VtkReader::readConnectivityArrays(int cells, int offsetCount) {
 void VtkReader::readCellTypes() {
     rejectInStructured("CELL_TYPES in structured class");
     requireFields(fields.size(), 2);
-    const int n = checkCount(toInt64(fields[1]), 1, room());
+    const int n = checkCount(countField(fields[1]), 1, room());
     if (n != cellCount) qDebug() << "ahtung! ne shoditso!";
     cellTypes.assign(size_t(n), 0);
     ValueStream values(cur);
@@ -390,7 +397,7 @@ void VtkReader::readCellTypes() {
 void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
     if (otherType != kStripType) rejectInStructured("POLYGONS in structured class");
     requireFields(fields.size(), 2);
-    const int n = checkCount(toInt64(fields[1]), 1, room());
+    const int n = checkCount(countField(fields[1]), 1, room());
     ValueStream values(cur);
     for (int c = 0; c < n; ++c) {
         const int m = values.nextInt();
@@ -444,14 +451,14 @@ void VtkReader::readCellArray(const QString& name) {
 }
 
 void VtkReader::readField() {
-    const int arrays = fields.size() > 2 ? toInt(fields[2]) : 1;
+    const int arrays = fields.size() > 2 ? intField(fields[2]) : 1;
     for (int a = 0; a < arrays; ++a) {
         const std::string_view line = cur.nextLine();
         if (line.empty()) return;
         std::vector<std::string_view> f;
         requireFields(splitFields(line, f), 3);
-        const long long components = toInt64(f[1]);
-        const long long tuples = toInt64(f[2]);
+        const long long components = countField(f[1]);
+        const long long tuples = countField(f[2]);
         const long long values = checkedProduct(components, tuples);
         const bool titled = containsNoCase(f[0], "FIELD") || containsNoCase(f[0], "LOOKUP_TABLE");
         auto nameAt = [&](bool second) {
@@ -476,7 +483,7 @@ void VtkReader::readPointScalars() {
     // SCALARS name... type [components]; a name may hold spaces.
     const std::string_view last = fields.back();
     const bool hasComponents = fields.size() > 3 && !last.empty() && last[0] >= '0' && last[0] <= '9';
-    const int components = hasComponents ? toInt(last) : 1;
+    const int components = hasComponents ? intField(last) : 1;
     const size_t typeField = fields.size() - (hasComponents ? 2 : 1);
     QString name;
     for (size_t i = 1; i < typeField; ++i)
@@ -493,7 +500,7 @@ void VtkReader::readPointScalars() {
 
 void VtkReader::readCellScalars() {
     requireFields(fields.size(), 3);
-    const int components = fields.size() > 3 ? toInt(fields[3]) : 1;
+    const int components = fields.size() > 3 ? intField(fields[3]) : 1;
     const std::string_view n = containsNoCase(fields[0], "SCALARS") ? fields[1] : fields[0];
     const QString name = QString::fromUtf8(n.data(), int(n.size()));
     skipLookupTable();
@@ -515,7 +522,7 @@ void VtkReader::readSection(std::string_view line) {
         readField();
     } else if (isKeyword(fields, "POINT_DATA")) {
         requireFields(fields.size(), 2);
-        pointActive = toInt64(fields[1]) == vertexCount;
+        pointActive = countField(fields[1]) == vertexCount;
         cellActive = false;
         section = Section::Point;
     } else if (isKeyword(fields, "SCALARS") && pointActive) {
@@ -524,7 +531,7 @@ void VtkReader::readSection(std::string_view line) {
         readPolygons(5, 9, 7);
     } else if (isKeyword(fields, "CELL_DATA")) {
         requireFields(fields.size(), 2);
-        cellActive = toInt64(fields[1]) == cellCount;
+        cellActive = countField(fields[1]) == cellCount;
         pointActive = false;
         section = Section::Cell;
     } else if (isKeyword(fields, "SCALARS") && cellActive) {
@@ -664,6 +671,10 @@ void VtkReader::run(ModelClass* model) {
 }  // namespace
 
 int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& config) {
+    return parseVTK(model, ByteSpan(bytes), config);
+}
+
+int parseVTK(ModelClass* model, ByteSpan bytes, const ViewConfig& config) {
     TextCursor cursor(bytes);
     return guardedRun("Error number: ", cursor.lineCounter, [&] {
         VtkReader reader(cursor, config);
@@ -672,7 +683,7 @@ int parseVTK(ModelClass* model, const QByteArray& bytes, const ViewConfig& confi
 }
 
 int readVTK(ModelClass* model, const QString& path, const ViewConfig& config) {
-    QByteArray bytes;
-    if (!readWholeFile(path, bytes)) return OpenError;
-    return parseVTK(model, bytes, config);
+    FileBytes file;
+    if (const int opened = file.open(path)) return opened;
+    return parseVTK(model, file.bytes(), config);
 }

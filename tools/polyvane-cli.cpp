@@ -168,7 +168,7 @@ int run(int argc, char** argv) {
                 std::fputs(kUsage, stdout);
                 return 0;
             }
-            args.append(QString::fromLocal8Bit(argv[i]));
+            args.append(decodeFileName(argv[i]));
         }
         return std::strcmp(command, "cut") == 0 ? runCut(args) : runIsosurface(args);
     }
@@ -195,7 +195,7 @@ int run(int argc, char** argv) {
         } else if (!optionsDone && isOption(arg)) {
             return usageError("unknown option");
         } else {
-            paths.append(QString::fromLocal8Bit(arg));
+            paths.append(decodeFileName(arg));
         }
     }
     if (isInfo) {

@@ -39,6 +39,26 @@ private slots:
         QCOMPARE(r.err, QString());
     }
 
+    // A path of bytes that are not UTF-8, as a shell passes it.
+    void nonUtf8Argument() {
+        QTemporaryDir dir;
+        QVERIFY(!testutil::writeFile(dir, "x", kScalarSquare).isEmpty());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(env);
+        // The shell renames x to a name with the bytes FF and E9, then runs the tool on it.
+        p.start(
+            "/bin/sh",
+            {"-c", "f=$(printf '%s/\\377\\351.off' \"$1\") && mv \"$1/x\" \"$f\" && exec \"$0\" info \"$f\"",
+             QStringLiteral(POLYVANE_CLI), dir.path()});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
+        QVERIFY(p.readAllStandardOutput().contains("Count of 3 -gons = 2\n"));
+    }
+
     // A failing file is reported on stderr, the others still print; any failure gives 1.
     void infoFailures() {
         QTemporaryDir dir;

@@ -1,5 +1,10 @@
 // Choosing a reader by extension and a writer by save filter, and what loading does to the
 // model around the reader.
+#include <fcntl.h>
+
+#include <QStorageInfo>
+
+#include "formats/textio.h"
 #include "testutil.h"
 
 class DispatchTest : public QObject {
@@ -124,6 +129,52 @@ private slots:
         QCOMPARE(QString(findWriterByExtension("out.dat")->tag), QString("DAT"));
         QVERIFY(!findWriterByExtension("out.tec"));
         QVERIFY(!findWriterByExtension("out.txt"));
+    }
+
+    // Files from 2 GiB on are mapped, not read into a QByteArray (which returns nothing there):
+    // a sparse 3 GiB file whose model sits in its first bytes loads, and the whole size is seen.
+    void fileOf3GiB() {
+        QTemporaryDir dir;
+        const qint64 size = 3LL << 30;
+        if (QStorageInfo(dir.path()).bytesAvailable() < 2 * size) QSKIP("not enough room for a 3 GiB file");
+        const QString path =
+            testutil::writeFile(dir, "big.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+        QFile file(path);
+        QVERIFY(file.resize(size));  // sparse: the rest reads as zero bytes
+        FileBytes bytes;
+        QCOMPARE(bytes.open(path), 0);
+        QCOMPARE(bytes.bytes().size, size_t(size));
+        QCOMPARE(QByteArray(bytes.bytes().data, 4), QByteArray("OFF\n"));
+        ModelClass model;
+        QCOMPARE(loadModelFile(&model, path, ViewConfig()), 0);
+        QCOMPARE(model.meshes.size(), 1);
+        QCOMPARE(model.meshes[0]->CountOfPrimitives[3], 1);
+
+        FileBytes missing;
+        QCOMPARE(missing.open(dir.filePath("none.off")), 2);
+    }
+
+    // A file name that is not valid UTF-8 still names its file, companion included.
+    void nonUtf8FileName() {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        auto create = [&](const QByteArray& name, const QByteArray& text) {
+            QFile f;
+            const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(f.write(text), qint64(text.size()));
+        };
+        create("m\xff\xe9.mesh",
+               "MeshVersionFormatted 1\nDimension 3\nVertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\n"
+               "Triangles\n1\n1 2 3 0\nEnd\n");
+        create("m\xff\xe9.bb", "3 1 3 2\n1 2 3\n");
+        ModelClass model;
+        QCOMPARE(loadModelFile(&model, decodeFileName(folder + "m\xff\xe9.mesh"), ViewConfig()), 0);
+        QCOMPARE(model.meshes[0]->CountOfPrimitives[3], 1);
+        QCOMPARE(model.meshes[0]->CountOfFunctions, 1);  // from the companion
+        ModelClass missing;
+        QCOMPARE(loadModelFile(&missing, decodeFileName(folder + "m\xfe.off"), ViewConfig()), 2);
     }
 
     void saveWithoutMatchingTag() {

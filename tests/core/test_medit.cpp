@@ -109,6 +109,23 @@ private slots:
             << kHead + "Vertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\nTriangles\n1\n0 1 2 0\nEnd\n"
             << none << 1 << 0 << ""
             << "";
+        // Counts and vertex numbers must be integers in range, never 0 by default.
+        QTest::newRow("vertex count nan") << kHead + "Vertices\nnan\n0 0 0 0\nEnd\n"
+                                          << none << 1 << 0 << ""
+                                          << "";
+        QTest::newRow("element count 2^63")
+            << kHead + "Vertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\nTriangles\n9223372036854775808\nEnd\n"
+            << none << 1 << 0 << ""
+            << "";
+        QTest::newRow("vertex number x")
+            << kHead + "Vertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\nTriangles\n1\n1 x 3 0\nEnd\n"
+            << none << 1 << 0 << ""
+            << "";
+        QTest::newRow("vertex number int64 min")
+            << kHead +
+                   "Vertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\nTriangles\n1\n1 -9223372036854775808 3 0\nEnd\n"
+            << none << 1 << 0 << ""
+            << "";
         QTest::newRow("vertex number above the count")
             << kHead + "Vertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\nTriangles\n1\n1 2 4 0\nEnd\n"
             << none << 1 << 0 << ""

@@ -78,7 +78,20 @@ private slots:
         QTest::newRow("face count beyond file")
             << QByteArray("OFF\n1 2000000000\n0 0 0\n3 0 0 0\n") << 6 << 0 << QString("") << QList<int>{};
         QTest::newRow("count beyond 64 bits")
-            << QByteArray("OFF\n99999999999999999999 0\n0 0 0\n") << 7 << 0 << QString("") << QList<int>{};
+            << QByteArray("OFF\n99999999999999999999 0\n0 0 0\n") << 1 << 0 << QString("") << QList<int>{};
+        // Counts and indices that are not integers in range fail instead of reading as 0.
+        QTest::newRow("face count 2^63")
+            << "OFF\n4 9223372036854775808\n" + sq << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("face count nan") << "OFF\n4 nan\n" + sq << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("vertex count 1e300") << "OFF\n1e300 0\n" + sq << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("index nan") << "OFF\n4 1 0\n" + sq + "3 nan 1 2\n"
+                                   << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("index x") << "OFF\n4 1 0\n" + sq + "3 0 x 2\n"
+                                 << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("index inf") << "OFF\n4 1 0\n" + sq + "3 0 1 inf\n"
+                                   << 1 << 0 << QString("") << QList<int>{};
+        QTest::newRow("face size x") << "OFF\n4 1 0\n" + sq + "x 0 1 2\n"
+                                     << 1 << 0 << QString("") << QList<int>{};
         QTest::newRow("two coordinates")
             << QByteArray("OFF\n4 0\n0 0\n1 0 0\n1 1 0\n0 1 0\n") << 6 << 0 << QString("") << QList<int>{};
         QTest::newRow("vertices cut short")

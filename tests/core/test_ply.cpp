@@ -71,6 +71,14 @@ private slots:
         row("vertex line of 2 fields", kHeader + "element vertex 1\nend_header\n0 0\n", 6);
         row("face lines missing", kHeader + square + "3 0 1 2\n", 6);
         row("face line short", kHeader + square + "3 0 1 2\n4 0 1 2\n", 6);
+        // Counts and indices must be integers in range, never 0 by default.
+        row("vertex count nan", kHeader + "element vertex nan\nend_header\n0 0 0\n", 1);
+        row("face count 2^63",
+            kHeader + QByteArray(square).replace("element face 2", "element face 9223372036854775808") +
+                "3 0 1 2\n",
+            1);
+        row("face size x", kHeader + square + "x 0 1 2\n3 0 1 2\n", 1);
+        row("index nan", kHeader + square + "3 nan 1 2\n3 0 1 2\n", 1);
         // The field count is checked before any index of the line.
         row("face line short, an index out of range", kHeader + square + "3 0 1 2\n4 0 9 2\n", 6);
         row("other element's lines missing",

@@ -42,6 +42,9 @@ private slots:
 
         QTest::newRow("unknown id") << kCubeVertices << QByteArray("1 1 2 3 4 5 6 7 9\n") << 1 << 0 << "";
         QTest::newRow("id 0") << kCubeVertices << QByteArray("1 0 2 3 4 5 6 7 8\n") << 1 << 0 << "";
+        // With a vertex of id 0, an id that is no number must not become that vertex.
+        QTest::newRow("id x beside a vertex 0")
+            << "0 0 0 0\n" + kCubeVertices.mid(8) << QByteArray("1 x 2 3 4 5 6 7 8\n") << 1 << 0 << "";
         QTest::newRow("cell of 7 vertices")
             << kCubeVertices << QByteArray("1 1 2 3 4 5 6 7\n") << 6 << 0 << "";
         QTest::newRow("empty vertex file")

@@ -53,11 +53,34 @@ private slots:
                    "SOLID x\r\nFACET NORMAL 0 0 1\r\n\r\nOUTER LOOP\r\n\tVERTEX\t0 0 0\r\nvertex 1 0 0\r\n"
                    "vertex 0 1 0\r\nENDLOOP\r\nENDFACET\r\nENDSOLID x\r\n")
             << 0 << 1 << " x";
-        QTest::newRow("text, frame lines in any order or missing")
+        QTest::newRow("text, loop lines missing")
+            << QByteArray("solid s\nfacet\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendfacet\n") << 0 << 1
+            << " s";
+        // Only facet ... endfacet makes a facet: corners are never paired across facets.
+        QTest::newRow("text, vertices outside facets")
             << QByteArray(
                    "solid s\nvertex 0 0 0\nvertex 1 0 0\nendfacet\nvertex 0 1 0\nouter loop\n"
                    "vertex 2 0 0\nvertex 3 0 0\nvertex 4 0 0\n")
-            << 0 << 2 << " s";
+            << 6 << 0 << "";
+        QTest::newRow("text, facet of two vertices")
+            << "solid s\n" + facet("0 0 0", "1 0 0", "0 1 0").replace("      vertex 0 1 0\n", "") +
+                   facet("1 0 0", "1 1 0", "0 1 0")
+            << 6 << 0 << "";
+        QTest::newRow("text, facet of four vertices")
+            << "solid s\n" + facet("0 0 0", "1 0 0", "0 1 0\n      vertex 2 2 2") << 6 << 0 << "";
+        QTest::newRow("text, endfacet missing")
+            << "solid s\n" + facet("0 0 0", "1 0 0", "0 1 0").replace("  endfacet\n", "") +
+                   facet("1 0 0", "1 1 0", "0 1 0")
+            << 6 << 0 << "";
+        QTest::newRow("text, vertex between facets")
+            << "solid s\n" + facet("0 0 0", "1 0 0", "0 1 0") + "vertex 5 5 5\n" + twoFacets << 6 << 0 << "";
+        // Line ends: a lone CR ends a line like LF and CRLF, also mixed in one file.
+        QTest::newRow("text, CR line ends")
+            << QByteArray("solid c\n" + twoFacets + "endsolid c\n").replace('\n', '\r') << 0 << 2 << " c";
+        QTest::newRow("text, one lone CR")
+            << "solid c\n" + QByteArray(twoFacets).replace("vertex 1 0 0\n      vertex 0 1 0",
+                                                           "vertex 1 0 0\r      vertex 0 1 0")
+            << 0 << 2 << " c";
         QTest::newRow("text stops at endsolid")
             << "solid a\n" + facet("0 0 0", "1 0 0", "0 1 0") + "endsolid a\nsolid b\n" +
                    facet("0 0 0", "1 0 0", "0 1 0")
@@ -67,9 +90,12 @@ private slots:
             << 0 << 2 << " t";
         QTest::newRow("text without facets") << QByteArray("solid empty\nendsolid empty\n") << 7 << 0 << "";
         QTest::newRow("text, only two vertices")
-            << QByteArray("solid e\nvertex 0 0 0\nvertex 1 0 0\n") << 7 << 0 << "";
+            << QByteArray("solid e\nfacet\nvertex 0 0 0\nvertex 1 0 0\n") << 7 << 0 << "";
         QTest::newRow("text vertex line of 3 fields")
             << QByteArray("solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0\n") << 6 << 0 << "";
+        QTest::newRow("text, endsolid inside a facet")
+            << QByteArray("solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendsolid v\n") << 6 << 0
+            << "";
 
         QTest::newRow("binary") << binary("made by a tool", 2, kTwoFacets) << 0 << 2 << "";
         QTest::newRow("binary with a solid header and the exact size")
@@ -110,6 +136,20 @@ private slots:
         ModelClass text;
         QCOMPARE(parseSTL(&text, "solid s\n" + facet("1.5 -2e1 3", "4 5 6", "7 8 .25") + "endsolid\n"), 0);
         QCOMPARE(text.meshes[0]->Vertices, (std::vector<double>{1.5, -20, 3, 4, 5, 6, 7, 8, 0.25}));
+
+        // Every facet of a file with LF, CRLF and lone-CR ends, each with its own corners.
+        QByteArray mixed = "solid m\r\n";
+        std::vector<double> expected;
+        const char* ends[] = {"\n", "\r\n", "\r"};
+        for (int f = 0; f < 12; ++f) {
+            QByteArray one = facet(QByteArray::number(f) + " 0 0", QByteArray::number(f) + " 1 0",
+                                   QByteArray::number(f) + " 0 1");
+            mixed += one.replace("\n", ends[f % 3]);
+            expected.insert(expected.end(), {double(f), 0, 0, double(f), 1, 0, double(f), 0, 1});
+        }
+        ModelClass mixedModel;
+        QCOMPARE(parseSTL(&mixedModel, mixed + "endsolid m\r"), 0);
+        QCOMPARE(mixedModel.meshes[0]->Vertices, expected);
 
         const std::vector<float> corners = {0.1f, -2.5f, 3e7f, 4, 5, 6, 7, 8, 9};
         ModelClass bin;

@@ -196,7 +196,20 @@ private slots:
                    "VARIABLES = \"X\" \"Y\" \"Z\" \"P\"\nZONE T=\"flat\", I=2, J=2, F=POINT\n"
                    "0 0 5 1\n1 0 5 1\n0 1 5 1\n1 1 5 1\n"
                    "ZONE T=\"tri\", N=3, E=1, F=FEPOINT, ET=TRIANGLE\n0 0 0 9\n1 0 0 9\n0 1 0 9\n1 2 3\n")
-            << 0 << "title=; M#1 \"tri\" n=3 3:1 f=1 cf=0; G#0 \"flat\" 2x2x1 f=2 cf=0; vars=P|";
+            << 0 << "title=; M#1 \"tri\" n=3 3:1 f=1 cf=0; G#0 \"flat\" 2x2x1 f=1 cf=0; vars=P|";
+        // Quoted names are kept whole, "=" and keywords included, so every column keeps its name.
+        QTest::newRow("names holding = and VARIABLES")
+            << QByteArray(
+                   "VARIABLES = \"X\", \"Y\", \"Z\", \"rho=p/RT\", \"VARIABLES seen\",\"P\"\n"
+                   "ZONE I=2, J=1, K=1, F=POINT\n0 0 0 1 2 3\n1 0 0 4 5 6\n")
+            << 0 << "title=; G#0 \"\" 2x1x1 f=3 cf=0; vars=rho=p/RT,VARIABLES seen,P|";
+        // However the first value is spelt, its line is data, not a line of the zone header.
+        QTest::newRow("first data line with a D exponent")
+            << QByteArray(kPointGrid).replace("0 0 0 1\n", "0.0D+00 0 0 1\n") << 0
+            << "title=Wing; G#0 \"block\" 3x2x1 f=1 cf=0; vars=P|";
+        QTest::newRow("first data line starting with a point")
+            << QByteArray(kPointGrid).replace("0 0 0 1\n", ".0 0 0 1\n") << 0
+            << "title=Wing; G#0 \"block\" 3x2x1 f=1 cf=0; vars=P|";
 
         QTest::newRow("empty file") << QByteArray() << 7 << "";
         QTest::newRow("no zone") << kXYZ << 7 << "";
@@ -222,6 +235,19 @@ private slots:
         QTest::newRow("no element count") << QByteArray(kTriangles).replace(" ELEMENTS=2,", "") << 1 << "";
         QTest::newRow("negative node count")
             << QByteArray(kTriangles).replace("NODES=4", "NODES=-4") << 1 << "";
+        // Counts and node numbers must be integers in range, not read as 0.
+        QTest::newRow("size nan") << kXYZ + "ZONE I=nan, J=1, K=1, F=POINT\n0 0 0\n" << 1 << "";
+        QTest::newRow("size 2^63") << kXYZ + "ZONE I=9223372036854775808, F=POINT\n0 0 0\n" << 1 << "";
+        QTest::newRow("node count 1e300")
+            << QByteArray(kTriangles).replace("NODES=4", "NODES=1e300") << 1 << "";
+        QTest::newRow("element count x")
+            << QByteArray(kTriangles).replace("ELEMENTS=2", "ELEMENTS=x") << 1 << "";
+        QTest::newRow("element count 2^63")
+            << QByteArray(kTriangles).replace("ELEMENTS=2", "ELEMENTS=9223372036854775808") << 1 << "";
+        QTest::newRow("node number nan") << QByteArray(kTriangles).replace("1 3 4", "nan 3 4") << 1 << "";
+        QTest::newRow("node number 1.0") << QByteArray(kTriangles).replace("1 3 4", "1.0 3 4") << 1 << "";
+        QTest::newRow("node number int64 min")
+            << QByteArray(kTriangles).replace("1 3 4", "-9223372036854775808 3 4") << 1 << "";
         QTest::newRow("element count beyond the file")
             << QByteArray(kTriangles).replace("ELEMENTS=2", "ELEMENTS=2000000") << 6 << "";
     }
@@ -263,6 +289,49 @@ private slots:
                  0);
         QCOMPARE(flatBlock.meshes[0]->Vertices, (std::vector<double>{0, 2, 0, 1, 3, 0, 0, 4, 0}));
         QCOMPARE(flatBlock.meshes[0]->Primitives[3], (std::vector<int>{2, 1, 0}));
+
+        // Fortran exponents in every column, the first line too; a number beyond the double range
+        // is infinite, not 0.
+        ModelClass fortran;
+        QCOMPARE(parseTecplot(&fortran,
+                              "VARIABLES = \"X\" \"Y\" \"Z\" \"P\"\nZONE I=2, J=1, K=1, F=POINT\n"
+                              "1.5D+00 -2.5d-1 1D2 3.0D0\n0 0 1e400 -7.5E+00\n",
+                              nullptr),
+                 0);
+        QCOMPARE(fortran.grids[0]->Vertices, (std::vector<double>{1.5, -0.25, 100, 0, 0, qInf()}));
+        QCOMPARE(fortran.grids[0]->Functions, (std::vector<std::vector<double>>{{3, -7.5}}));
+        ModelClass fortranBlock;
+        QCOMPARE(parseTecplot(&fortranBlock,
+                              "VARIABLES = \"X\" \"Y\" \"P\"\nZONE I=2, J=1, DATAPACKING=BLOCK\n"
+                              "1.0D+00 2.0D+00\n0 0\n5.0D-01 6D0\n",
+                              nullptr),
+                 0);
+        QCOMPARE(fortranBlock.grids[0]->Vertices, (std::vector<double>{1, 0, 0, 2, 0, 0}));
+        QCOMPARE(fortranBlock.grids[0]->Functions, (std::vector<std::vector<double>>{{0.5, 6}}));
+
+        // A flat grid beside a volume zone: its Z column is its z, P stays P.
+        ModelClass mixed;
+        QCOMPARE(parseTecplot(
+                     &mixed,
+                     "VARIABLES = \"X\" \"Y\" \"Z\" \"P\"\nZONE T=\"flat\", I=2, J=1, DATAPACKING=BLOCK\n"
+                     "0 1\n0 0\n5 6\n1 2\n"
+                     "ZONE T=\"tri\", N=3, E=1, F=FEPOINT, ET=TRIANGLE\n0 0 0 9\n1 0 0 9\n0 1 0 9\n1 2 3\n",
+                     nullptr),
+                 0);
+        QCOMPARE(mixed.functionNames, QStringList{"P"});
+        QCOMPARE(mixed.grids[0]->Vertices, (std::vector<double>{0, 0, 5, 1, 0, 6}));
+        QCOMPARE(mixed.grids[0]->Functions, (std::vector<std::vector<double>>{{1, 2}}));
+        QCOMPARE(mixed.meshes[0]->Functions, (std::vector<std::vector<double>>{{9, 9, 9}}));
+
+        // Each quoted name names its own column.
+        ModelClass named;
+        QCOMPARE(
+            parseTecplot(&named,
+                         "VARIABLES = \"X\" \"Y\" \"a=b\" \"P\"\nZONE I=2, J=1, F=POINT\n0 0 7 1\n1 0 8 2\n",
+                         nullptr),
+            0);
+        QCOMPARE(named.functionNames, (QStringList{"a=b", "P"}));
+        QCOMPARE(named.grids[0]->Functions, (std::vector<std::vector<double>>{{7, 8}, {1, 2}}));
 
         ModelClass block;
         QCOMPARE(parseTecplot(&block, kBlockGridCell, nullptr), 0);
@@ -459,6 +528,21 @@ private slots:
                                   "1 2 3 \n"));
         QCOMPARE(describe(back),
                  QStringLiteral("title=mixed; M#1 \"\" n=3 3:1 f=1 cf=0; G#0 \"g\" 2x1x1 f=1 cf=0; vars=P|"));
+        QCOMPARE(back.grids[0]->Functions, grid->Functions);
+    }
+
+    // Names holding "=" or the keyword come back with their own values.
+    void roundTripNames() {
+        ModelClass model;
+        model.functionNames = QStringList{"p=rho*R*T", "VARIABLES", "Mach"};
+        Grid* grid = testutil::makeGrid(2, 2, 1);
+        grid->CountOfFunctions = 3;
+        grid->Functions = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+        grid->FunctionIsMaterial.assign(3, 0);
+        model.grids.append(grid);
+        ModelClass back;
+        QCOMPARE(testutil::roundTrip(model, "DAT(*.dat)", "names.dat", back), 0);
+        QCOMPARE(back.functionNames, model.functionNames);
         QCOMPARE(back.grids[0]->Functions, grid->Functions);
     }
 

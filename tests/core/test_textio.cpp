@@ -1,5 +1,7 @@
 // The shared text helpers every reader and writer stands on: line semantics, fields, number
 // conversion, count and index validation, derived names and the writers' real format.
+#include <QElapsedTimer>
+#include <QTextCodec>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -43,6 +45,10 @@ private slots:
         QTest::newRow("hash is data")
             << QByteArray("# c\nd\n") << QStringList{"# c", "d"} << QList<int>{1, 2};
         QTest::newRow("empty") << QByteArray() << QStringList{""} << QList<int>{0};
+        QTest::newRow("lone cr") << QByteArray("a b\rc\r\rd") << QStringList{"a b", "c", "d", ""}
+                                 << QList<int>{1, 2, 4, 4};
+        QTest::newRow("mixed endings") << QByteArray("a\r\nb\rc\nd\r") << QStringList{"a", "b", "c", "d", ""}
+                                       << QList<int>{1, 2, 3, 4, 4};
     }
     void nextLine() {
         QFETCH(QByteArray, text);
@@ -54,6 +60,18 @@ private slots:
             QCOMPARE(cur.lineCounter, counters[i]);
         }
         QVERIFY(cur.atEnd());
+    }
+
+    // A file of CR-ended lines has no LF to look for: each line must still cost only itself.
+    void manyCrLinesInLinearTime() {
+        const QByteArray text = QByteArray("a\r").repeated(1000000);
+        TextCursor cur(text);
+        QElapsedTimer timer;
+        timer.start();
+        int lines = 0;
+        while (!cur.nextLine().empty()) ++lines;
+        QCOMPARE(lines, 1000000);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void nextDataLineSkipsComments() {
@@ -100,7 +118,12 @@ private slots:
         QTest::newRow("trailing junk") << QByteArray("12abc") << 0 << 0.0 << 0LL;
         QTest::newRow("double sign") << QByteArray("+-1") << 0 << 0.0 << 0LL;
         QTest::newRow("int overflow") << QByteArray("3000000000") << 0 << 3e9 << 3000000000LL;
-        QTest::newRow("real overflow") << QByteArray("1e400") << 0 << 0.0 << 0LL;
+        QTest::newRow("real overflow") << QByteArray("1e400") << 0 << qInf() << 0LL;
+        QTest::newRow("negative real overflow") << QByteArray("-1e400") << 0 << -qInf() << 0LL;
+        QTest::newRow("long digits overflow") << QByteArray("1" + QByteArray(400, '0')) << 0 << qInf() << 0LL;
+        QTest::newRow("real underflow") << QByteArray("1e-400") << 0 << 0.0 << 0LL;
+        QTest::newRow("long fraction underflow")
+            << QByteArray("0." + QByteArray(400, '0') + "1") << 0 << 0.0 << 0LL;
         QTest::newRow("too large to truncate") << QByteArray("1e30") << 0 << 1e30 << 0LL;
         QTest::newRow("bare point") << QByteArray(".") << 0 << 0.0 << 0LL;
         QTest::newRow("bare minus") << QByteArray("-") << 0 << 0.0 << 0LL;
@@ -123,6 +146,70 @@ private slots:
         QCOMPARE(toInt(f), asInt);
         QCOMPARE(toDouble(f), asReal);
         QCOMPARE(toTruncated(f), truncated);
+    }
+
+    // Counts and indices: only base-10 integers in the 64-bit range; anything else is code 1.
+    void strictIntegers_data() {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<long long>("count");  // -1: rejected
+        QTest::addColumn<long long>("oneBased");
+        QTest::addColumn<long long>("truncated");
+        const long long no = -1;
+        QTest::newRow("plain") << QByteArray("12") << 12LL << 11LL << 12LL;
+        QTest::newRow("plus") << QByteArray("+3") << 3LL << 2LL << 3LL;
+        QTest::newRow("zero") << QByteArray("0") << 0LL << no << 0LL;
+        QTest::newRow("real") << QByteArray("2.9") << no << no << 2LL;
+        QTest::newRow("nan") << QByteArray("nan") << no << no << no;
+        QTest::newRow("inf") << QByteArray("inf") << no << no << no;
+        QTest::newRow("1e300") << QByteArray("1e300") << no << no << no;
+        QTest::newRow("word") << QByteArray("x") << no << no << no;
+        QTest::newRow("empty") << QByteArray("") << no << no << no;
+        QTest::newRow("2^63") << QByteArray("9223372036854775808") << no << no << no;
+        QTest::newRow("int64 max") << QByteArray("9223372036854775807") << LLONG_MAX << LLONG_MAX - 1 << no;
+        QTest::newRow("int64 min: no overflow below it")
+            << QByteArray("-9223372036854775808") << LLONG_MIN << no << no;
+    }
+    void strictIntegers() {
+        QFETCH(QByteArray, field);
+        QFETCH(long long, count);
+        QFETCH(long long, oneBased);
+        QFETCH(long long, truncated);
+        const std::string_view f(field.constData(), size_t(field.size()));
+        auto check = [&](long long expected, auto fn) {
+            long long got = -1;
+            const int code = thrownCode([&] { got = fn(f); });
+            if (expected == -1) {
+                QCOMPARE(code, 1);
+            } else {
+                QCOMPARE(code, 0);
+                QCOMPARE(got, expected);
+            }
+        };
+        check(count, countField);
+        check(oneBased, oneBasedIndexField);
+        check(truncated, truncatedIndexField);
+    }
+
+    // Every byte string survives the trip through QString; valid UTF-8 decodes as usual.
+    void fileNames_data() {
+        QTest::addColumn<QByteArray>("native");
+        QTest::newRow("ascii") << QByteArray("/tmp/model.off");
+        QTest::newRow("utf-8") << QByteArray("/tmp/caf\xc3\xa9 \xf0\x9f\x98\x80.off");
+        QTest::newRow("latin-1 bytes") << QByteArray("/tmp/\xe9t\xe9.off");
+        QTest::newRow("stray continuation") << QByteArray("a\x80z");
+        QTest::newRow("overlong slash") << QByteArray("a\xc0\xafz");
+        QTest::newRow("encoded surrogate") << QByteArray("a\xed\xa0\x80z");
+        QTest::newRow("cut sequence") << QByteArray("a\xe2\x82");
+        QTest::newRow("ff fe") << QByteArray("\xff\xfe");
+    }
+    void fileNames() {
+        QFETCH(QByteArray, native);
+        const QString name = decodeFileName(native);
+        QCOMPARE(encodeFileName(name), native);
+        if (QTextCodec::codecForLocale()->mibEnum() == 106) {
+            const QString utf8 = QString::fromUtf8(native);
+            if (utf8.toUtf8() == native) QCOMPARE(name, utf8);
+        }
     }
 
     // Short decimals take a quicker path than std::from_chars: it must give the very same

@@ -48,6 +48,9 @@ private slots:
                                             << 1;
         QTest::newRow("negative index") << ug + kCubePoints + "CELLS 1 5\n4 0 1 -2 3\nCELL_TYPES 1\n10\n"
                                         << 1;
+        QTest::newRow("POINTS nan") << ug + "POINTS nan float\n0 0 0\n" << 1;
+        QTest::newRow("index x") << ug + kCubePoints + "CELLS 1 5\n4 0 x 2 3\nCELL_TYPES 1\n10\n" << 1;
+        QTest::newRow("cell size 1e300") << ug + kCubePoints + "CELLS 1 5\n1e300 0 1 2 3\n" << 1;
         QTest::newRow("negative cell size") << ug + kCubePoints + "CELLS 1 5\n-4 0 1 2 3\n" << 1;
         QTest::newRow("strip index out of range")
             << kHead + "DATASET POLYDATA\n" + kCubePoints + "TRIANGLE_STRIPS 1 5\n4 0 1 2 9\n"

@@ -262,16 +262,25 @@ void Mesh::reset() {
 
 void Mesh::release() {
     releaseZone();
-    for (auto& p : Primitives) freeVector(p);
-    freeVector(CellFunctions);
-    freeVector(Materials);
-    freeVector(ShownPrimitives);
-    freeVector(SelectedPrimitives);
+    Primitives.clear();
+    CellFunctions.clear();
+    Materials.clear();
+    ShownPrimitives.clear();
+    SelectedPrimitives.clear();
     freeVector(SelectedVertices);
     freeVector(TriangleSources);
-    for (auto& f : SurfaceFaces) freeVector(f);
-    for (auto& f : SelectedFaces) freeVector(f);
+    SurfaceFaces.clear();
+    SelectedFaces.clear();
     reset();
+}
+
+void Mesh::compactTables() {
+    CountOfPrimitives.compact();
+    Primitives.compact();
+    CellFunctions.compact();
+    Materials.compact();
+    ShownPrimitives.compact();
+    SelectedPrimitives.compact();
 }
 
 int Mesh::primitiveCount() const {

@@ -164,7 +164,7 @@ long long keepShownPrimitives(Mesh& m) {
         m.CountOfPrimitives[size_t(kind)] = kept;
         left += kept;
     }
-    std::vector<std::vector<unsigned char>>().swap(m.ShownPrimitives);
+    m.ShownPrimitives.clear();
     return left;
 }
 

@@ -43,7 +43,7 @@ std::vector<int> faceSizes(const Mesh& m, int from) {
 
 // Unique undirected edges of the surface faces, ascending by (lower, upper) vertex: a counting
 // sort on the lower vertex, then a small sort within each bucket.
-void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
+void edgeLinesOf(const Mesh& m, std::vector<float>& out) {
     const int nv = m.CountOfVertices;
     std::vector<int> start(size_t(nv) + 1, 0);
     auto forEachEdge = [&](auto&& visit) {
@@ -170,7 +170,12 @@ void ModelClass::prepareDataForDraw() {
 
 void ModelClass::compileZone(Zone& z, bool allPoints) {
     if (!compileHook) return;
-    if (z.ViewVertices || z.EdgesMode != 0) z.ensureEdgeBuffers();
+    // Vertices alone do not need the edge lines, which on an unshared surface (STL) cost as
+    // much as its faces.
+    if (z.EdgesMode != 0)
+        z.ensureEdgeBuffers();
+    else if (z.ViewVertices && !allPoints)
+        z.ensureViewPoints();
     if (allPoints)
         compileHook(*this, z, z.Vertices.data(), z.CountOfVertices);
     else
@@ -382,7 +387,7 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
         freeVector(EdgeLines);
         freeVector(ViewPoints);
         freeVector(ViewPointNumbers);
-        edgeBuffersPending = true;
+        edgeBuffersPending = viewPointsPending = true;
         return 0;
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildDrawBuffers";
@@ -390,12 +395,21 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
     }
 }
 
-int Mesh::buildEdgeBuffers() {
+int Mesh::buildEdgeLines() {
+    try {
+        edgeLinesOf(*this, EdgeLines);
+        if (EdgeLines.empty()) freeVector(EdgeLines);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        freeVector(EdgeLines);
+        qDebug() << "Error in function: buildDrawBuffers";
+        return 4;
+    }
+}
+
+int Mesh::buildViewPoints() {
     try {
         const int nv = CountOfVertices;
-        buildEdgeLines(*this, EdgeLines);
-        if (EdgeLines.empty()) freeVector(EdgeLines);
-
         // View points: every vertex a surface face uses, ascending (a counting sort by marks).
         std::vector<unsigned char> used(size_t(std::max(nv, 0)), 0);
         size_t count = 0;
@@ -419,7 +433,6 @@ int Mesh::buildEdgeBuffers() {
             }
         return 0;
     } catch (const std::bad_alloc&) {
-        freeVector(EdgeLines);
         freeVector(ViewPoints);
         freeVector(ViewPointNumbers);
         qDebug() << "Error in function: buildDrawBuffers";

@@ -96,6 +96,7 @@ void Zone::reset() {
     CellFunctionsMax.clear();
     MultiSelect = 0;
     edgeBuffersPending = false;
+    viewPointsPending = false;
     ZoneNumber = 0;
     ViewVertices = 0;
     EdgesMode = 0;
@@ -137,9 +138,20 @@ void Zone::releaseZone() {
 }
 
 void Zone::ensureEdgeBuffers() {
+    ensureEdgeLines();
+    ensureViewPoints();
+}
+
+void Zone::ensureEdgeLines() {
     if (!edgeBuffersPending) return;
     edgeBuffersPending = false;
-    buildEdgeBuffers();
+    buildEdgeLines();
+}
+
+void Zone::ensureViewPoints() {
+    if (!viewPointsPending) return;
+    viewPointsPending = false;
+    buildViewPoints();
 }
 
 void Zone::release() {

@@ -134,9 +134,12 @@ public:
     int viewPointCount() const { return int(ViewPointNumbers.size()); }
 
     // Edge lines and view points of a mesh cost as much as its faces and most frames draw
-    // neither: the face build marks them pending and the first reader builds them.
-    bool edgeBuffersPending = false;
-    void ensureEdgeBuffers();
+    // neither: the face build marks them pending and the first reader builds each one it needs.
+    bool edgeBuffersPending = false;  // edge lines
+    bool viewPointsPending = false;
+    void ensureEdgeBuffers();  // both
+    void ensureEdgeLines();
+    void ensureViewPoints();
 
     unsigned int ListBase;
     int CountOfCellFunctions;
@@ -147,7 +150,8 @@ public:
 
 protected:
     void releaseZone();
-    virtual int buildEdgeBuffers() { return 0; }
+    virtual int buildEdgeLines() { return 0; }
+    virtual int buildViewPoints() { return 0; }
 };
 
 class Mesh : public Zone {
@@ -196,7 +200,8 @@ public:
     KindTable<int, POLYGON_KINDS, false> SelectedFaces;  // N indices
 
 private:
-    int buildEdgeBuffers() override;
+    int buildEdgeLines() override;
+    int buildViewPoints() override;
 };
 
 class Grid : public Zone {

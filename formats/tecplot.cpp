@@ -223,16 +223,34 @@ QRegExp keyPattern(const char* keys) {
                    Qt::CaseInsensitive);
 }
 
-// The value of a key: the text after "KEY =" up to a blank or a comma.
+// The value of a key: the text after "KEY =" up to a blank or a comma. The first key of the
+// alternatives "A|B" not preceded by a letter wins, as with keyPattern; scanned by hand because
+// a regular expression per key and zone dominated the load of files with many small zones.
 bool keyValue(const QString& text, const char* keys, QString* value) {
-    QRegExp rx = keyPattern(keys);
-    const int at = rx.indexIn(text);
-    if (at < 0) return false;
-    const int start = at + rx.matchedLength();
-    int end = start;
-    while (end < text.size() && !text[end].isSpace() && text[end] != QLatin1Char(',')) ++end;
-    *value = text.mid(start, end - start);
-    return true;
+    const int size = text.size();
+    for (int at = 0; at < size; ++at) {
+        if (at > 0 && text[at - 1].unicode() < 128 && isLetter(char(text[at - 1].unicode()))) continue;
+        for (const char* alt = keys; *alt;) {
+            const char* altEnd = alt;
+            while (*altEnd && *altEnd != '|') ++altEnd;
+            int i = at;
+            const char* k = alt;
+            while (k < altEnd && i < size && text[i].toLower() == QChar(QLatin1Char(*k)).toLower()) ++i, ++k;
+            if (k == altEnd) {
+                while (i < size && text[i].isSpace()) ++i;
+                if (i < size && text[i] == QLatin1Char('=')) {
+                    for (++i; i < size && text[i].isSpace(); ++i) {
+                    }
+                    int end = i;
+                    while (end < size && !text[end].isSpace() && text[end] != QLatin1Char(',')) ++end;
+                    *value = text.mid(i, end - i);
+                    return true;
+                }
+            }
+            alt = *altEnd ? altEnd + 1 : altEnd;
+        }
+    }
+    return false;
 }
 
 bool keyNumber(const QString& text, const char* keys, long long* number) {

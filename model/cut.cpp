@@ -77,7 +77,8 @@ QString fixed2(double x) { return QString::number(x, 'f', 2); }
 // Replaces `m`'s shown-primitive mask by the primitives that pass `keep(kind, indices)`.
 template <class Keep>
 void maskPrimitives(Mesh& m, Keep keep) {
-    std::vector<std::vector<unsigned char>> mask(KIND_COUNT);
+    decltype(m.ShownPrimitives) mask;
+    mask.assign(KIND_COUNT);
     for (int kind = 1; kind < KIND_COUNT; ++kind) {
         const int per = verticesOfKind(kind);
         const int count = std::max(m.CountOfPrimitives[size_t(kind)], 0);
@@ -149,7 +150,7 @@ int ModelClass::cutMeshes(const double P[3], const double N[3]) {
 }
 
 void ModelClass::releaseMeshCut() {
-    for (Mesh* m : meshes) std::vector<std::vector<unsigned char>>().swap(m->ShownPrimitives);
+    for (Mesh* m : meshes) m->ShownPrimitives.clear();
     rebuildAfterCut();
     refreshMaterials();
 }

@@ -32,13 +32,22 @@ size_t surfaceFaceCount(const Mesh& m, int N) {
                     m.SurfaceFaces[size_t(N)].size() / stride);
 }
 
+// The face sizes from `from` up that hold records, ascending: a mesh uses few of the 100.
+std::vector<int> faceSizes(const Mesh& m, int from) {
+    std::vector<int> sizes;
+    m.SurfaceFaces.forEach([&](int N, const std::vector<int>& f) {
+        if (N >= from && N < POLYGON_KINDS && !f.empty()) sizes.push_back(N);
+    });
+    return sizes;
+}
+
 // Unique undirected edges of the surface faces, ascending by (lower, upper) vertex: a counting
 // sort on the lower vertex, then a small sort within each bucket.
-void buildEdgeLines(const Mesh& m, std::vector<float>& out) {
+void edgeLinesOf(const Mesh& m, std::vector<float>& out) {
     const int nv = m.CountOfVertices;
     std::vector<int> start(size_t(nv) + 1, 0);
     auto forEachEdge = [&](auto&& visit) {
-        for (int N = 2; N < POLYGON_KINDS; ++N) {
+        for (int N : faceSizes(m, 2)) {
             const std::vector<int>& recs = m.SurfaceFaces[size_t(N)];
             const size_t stride = size_t(N) + 3;
             const size_t count = surfaceFaceCount(m, N);
@@ -107,9 +116,12 @@ int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int ijk[3]
 
 void ModelClass::buildMeshDrawBuffers() {
     const int cf = currentFunction;
+    // The filter is read here, not inside the parallel loop: its lookup table is refreshed lazily.
+    std::vector<unsigned char> shown(size_t(meshes.size()));
+    for (int i = 0; i < meshes.size(); ++i) shown[size_t(i)] = zoneShown(*meshes[i]);
     parallelFor(meshes.size(), [&](int i) {
         Mesh* m = meshes[i];
-        if (!zoneShown(*m)) return;
+        if (!shown[size_t(i)]) return;
         const bool hasFunctions = m->CountOfFunctions > 0 || m->CountOfCellFunctions > 0;
         if (hasFunctions && m->FacesMode == 5) {
             qDebug() << "prepareDataForDraw one:" << i;
@@ -158,7 +170,12 @@ void ModelClass::prepareDataForDraw() {
 
 void ModelClass::compileZone(Zone& z, bool allPoints) {
     if (!compileHook) return;
-    if (z.ViewVertices || z.EdgesMode != 0) z.ensureEdgeBuffers();
+    // Vertices alone do not need the edge lines, which on an unshared surface (STL) cost as
+    // much as its faces.
+    if (z.EdgesMode != 0)
+        z.ensureEdgeBuffers();
+    else if (z.ViewVertices && !allPoints)
+        z.ensureViewPoints();
     if (allPoints)
         compileHook(*this, z, z.Vertices.data(), z.CountOfVertices);
     else
@@ -253,8 +270,9 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
             return true;
         };
 
+        const std::vector<int> sizes = faceSizes(*this, 3);
         size_t T = 0;
-        for (int N = 3; N < POLYGON_KINDS; ++N) {
+        for (int N : sizes) {
             const size_t n = faceCount(N), stride = size_t(N) + 3;
             for (size_t r = 0; r < n; ++r)
                 if (faceValid(&SurfaceFaces[size_t(N)][r * stride], N)) T += size_t(N - 2);
@@ -273,7 +291,7 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
             if (byMaterial) {
                 const int alphaByte = int(std::lround(std::min(std::max(Opacity, 0.0), 1.0) * 255.0));
                 int last = 0, lastPos = -1;
-                for (int N = 3; N < POLYGON_KINDS; ++N) {
+                for (int N : sizes) {
                     const size_t n = faceCount(N), stride = size_t(N) + 3;
                     for (size_t r = 0; r < n; ++r) {
                         if (!faceValid(&SurfaceFaces[size_t(N)][r * stride], N)) continue;
@@ -324,7 +342,7 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
 
             size_t t = 0;
             int lastMat = 0, lastPos = -1;
-            for (int N = 3; N < POLYGON_KINDS; ++N) {
+            for (int N : sizes) {
                 const size_t n = faceCount(N), stride = size_t(N) + 3;
                 for (size_t r = 0; r < n; ++r) {
                     const int* p = &SurfaceFaces[size_t(N)][r * stride];
@@ -369,7 +387,7 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
         freeVector(EdgeLines);
         freeVector(ViewPoints);
         freeVector(ViewPointNumbers);
-        edgeBuffersPending = true;
+        edgeBuffersPending = viewPointsPending = true;
         return 0;
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildDrawBuffers";
@@ -377,16 +395,25 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
     }
 }
 
-int Mesh::buildEdgeBuffers() {
+int Mesh::buildEdgeLines() {
+    try {
+        edgeLinesOf(*this, EdgeLines);
+        if (EdgeLines.empty()) freeVector(EdgeLines);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        freeVector(EdgeLines);
+        qDebug() << "Error in function: buildDrawBuffers";
+        return 4;
+    }
+}
+
+int Mesh::buildViewPoints() {
     try {
         const int nv = CountOfVertices;
-        buildEdgeLines(*this, EdgeLines);
-        if (EdgeLines.empty()) freeVector(EdgeLines);
-
         // View points: every vertex a surface face uses, ascending (a counting sort by marks).
         std::vector<unsigned char> used(size_t(std::max(nv, 0)), 0);
         size_t count = 0;
-        for (int N = 2; N < POLYGON_KINDS; ++N) {
+        for (int N : faceSizes(*this, 2)) {
             const size_t n = surfaceFaceCount(*this, N), stride = size_t(N) + 3;
             for (size_t r = 0; r < n; ++r) {
                 const int* p = &SurfaceFaces[size_t(N)][r * stride];
@@ -406,7 +433,6 @@ int Mesh::buildEdgeBuffers() {
             }
         return 0;
     } catch (const std::bad_alloc&) {
-        freeVector(EdgeLines);
         freeVector(ViewPoints);
         freeVector(ViewPointNumbers);
         qDebug() << "Error in function: buildDrawBuffers";

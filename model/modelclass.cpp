@@ -108,7 +108,18 @@ Zone* ModelClass::zone(int k) const {
 }
 
 bool ModelClass::zoneShown(const Zone& z) const {
-    return zoneCount() == 1 || shownZones.contains(z.ZoneNumber);
+    if (zoneCount() == 1) return true;
+    const std::vector<int>& shown = shownZoneSet();
+    return std::binary_search(shown.begin(), shown.end(), z.ZoneNumber);
+}
+
+const std::vector<int>& ModelClass::shownZoneSet() const {
+    if (shownZones.constBegin() != shownZonesSeen_.constBegin() || shownZones.size() != shownZonesSeen_.size()) {
+        shownZonesSorted_.assign(shownZones.begin(), shownZones.end());
+        std::sort(shownZonesSorted_.begin(), shownZonesSorted_.end());
+        shownZonesSeen_ = shownZones;
+    }
+    return shownZonesSorted_;
 }
 
 QString ModelClass::displayName() const {

@@ -132,7 +132,7 @@ public:
     bool hasVertexFunctions() const;
     bool hasCellFunctions() const;
     Zone* zone(int k) const;  // meshes first, then grids
-    bool zoneShown(const Zone& zone) const;
+    bool zoneShown(const Zone& zone) const;  // in O(log n): many-zone models ask once per zone
     QString displayName() const;
     QString FileName() const;
     void setParentModel(ModelClass* p);
@@ -204,6 +204,12 @@ signals:
 
 private:
     void rebuildAfterMaterialEdit();
+    const std::vector<int>& shownZoneSet() const;
+
+    // `shownZones` sorted, with the list it was made from; that copy shares the list's data, so
+    // any change to `shownZones` detaches it and the pointers no longer match.
+    mutable QList<int> shownZonesSeen_;
+    mutable std::vector<int> shownZonesSorted_;
 };
 
 // The model information report and its title line. When memory runs out the report is the

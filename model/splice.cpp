@@ -140,6 +140,8 @@ bool spliceMesh(Mesh& mesh, int digits) {
         mesh.Primitives[size_t(k)].swap(primitives[size_t(k)]);
         mesh.CountOfPrimitives[size_t(k)] = int(mesh.Primitives[size_t(k)].size() / size_t(per));
     }
+    mesh.Primitives.compact();
+    mesh.CountOfPrimitives.compact();
     mesh.Materials.swap(materials);
     mesh.CellFunctions.swap(cellFunctions);
     mesh.SelectedPrimitives.swap(selected);

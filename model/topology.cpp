@@ -32,10 +32,33 @@ int safeMaterial(const Mesh& m, int kind, int p) {
     return size_t(p) < v.size() ? v[size_t(p)] : 0;
 }
 
-bool maskSet(const std::vector<std::vector<unsigned char>>& mask, int kind, int p, bool whenAbsent) {
+bool maskSet(const KindTable<unsigned char, KIND_COUNT, true>& mask, int kind, int p, bool whenAbsent) {
     if (mask.empty() || mask[size_t(kind)].empty()) return whenAbsent;
     const std::vector<unsigned char>& v = mask[size_t(kind)];
     return size_t(p) < v.size() ? v[size_t(p)] != 0 : whenAbsent;
+}
+
+// The record count of every face size held (records of N + extra ints); sizes left empty by a
+// build drop their slot, so a small mesh keeps no table entries for sizes it does not use.
+void countRecords(KindTable<int, POLYGON_KINDS, false>& faces, KindCounts<POLYGON_KINDS>& counts, int extra) {
+    faces.compact();
+    counts.fill(0);
+    try {
+        faces.forEach([&](int n, const std::vector<int>& f) {
+            if (n > 0) counts[size_t(n)] = int(f.size() / size_t(n + extra));
+        });
+    } catch (const std::bad_alloc&) {
+        counts.fill(0);  // also called on the out-of-memory path, so it must not throw
+    }
+}
+
+// The polygon kinds (3..99) the mesh holds primitives of, ascending.
+std::vector<int> polygonKinds(const Mesh& m) {
+    std::vector<int> kinds;
+    m.Primitives.forEach([&](int kind, const std::vector<int>& p) {
+        if (kind >= 3 && kind < POLYGON_KINDS && !p.empty()) kinds.push_back(kind);
+    });
+    return kinds;
 }
 
 bool indicesValid(const int* v, int count, int vertexCount) {
@@ -252,6 +275,7 @@ int ModelClass::prepareData() {
     assignListBases();
     parallelFor(meshes.size(), [this](int i) {
         Mesh* m = meshes[i];
+        m->compactTables();
         m->computeSize();
         m->computeCellsFuncs();
         m->buildSurfaceFaces(QList<int>());
@@ -373,7 +397,7 @@ int Grid::computeCellsFuncs() {
 // Mesh faces
 
 int Mesh::buildSurfaceFaces(const QList<int>& filter) {
-    for (auto& f : SurfaceFaces) freeVector(f);
+    SurfaceFaces.clear();
     SurfaceFaceCount.fill(0);
     try {
         std::vector<int> allowed(filter.begin(), filter.end());
@@ -417,7 +441,7 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
         removeInnerFaces<4>(quads, 7, true, ViewInnerEdges != 0);
 
         // Polygons follow the cell faces unsorted: a polygon listed twice stays twice.
-        for (int kind = 3; kind < POLYGON_KINDS; ++kind) {
+        for (int kind : polygonKinds(*this)) {
             const int n = storedCount(*this, kind);
             if (n == 0) continue;
             std::vector<int>& dst = SurfaceFaces[size_t(kind)];
@@ -431,21 +455,18 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
                 dst.push_back(p);
             }
         }
-        for (int n = 3; n < POLYGON_KINDS; ++n) {
-            SurfaceFaces[size_t(n)].shrink_to_fit();
-            SurfaceFaceCount[size_t(n)] = int(SurfaceFaces[size_t(n)].size() / size_t(n + 3));
-        }
+        SurfaceFaces.forEach([](int, std::vector<int>& f) { f.shrink_to_fit(); });
+        countRecords(SurfaceFaces, SurfaceFaceCount, 3);
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildSurfaceFaces";
-        for (int n = 3; n < POLYGON_KINDS; ++n)
-            SurfaceFaceCount[size_t(n)] = int(SurfaceFaces[size_t(n)].size() / size_t(n + 3));
+        countRecords(SurfaceFaces, SurfaceFaceCount, 3);
         return 4;
     }
     return buildSelectedFaces();
 }
 
 int Mesh::buildSelectedFaces() {
-    for (auto& f : SelectedFaces) freeVector(f);
+    SelectedFaces.clear();
     SelectedFaceCount.fill(0);
     if (SelectedPrimitives.empty()) return 0;
     try {
@@ -463,7 +484,7 @@ int Mesh::buildSelectedFaces() {
         // Selected cells sharing a face show it once.
         removeInnerFaces<3>(tris, 3, false, true);
         removeInnerFaces<4>(quads, 4, false, true);
-        for (int kind = 3; kind < POLYGON_KINDS; ++kind) {
+        for (int kind : polygonKinds(*this)) {
             const int n = storedCount(*this, kind);
             for (int p = 0; p < n; ++p) {
                 const int* poly = &Primitives[size_t(kind)][size_t(p) * size_t(kind)];
@@ -471,13 +492,11 @@ int Mesh::buildSelectedFaces() {
                 SelectedFaces[size_t(kind)].insert(SelectedFaces[size_t(kind)].end(), poly, poly + kind);
             }
         }
-        for (int n = 3; n < POLYGON_KINDS; ++n)
-            SelectedFaceCount[size_t(n)] = int(SelectedFaces[size_t(n)].size() / size_t(n));
+        countRecords(SelectedFaces, SelectedFaceCount, 0);
         return 0;
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildSelectedFaces";
-        for (int n = 3; n < POLYGON_KINDS; ++n)
-            SelectedFaceCount[size_t(n)] = int(SelectedFaces[size_t(n)].size() / size_t(n));
+        countRecords(SelectedFaces, SelectedFaceCount, 0);
         return 4;
     }
 }

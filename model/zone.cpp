@@ -96,6 +96,7 @@ void Zone::reset() {
     CellFunctionsMax.clear();
     MultiSelect = 0;
     edgeBuffersPending = false;
+    viewPointsPending = false;
     ZoneNumber = 0;
     ViewVertices = 0;
     EdgesMode = 0;
@@ -137,9 +138,20 @@ void Zone::releaseZone() {
 }
 
 void Zone::ensureEdgeBuffers() {
+    ensureEdgeLines();
+    ensureViewPoints();
+}
+
+void Zone::ensureEdgeLines() {
     if (!edgeBuffersPending) return;
     edgeBuffersPending = false;
-    buildEdgeBuffers();
+    buildEdgeLines();
+}
+
+void Zone::ensureViewPoints() {
+    if (!viewPointsPending) return;
+    viewPointsPending = false;
+    buildViewPoints();
 }
 
 void Zone::release() {
@@ -262,16 +274,25 @@ void Mesh::reset() {
 
 void Mesh::release() {
     releaseZone();
-    for (auto& p : Primitives) freeVector(p);
-    freeVector(CellFunctions);
-    freeVector(Materials);
-    freeVector(ShownPrimitives);
-    freeVector(SelectedPrimitives);
+    Primitives.clear();
+    CellFunctions.clear();
+    Materials.clear();
+    ShownPrimitives.clear();
+    SelectedPrimitives.clear();
     freeVector(SelectedVertices);
     freeVector(TriangleSources);
-    for (auto& f : SurfaceFaces) freeVector(f);
-    for (auto& f : SelectedFaces) freeVector(f);
+    SurfaceFaces.clear();
+    SelectedFaces.clear();
     reset();
+}
+
+void Mesh::compactTables() {
+    CountOfPrimitives.compact();
+    Primitives.compact();
+    CellFunctions.compact();
+    Materials.compact();
+    ShownPrimitives.compact();
+    SelectedPrimitives.compact();
 }
 
 int Mesh::primitiveCount() const {

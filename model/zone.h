@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "model/kindtable.h"
+
 struct ViewConfig;
 
 // Kind slots of a mesh: 3..99 polygons with that many vertices, then the volume cells.
@@ -132,9 +134,12 @@ public:
     int viewPointCount() const { return int(ViewPointNumbers.size()); }
 
     // Edge lines and view points of a mesh cost as much as its faces and most frames draw
-    // neither: the face build marks them pending and the first reader builds them.
-    bool edgeBuffersPending = false;
-    void ensureEdgeBuffers();
+    // neither: the face build marks them pending and the first reader builds each one it needs.
+    bool edgeBuffersPending = false;  // edge lines
+    bool viewPointsPending = false;
+    void ensureEdgeBuffers();  // both
+    void ensureEdgeLines();
+    void ensureViewPoints();
 
     unsigned int ListBase;
     int CountOfCellFunctions;
@@ -145,7 +150,8 @@ public:
 
 protected:
     void releaseZone();
-    virtual int buildEdgeBuffers() { return 0; }
+    virtual int buildEdgeLines() { return 0; }
+    virtual int buildViewPoints() { return 0; }
 };
 
 class Mesh : public Zone {
@@ -167,6 +173,7 @@ public:
                SelectedPrimitives[kind][index];
     }
     int primitiveCount() const;  // all kinds
+    void compactTables();        // drop per-kind slots left empty (indexing is unchanged)
 
     // Topology (derived faces) and draw buffers.
     int computeCellsFuncs();
@@ -175,23 +182,26 @@ public:
     int buildDrawBuffers(int row, float min, float max, int location);
     int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
 
-    std::array<int, KIND_COUNT> CountOfPrimitives;
-    std::array<std::vector<int>, KIND_COUNT> Primitives;
-    // The nullable per-kind tables are empty (null) or hold KIND_COUNT slots.
-    std::vector<std::vector<double>> CellFunctions;  // [kind][p * CountOfCellFunctions + f]
-    std::vector<std::vector<int>> Materials;
-    std::array<unsigned char, KIND_COUNT> KindVisible;
-    std::vector<std::vector<unsigned char>> ShownPrimitives;
-    std::vector<std::vector<unsigned char>> SelectedPrimitives;
+    // The per-kind tables hold only the kinds in use; `table[k]` reads an empty vector (or a
+    // count of 0) for the others.
+    KindCounts<KIND_COUNT> CountOfPrimitives;
+    KindTable<int, KIND_COUNT, false> Primitives;
+    // The nullable tables are empty (null) or present with KIND_COUNT slots.
+    KindTable<double, KIND_COUNT, true> CellFunctions;  // [kind][p * CountOfCellFunctions + f]
+    KindTable<int, KIND_COUNT, true> Materials;
+    KindFlags<KIND_COUNT> KindVisible;
+    KindTable<unsigned char, KIND_COUNT, true> ShownPrimitives;
+    KindTable<unsigned char, KIND_COUNT, true> SelectedPrimitives;
     std::vector<unsigned char> SelectedVertices;
     std::vector<int> TriangleSources;  // (kind, index) per face triangle
-    std::array<int, POLYGON_KINDS> SurfaceFaceCount;
-    std::array<int, POLYGON_KINDS> SelectedFaceCount;
-    std::array<std::vector<int>, POLYGON_KINDS> SurfaceFaces;   // N indices, material, kind, index
-    std::array<std::vector<int>, POLYGON_KINDS> SelectedFaces;  // N indices
+    KindCounts<POLYGON_KINDS> SurfaceFaceCount;
+    KindCounts<POLYGON_KINDS> SelectedFaceCount;
+    KindTable<int, POLYGON_KINDS, false> SurfaceFaces;   // N indices, material, kind, index
+    KindTable<int, POLYGON_KINDS, false> SelectedFaces;  // N indices
 
 private:
-    int buildEdgeBuffers() override;
+    int buildEdgeLines() override;
+    int buildViewPoints() override;
 };
 
 class Grid : public Zone {

@@ -170,7 +170,7 @@ long long keepShownPrimitives(Mesh& m) {
         m.CountOfPrimitives[size_t(kind)] = kept;
         left += kept;
     }
-    std::vector<std::vector<unsigned char>>().swap(m.ShownPrimitives);
+    m.ShownPrimitives.clear();
     return left;
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/mainwindow.h"
@@ -24,11 +25,27 @@ static double epochSeconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+// " rss <MB> peak <MB>" of this process, from /proc (empty where there is none).
+static std::string memoryText() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return {};
+    char line[256];
+    long rss = -1, peak = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        std::sscanf(line, "VmRSS: %ld", &rss);
+        std::sscanf(line, "VmHWM: %ld", &peak);
+    }
+    std::fclose(f);
+    char text[64];
+    std::snprintf(text, sizeof text, " rss %ld peak %ld", rss / 1024, peak / 1024);
+    return text;
+}
+
 int main(int argc, char** argv) {
     QElapsedTimer stage;
     stage.start();
     auto mark = [&](const char* name) {
-        std::fprintf(stderr, "stage %s %.3f\n", name, stage.nsecsElapsed() / 1e9);
+        std::fprintf(stderr, "stage %s %.3f%s\n", name, stage.nsecsElapsed() / 1e9, memoryText().c_str());
         stage.restart();
     };
     QApplication app(argc, argv);
@@ -106,5 +123,6 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("redraw_ms %.3f\n", times[times.size() / 2]);
     std::printf("lists_rebuilt %d\n", rebuilt);
+    mark("redraws");
     return 0;
 }

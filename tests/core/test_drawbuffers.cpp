@@ -89,6 +89,47 @@ private slots:
         QVERIFY(m->TriangleSources.empty());
     }
 
+    // A compile builds the pending edge lines and view points when edges are drawn, only the
+    // view points for shown vertices, and neither when all vertices or faces alone are drawn.
+    void compileBuildsOnlyWhatItDraws_data() {
+        QTest::addColumn<bool>("vertices");
+        QTest::addColumn<int>("edgesMode");
+        QTest::addColumn<bool>("allPoints");
+        QTest::addColumn<int>("edgePoints");
+        QTest::addColumn<int>("viewPoints");
+        QTest::newRow("faces only") << false << 0 << false << 0 << 0;
+        QTest::newRow("vertices") << true << 0 << false << 0 << 4;
+        QTest::newRow("all vertices") << true << 0 << true << 0 << 0;
+        QTest::newRow("edges") << false << 1 << false << 10 << 4;
+        QTest::newRow("both") << true << 2 << false << 10 << 4;
+    }
+    void compileBuildsOnlyWhatItDraws() {
+        QFETCH(bool, vertices);
+        QFETCH(int, edgesMode);
+        QFETCH(bool, allPoints);
+        QFETCH(int, edgePoints);
+        QFETCH(int, viewPoints);
+        ModelClass model;
+        model.meshes.append(makeMesh(numberedVertices(5), 3, {0, 1, 2, 2, 3, 0}));
+        model.prepareData();
+        model.view.ViewVertices = vertices;
+        model.view.EdgesMode = edgesMode;
+        model.drawAllPoints = allPoints;
+        model.drawDataFlag = true;
+        int handed = -1;
+        ModelClass::compileHook = [&](ModelClass&, Zone&, const double*, int count) { handed = count; };
+        model.prepareDataForDraw();
+        ModelClass::compileHook = nullptr;
+        const Mesh& m = *model.meshes[0];
+        QCOMPARE(m.edgePointCount(), edgePoints);
+        QCOMPARE(m.viewPointCount(), viewPoints);
+        QCOMPARE(handed, allPoints ? 5 : viewPoints);  // what the point list would draw
+        // Whatever was left pending is still built on demand.
+        model.meshes[0]->ensureEdgeBuffers();
+        QCOMPARE(m.edgePointCount(), 10);
+        QCOMPARE(m.viewPointCount(), 4);
+    }
+
     void materialColoursByFirstAppearance() {
         std::unique_ptr<Mesh> m(makeMesh(numberedVertices(3), 3, {0, 1, 2, 0, 1, 2, 0, 1, 2}, {7, 3, 7}));
         m->FacesMode = 4;

@@ -1,0 +1,215 @@
+// Per-kind tables of a mesh that hold only the kinds in use. Files of many small zones give
+// each mesh one or two kinds, so 110 (or 100) slots per table per mesh would outweigh the data.
+#pragma once
+
+#include <algorithm>
+#include <bitset>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// An array of N per-kind vectors, indexed like one (`table[k]`). Reading a kind it does not hold
+// gives an empty vector; writing access makes the slot. A nullable table is absent (`empty()`,
+// size 0) until `assign` or a write makes it present; a plain one is always present.
+template <class T, int N, bool Nullable>
+class KindTable {
+public:
+    using Slot = std::vector<T>;
+
+    KindTable() = default;
+    KindTable(const KindTable& other) { *this = other; }
+    KindTable(KindTable&& other) noexcept { swap(other); }
+    KindTable& operator=(const KindTable& other) {
+        if (this == &other) return *this;
+        KindTable copy;
+        copy.present_ = other.present_;
+        other.forEach([&](int kind, const Slot& slot) { copy[size_t(kind)] = slot; });
+        swap(copy);
+        return *this;
+    }
+    KindTable& operator=(KindTable&& other) noexcept {
+        KindTable(std::move(other)).swap(*this);
+        return *this;
+    }
+
+    bool empty() const { return !present(); }
+    size_t size() const { return present() ? size_t(N) : 0; }
+
+    // assign(N, {}) makes a present table of empty slots; assign(0, {}) an absent one.
+    void assign(size_t n, const Slot& value = Slot()) {
+        clear();
+        present_ = n > 0;
+        if (!value.empty())
+            for (size_t k = 0; k < n && k < size_t(N); ++k) (*this)[k] = value;
+    }
+    void clear() {
+        nodes_.reset();
+        count_ = 0;
+        present_ = false;
+    }
+    // Drops the slots that hold nothing; indexing is unchanged.
+    void compact() {
+        int at = 0;
+        for (int i = 0; i < count_; ++i)
+            if (!nodes_[size_t(i)]->slot.empty()) nodes_[size_t(at++)] = std::move(nodes_[size_t(i)]);
+        for (int i = at; i < count_; ++i) nodes_[size_t(i)].reset();
+        count_ = at;
+        if (at == 0) nodes_.reset();
+    }
+    void swap(KindTable& other) noexcept {
+        std::swap(nodes_, other.nodes_);
+        std::swap(count_, other.count_);
+        std::swap(present_, other.present_);
+    }
+
+    const Slot& operator[](size_t kind) const {
+        for (int i = 0; i < count_; ++i)
+            if (nodes_[size_t(i)]->kind == int(kind)) return nodes_[size_t(i)]->slot;
+        return emptySlot();
+    }
+    // Each slot lives in its own node, so a reference to one stays valid while other kinds are
+    // added (builds hold the triangle and quadrilateral slots at once).
+    Slot& operator[](size_t kind) {
+        present_ = true;
+        int at = 0;
+        while (at < count_ && nodes_[size_t(at)]->kind < int(kind)) ++at;
+        if (at < count_ && nodes_[size_t(at)]->kind == int(kind)) return nodes_[size_t(at)]->slot;
+        std::unique_ptr<Node> node(new Node{int(kind), Slot()});
+        // Kinds stay sorted so iteration runs in kind order.
+        std::unique_ptr<std::unique_ptr<Node>[]> next(new std::unique_ptr<Node>[size_t(count_) + 1]);
+        for (int i = 0; i < at; ++i) next[size_t(i)] = std::move(nodes_[size_t(i)]);
+        for (int i = at; i < count_; ++i) next[size_t(i) + 1] = std::move(nodes_[size_t(i)]);
+        next[size_t(at)] = std::move(node);
+        nodes_ = std::move(next);
+        ++count_;
+        return nodes_[size_t(at)]->slot;
+    }
+
+    // Calls f(kind, slot) for the held slots in kind order.
+    template <class F>
+    void forEach(F f) {
+        for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, nodes_[size_t(i)]->slot);
+    }
+    template <class F>
+    void forEach(F f) const {
+        for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, std::as_const(nodes_[size_t(i)]->slot));
+    }
+
+    // Iteration visits the held slots in kind order (absent kinds are empty anyway).
+    struct Node {
+        int kind;
+        Slot slot;
+    };
+    template <class S>
+    struct Iter {
+        const std::unique_ptr<Node>* n;
+        S& operator*() const { return (*n)->slot; }
+        Iter& operator++() {
+            ++n;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return n != o.n; }
+        bool operator==(const Iter& o) const { return n == o.n; }
+    };
+    Iter<Slot> begin() { return {nodes_.get()}; }
+    Iter<Slot> end() { return {nodes_.get() + count_}; }
+    Iter<const Slot> begin() const { return {nodes_.get()}; }
+    Iter<const Slot> end() const { return {nodes_.get() + count_}; }
+
+private:
+    bool present() const { return !Nullable || present_; }
+    static const Slot& emptySlot() {
+        static const Slot none;
+        return none;
+    }
+
+    std::unique_ptr<std::unique_ptr<Node>[]> nodes_;
+    int count_ = 0;
+    bool present_ = false;
+};
+
+// N per-kind counts, indexed like int[N]; kinds never written read as 0.
+template <int N>
+class KindCounts {
+public:
+    KindCounts() = default;
+    KindCounts(const KindCounts& other) { *this = other; }
+    KindCounts& operator=(const KindCounts& other) {
+        if (this == &other) return *this;
+        std::unique_ptr<Pair[]> copy(other.count_ ? new Pair[other.count_] : nullptr);
+        std::copy(other.pairs_.get(), other.pairs_.get() + other.count_, copy.get());
+        pairs_ = std::move(copy);
+        count_ = other.count_;
+        return *this;
+    }
+
+    void fill(int value) {
+        pairs_.reset();
+        count_ = 0;
+        if (value != 0)
+            for (int k = 0; k < N; ++k) (*this)[size_t(k)] = value;
+    }
+    // Drops the kinds whose count is 0; they read as 0 all the same.
+    void compact() {
+        int at = 0;
+        for (int i = 0; i < count_; ++i)
+            if (pairs_[size_t(i)].count != 0) pairs_[size_t(at++)] = pairs_[size_t(i)];
+        count_ = at;
+        if (at == 0) pairs_.reset();
+    }
+    int operator[](size_t kind) const {
+        for (int i = 0; i < count_; ++i)
+            if (pairs_[size_t(i)].kind == int(kind)) return pairs_[size_t(i)].count;
+        return 0;
+    }
+    int& operator[](size_t kind) {
+        int at = 0;
+        while (at < count_ && pairs_[size_t(at)].kind < int(kind)) ++at;
+        if (at < count_ && pairs_[size_t(at)].kind == int(kind)) return pairs_[size_t(at)].count;
+        std::unique_ptr<Pair[]> next(new Pair[size_t(count_) + 1]);
+        std::copy(pairs_.get(), pairs_.get() + at, next.get());
+        std::copy(pairs_.get() + at, pairs_.get() + count_, next.get() + at + 1);
+        next[size_t(at)] = {int(kind), 0};
+        pairs_ = std::move(next);
+        ++count_;
+        return pairs_[size_t(at)].count;
+    }
+    // Sums and scans over the counts: the kinds never written add nothing.
+    struct Pair {
+        int kind;
+        int count;
+    };
+    struct Iter {
+        const Pair* p;
+        int operator*() const { return p->count; }
+        Iter& operator++() {
+            ++p;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return p != o.p; }
+    };
+    Iter begin() const { return {pairs_.get()}; }
+    Iter end() const { return {pairs_.get() + count_}; }
+
+private:
+    std::unique_ptr<Pair[]> pairs_;
+    int count_ = 0;
+};
+
+// N per-kind byte flags stored as bits; reads and writes go through `flags[k]` as with bytes.
+template <int N>
+class KindFlags {
+public:
+    void fill(unsigned char value) {
+        if (value)
+            bits_.set();
+        else
+            bits_.reset();
+    }
+    unsigned char operator[](size_t kind) const { return bits_[kind] ? 1 : 0; }
+    typename std::bitset<N>::reference operator[](size_t kind) { return bits_[kind]; }
+
+private:
+    std::bitset<N> bits_;
+};

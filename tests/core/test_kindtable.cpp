@@ -1,0 +1,176 @@
+// The per-kind tables of a mesh, the zone filter and files of many small zones.
+#include <QtTest>
+
+#include "model/modelclass.h"
+#include "testutil.h"
+
+namespace {
+
+// The kinds a table holds a slot for, in iteration order.
+template <class Table>
+std::vector<int> heldKinds(const Table& t) {
+    std::vector<int> kinds;
+    t.forEach([&](int k, const auto&) { kinds.push_back(k); });
+    return kinds;
+}
+
+}  // namespace
+
+class KindTableTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Face builds hold the triangle slot while they add the quadrilateral one.
+    void slotsStayPutWhileKindsAreAdded() {
+        KindTable<int, KIND_COUNT, false> t;
+        std::vector<int>& tris = t[3];
+        tris = {1, 2, 3};
+        t[108].assign(8, 7);
+        t[4].push_back(9);
+        t[0].push_back(5);
+        tris.push_back(4);  // the sanitizer catches a slot that moved
+        QCOMPARE(t[3], (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(heldKinds(t), (std::vector<int>{0, 3, 4, 108}));
+
+        KindCounts<KIND_COUNT> c;
+        c[104] = 2;
+        ++c[3];
+        c[50] += 5;
+        int sum = 0;
+        for (int n : c) sum += n;
+        QCOMPARE(sum, 8);
+        QCOMPARE(std::as_const(c)[3], 1);
+        QCOMPARE(std::as_const(c)[7], 0);
+    }
+
+    // Reading a kind that is not held neither stores it nor changes what is held.
+    void readsAddNoSlots() {
+        KindTable<int, KIND_COUNT, true> t;
+        const auto& view = t;
+        QVERIFY(view[5].empty());
+        QVERIFY(heldKinds(t).empty());
+        QVERIFY(t.empty());
+        QCOMPARE(t.size(), size_t(0));
+
+        t.assign(KIND_COUNT);
+        QVERIFY(!t.empty());
+        QCOMPARE(t.size(), size_t(KIND_COUNT));
+        QVERIFY(heldKinds(t).empty());
+        t[3] = {1};
+        t[4];  // touched, left empty
+        t.compact();
+        QCOMPARE(heldKinds(t), std::vector<int>{3});
+        QCOMPARE(view[3], std::vector<int>{1});
+
+        KindCounts<POLYGON_KINDS> c;
+        c[4] = 0;
+        c[3] = 2;
+        c.compact();
+        QCOMPARE(std::as_const(c)[3], 2);
+        QCOMPARE(std::as_const(c)[4], 0);
+        int held = 0;
+        for (int n : c) {
+            ++held;
+            QCOMPARE(n, 2);
+        }
+        QCOMPARE(held, 1);
+    }
+
+    // An absent table is null to every caller; a write, a copy and a clear behave as for arrays.
+    void nullableTableLifecycle() {
+        KindTable<unsigned char, KIND_COUNT, true> mask;
+        mask[101] = {1, 0};
+        QVERIFY(!mask.empty());
+        KindTable<unsigned char, KIND_COUNT, true> copy = mask;
+        copy[101][1] = 1;
+        QCOMPARE(std::as_const(mask)[101], (std::vector<unsigned char>{1, 0}));
+        QCOMPARE(std::as_const(copy)[101], (std::vector<unsigned char>{1, 1}));
+        mask.clear();
+        QVERIFY(mask.empty());
+        QVERIFY(heldKinds(mask).empty());
+        QVERIFY(!copy.empty());
+
+        Mesh* m = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2}, {4});
+        QVERIFY(m->hasMaterials());
+        QCOMPARE(m->material(3, 0), 4);
+        QCOMPARE(m->material(4, 0), 0);
+        m->Materials.clear();
+        QCOMPARE(m->material(3, 0), 0);
+        delete m;
+    }
+
+    // The filter is looked up through a sorted copy: every way of changing the list shows.
+    void zoneFilterFollowsTheList() {
+        ModelClass model;
+        for (int z = 0; z < 4; ++z) {
+            Mesh* m = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2});
+            m->ZoneNumber = 3 - z;
+            model.meshes.append(m);
+        }
+        auto shown = [&] {
+            QList<int> out;
+            for (const Mesh* m : model.meshes)
+                if (model.zoneShown(*m)) out << m->ZoneNumber;
+            return out;
+        };
+        model.resetShownZones();
+        QCOMPARE(shown(), (QList<int>{3, 2, 1, 0}));
+        model.shownZones.removeAll(2);
+        QCOMPARE(shown(), (QList<int>{3, 1, 0}));
+        model.shownZones[0] = 2;  // was 3
+        QCOMPARE(shown(), (QList<int>{2, 1, 0}));
+        model.shownZones.append(3);
+        QCOMPARE(shown(), (QList<int>{3, 2, 1, 0}));
+        model.shownZones = {1};
+        QCOMPARE(shown(), QList<int>{1});
+        model.shownZones.clear();
+        QVERIFY(shown().isEmpty());
+
+        // One zone in all is always shown.
+        ModelClass single;
+        single.meshes.append(testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2}));
+        QVERIFY(single.zoneShown(*single.meshes[0]));
+    }
+
+    // Many one-triangle zones: every zone gets its own buffers, and the builds and the report
+    // leave each mesh holding table slots only for the kinds it uses.
+    void manySmallZonesKeepOnlyTheirKinds() {
+        const int zones = 300;
+        QByteArray text = "VARIABLES = \"X\", \"Y\", \"Z\"\n";
+        for (int z = 0; z < zones; ++z)
+            text +=
+                QStringLiteral(
+                    "ZONE N=3, E=1, ZONETYPE=FETRIANGLE, DATAPACKING=POINT\n%1 0 0\n%2 0 0\n%1 1 0\n1 2 3\n")
+                    .arg(z)
+                    .arg(z + 1)
+                    .toLatin1();
+        ModelClass model;
+        QCOMPARE(testutil::loadText(model, "zones.dat", text), 0);
+        QCOMPARE(model.meshes.size(), zones);
+        QCOMPARE(model.prepareData(), 0);
+        model.drawDataFlag = true;
+        model.prepareDataForDraw();
+        const QString report = modelStatistics(model);
+        QVERIFY(!report.isEmpty());
+        model.shownZones.removeAll(7);
+        model.meshes[7]->release();  // a zone the filter hides is not rebuilt
+        model.prepareDataForDraw();
+        for (int z = 0; z < zones; ++z) {
+            const Mesh& m = *model.meshes[z];
+            if (z == 7) {
+                QVERIFY(m.FaceTriangles.empty());
+                continue;
+            }
+            QCOMPARE(m.FaceTriangles,
+                     (std::vector<float>{float(z), 0, 0, float(z + 1), 0, 0, float(z), 1, 0}));
+            QCOMPARE(m.TriangleSources, (std::vector<int>{3, 0}));
+            QCOMPARE(heldKinds(m.Primitives), std::vector<int>{3});
+            QCOMPARE(heldKinds(m.Materials), std::vector<int>{3});
+            QCOMPARE(heldKinds(m.SurfaceFaces), std::vector<int>{3});
+            QVERIFY(heldKinds(m.SelectedFaces).empty());
+            QVERIFY(m.ShownPrimitives.empty() && m.SelectedPrimitives.empty() && m.CellFunctions.empty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(KindTableTest)
+#include "test_kindtable.moc"

@@ -201,7 +201,8 @@ SettingsRecord Polyvane::currentSettings() const {
     s.lastFolder = lastFolder;
     s.lastFile = lastFile;
     s.recentFiles = recentFiles;
-    s.viewPoint = actions_[ActViewPoint]->isChecked();
+    // A large model that started without dots does not turn the user's preference off.
+    s.viewPoint = actions_[ActViewPoint]->isChecked() || view()->verticesHeldBack();
     s.edgesViewMode = actions_[ActViewContourEdges]->isChecked()   ? 1
                       : actions_[ActViewSurfaceEdges]->isChecked() ? 2
                                                                    : 0;

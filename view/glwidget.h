@@ -109,6 +109,9 @@ public:
     // dots bury the surface and make every redraw slow.
     static constexpr long long kMaxStartVertexDots = 100000;
     long long vertexDotsLimit = kMaxStartVertexDots;
+    // True while "View Vertices" is unchecked by the size rule rather than by the user: the
+    // user's wish for vertex dots still stands (and is what the settings file keeps).
+    bool verticesHeldBack() const { return verticesHeldBack_; }
 
     void setHost(ViewHost* host) { host_ = host; }
     ViewHost* host() const { return host_; }

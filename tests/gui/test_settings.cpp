@@ -254,6 +254,22 @@ private slots:
         QCOMPARE(after.value(QStringLiteral("Window/Maximized")).toBool(), false);
     }
 
+    // A model too large for vertex dots unchecks "View Vertices" for itself only: the file keeps
+    // the user's choice, and a user who turns the dots off is remembered as such.
+    void sizeRuleKeepsTheVertexPreference() {
+        guitest::Fixture fx;
+        Polyvane& w = *fx.window;
+        w.view()->vertexDotsLimit = 3;
+        w.action(ActViewPoint)->setChecked(true);
+        QVERIFY(w.loadFile(fx.file(QStringLiteral("square.off"), guitest::kSquare)));
+        QVERIFY(!w.action(ActViewPoint)->isChecked());
+        QVERIFY(w.currentSettings().shell.viewPoint);
+        w.action(ActViewPoint)->trigger();
+        w.action(ActViewPoint)->trigger();
+        QVERIFY(!w.action(ActViewPoint)->isChecked());
+        QVERIFY(!w.currentSettings().shell.viewPoint);
+    }
+
     void edgesModeSelectsOneAction_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("contour");

@@ -157,6 +157,22 @@ float ModelClass::radius() const {
     return r;
 }
 
+double ModelClass::centredRadius() const {
+    double r = 0;
+    for (int k = 0; k < zoneCount(); ++k) {
+        const Zone* z = zone(k);
+        double c2 = 0, d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double c = (double(z->BoxMin[a]) + double(z->BoxMax[a])) / 2 - double(center[a]);
+            const double d = double(z->BoxMax[a]) - double(z->BoxMin[a]);
+            c2 += c * c;
+            d2 += d * d;
+        }
+        r = std::max(r, std::sqrt(c2) + std::sqrt(d2));
+    }
+    return r;
+}
+
 void ModelClass::applyColors(const ViewConfig& config) {
     for (Mesh* m : meshes) m->applyColors(config);
     for (Grid* g : grids) g->applyColors(config);

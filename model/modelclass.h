@@ -138,6 +138,9 @@ public:
     void setParentModel(ModelClass* p);
     int descendantCount() const;
     float radius() const;
+    // The radius of the model's zones about its box centre: the size a model placed on the view
+    // origin is scaled by, whatever its distance from the file's origin.
+    double centredRadius() const;
     void applyColors(const ViewConfig& config);
     void clear();  // drop every zone, name, path and derived range
     void resetShownZones();

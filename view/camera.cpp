@@ -106,7 +106,9 @@ void GLWidget::rescaleModel() {
     m->transform->reset();
     const double c[3] = {m->center[0], m->center[1], m->center[2]};
     translateTo(*m->transform, c);
-    const double r = m->radius();
+    // Centred first, so its size about its centre is what must fit, not its distance from the
+    // file's origin.
+    const double r = m->centredRadius();
     // Radius 0 (a single point) or a damaged box: keep the scale, the model is still centred.
     if (std::isfinite(r) && r > 0 && scaleInRange(m->transform->scale, 3.0 / r))
         m->transform->scaleBy(float(3.0 / r));

@@ -28,24 +28,6 @@ QGLFormat viewFormat() {
 constexpr int kTextListsFirst = 2000;
 constexpr int kTextListsEnd = 2000 + 512;
 
-// The radius the model would have with its box centre on the origin: the size a centred
-// model is scaled by, so its distance from the file's origin does not shrink it to a dot.
-double centredRadius(const ModelClass& m) {
-    double r = 0;
-    for (int k = 0; k < m.zoneCount(); ++k) {
-        const Zone* z = m.zone(k);
-        double c2 = 0, d2 = 0;
-        for (int a = 0; a < 3; ++a) {
-            const double c = (double(z->BoxMin[a]) + double(z->BoxMax[a])) / 2 - double(m.center[a]);
-            const double d = double(z->BoxMax[a]) - double(z->BoxMin[a]);
-            c2 += c * c;
-            d2 += d * d;
-        }
-        r = std::max(r, std::sqrt(c2) + std::sqrt(d2));
-    }
-    return r;
-}
-
 // The points a model's vertex dots would cover: every vertex with "draw all points", else the
 // vertices of the surface faces of its meshes and the surface points of its grids. Counting
 // stops past `limit`, which is all the caller asks about.
@@ -237,7 +219,7 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         const bool centre = config.autocenter && !config.tmatrix;
         double factor = 1.0;
         if (ModelList.count() == 1 || config.scaleToScreen) {
-            const double r = centre ? centredRadius(*model) : model->radius();
+            const double r = centre ? model->centredRadius() : model->radius();
             // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
             if (std::isfinite(r) && r > 0 && std::isfinite(3.0 / r)) factor = 3.0 / r;
         } else if (current) {

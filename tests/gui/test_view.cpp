@@ -198,6 +198,11 @@ private slots:
             QVERIFY2(std::fabs(centreInView(a)) < 1e-3f, qPrintable(QString::number(a)));
         QVERIFY(modelAt(frame(w), 100, 100));
 
+        // "Rescale to screen" sizes it by its extent about its centre, as at the load.
+        w.rescaleModel();
+        img = frame(w);
+        QVERIFY(modelAt(img, 100, 100) && modelAt(img, 100 + 75, 100) && modelAt(img, 100, 100 - 75));
+
         // Switched off, the model keeps the file's placement.
         GLWidget off;
         off.config.autocenter = false;

@@ -47,6 +47,24 @@ def cell_count(mesh, types=None):
     return sum(len(c.data) for c in mesh.cells if types is None or c.type in types)
 
 
+def check_geo_coordinates(d, ext, read):
+    """Geo-referenced coordinates converted from OBJ to `ext` leave as doubles and arrive
+    unchanged, to the last bit, when `read` (meshio's reader of that format) loads them."""
+    geo = np.array([[6378137.123, 4510023.456, 12.5], [6378138.123, 4510023.456, 12.5],
+                    [6378137.123, 4510024.75, 1e-310]])
+    src = os.path.join(d, "geo.obj")
+    with open(src, "w") as f:
+        f.writelines(f"v {float(p[0])!r} {float(p[1])!r} {float(p[2])!r}\n" for p in geo)
+        f.write("f 1 2 3\n")
+    out = os.path.join(d, "geo" + ext)
+    rc, _, err = convert(src, out)
+    check(f"convert geo obj -> {ext}", rc == 0, err)
+    if rc == 0:
+        m = read(out)
+        check(f"meshio reads our geo coordinates exactly ({ext})",
+              m.points.dtype == np.float64 and np.array_equal(m.points, geo), m.points)
+
+
 def tmpdir():
     return tempfile.mkdtemp(prefix="polyvane-interop-")
 

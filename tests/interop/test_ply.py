@@ -4,7 +4,7 @@ import os
 import meshio
 import numpy as np
 
-from common import check, convert, cell_count, finish, info, same_points, tmpdir
+from common import check, check_geo_coordinates, convert, cell_count, finish, info, same_points, tmpdir
 
 d = tmpdir()
 
@@ -51,18 +51,7 @@ if rc == 0:
     m = read_ours(out)
     check("hexahedron as 6 quads", len(m.points) == 8 and cell_count(m, ["quad"]) == 6, m)
 
-# Geo-referenced coordinates leave as doubles and arrive unchanged, to the last bit.
-geo = np.array([[6378137.123, 4510023.456, 12.5], [6378138.123, 4510023.456, 12.5], [6378137.123, 4510024.75, 1e-310]])
-geo_src = os.path.join(d, "geo.obj")
-with open(geo_src, "w") as f:
-    f.writelines(f"v {float(p[0])!r} {float(p[1])!r} {float(p[2])!r}\n" for p in geo)
-    f.write("f 1 2 3\n")
-geo_out = os.path.join(d, "geo.ply")
-rc, _, err = convert(geo_src, geo_out)
-check("convert geo obj -> ply", rc == 0, err)
-if rc == 0:
-    m = read_ours(geo_out)
-    check("meshio reads our geo coordinates exactly", m.points.dtype == np.float64 and np.array_equal(m.points, geo), m.points)
+check_geo_coordinates(d, ".ply", read_ours)
 
 # --- meshio writes ---------------------------------------------------------------------------
 pts = np.array([[0.0, 0.0, 0.0], [1.0, 0.0, 0.0], [1.0, 1.0, 0.0], [0.0, 1.0, 0.0], [2.0, 0.5, 0.25]])

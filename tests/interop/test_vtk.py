@@ -4,7 +4,7 @@ import os
 import meshio
 import numpy as np
 
-from common import check, convert, cell_count, finish, info, same_points, tmpdir
+from common import check, check_geo_coordinates, convert, cell_count, finish, info, same_points, tmpdir
 
 d = tmpdir()
 
@@ -86,18 +86,7 @@ for dims, kind, cells in (("3 2 2", "hexahedron", 2), ("3 2 1", "quad", 2)):
         check(f"grid {dims}: spacing", np.allclose(m.points.max(axis=0), [1.0, 1.0, 2.0 if n == 12 else 0.0]),
               m.points)
 
-# Geo-referenced coordinates leave as doubles and arrive unchanged, to the last bit.
-geo = np.array([[6378137.123, 4510023.456, 12.5], [6378138.123, 4510023.456, 12.5], [6378137.123, 4510024.75, 1e-310]])
-geo_src = os.path.join(d, "geo.obj")
-with open(geo_src, "w") as f:
-    f.writelines(f"v {float(p[0])!r} {float(p[1])!r} {float(p[2])!r}\n" for p in geo)
-    f.write("f 1 2 3\n")
-geo_out = os.path.join(d, "geo.vtk")
-rc, _, err = convert(geo_src, geo_out)
-check("convert geo obj -> vtk", rc == 0, err)
-if rc == 0:
-    m = meshio.read(geo_out)
-    check("meshio reads our geo coordinates exactly", m.points.dtype == np.float64 and np.array_equal(m.points, geo), m.points)
+check_geo_coordinates(d, ".vtk", meshio.read)
 
 # --- meshio writes ---------------------------------------------------------------------------
 pts = np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 1, 1], [2, 0, 0]])

@@ -114,7 +114,8 @@ bool ModelClass::zoneShown(const Zone& z) const {
 }
 
 const std::vector<int>& ModelClass::shownZoneSet() const {
-    if (shownZones.constBegin() != shownZonesSeen_.constBegin() || shownZones.size() != shownZonesSeen_.size()) {
+    if (shownZones.constBegin() != shownZonesSeen_.constBegin() ||
+        shownZones.size() != shownZonesSeen_.size()) {
         shownZonesSorted_.assign(shownZones.begin(), shownZones.end());
         std::sort(shownZonesSorted_.begin(), shownZonesSorted_.end());
         shownZonesSeen_ = shownZones;

@@ -6,6 +6,7 @@
 // Prints "first_frame_epoch <seconds>", "redraw_ms <median>" and "lists_rebuilt <count>", and
 // on stderr the stages of the first frame ("stage <name> <seconds>").
 #include <GL/gl.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSettings>

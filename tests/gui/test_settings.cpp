@@ -334,7 +334,8 @@ private slots:
         const bool asked = offer && fileExists;
         QCOMPARE(fx.dialogs.asked.size(), asked ? 1 : 0);
         if (asked) {
-            QCOMPARE(fx.dialogs.asked.first(), QStringLiteral("Do you want to reopen the last file?|") + last);
+            QCOMPARE(fx.dialogs.asked.first(),
+                     QStringLiteral("Do you want to reopen the last file?|") + last);
             QCOMPARE(fx.window->lastFolder, fx.dir.path());
         }
         QCOMPARE(fx.list().count(), models);

@@ -65,6 +65,28 @@ private slots:
                 QVERIFY(std::fabs(m->Vertices[3 * size_t(v)] - 0.5) < 1e-6);
     }
 
+    // A derived model saved where its format cannot hold all of it says what was left out, as
+    // convert does; the file still counts as written.
+    void derivedSavesWarnOfWhatIsLeftOut_data() {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("STL")
+            << "cut.stl"
+            << "Not saved in the STL file: vertex functions, volume cells (written as their faces).";
+        QTest::newRow("VTK keeps it all") << "cut.vtk"
+                                          << "";
+    }
+    void derivedSavesWarnOfWhatIsLeftOut() {
+        QFETCH(QString, out);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString in = testutil::writeFile(dir, "grid.dat", gridText());
+        const Run r = cli({"cut", in, dir.filePath(out), "--point", "1,0,0", "--normal", "1,0,0"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, dir.filePath(out) + '\n');
+        QCOMPARE(r.err, warning.isEmpty() ? QString() : dir.filePath(out) + ": " + warning + '\n');
+    }
+
     void meshCutKeepsShownCells() {
         // 12 tetrahedra around the centre of a unit cube; z >= 0.5 keeps the two whose
         // vertices are all on the top face or the centre.

@@ -3,5 +3,7 @@
 #include "fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzzOne(data, size, [](ModelClass* model, const QByteArray& bytes) { return parseOBJ(model, bytes); });
+    return fuzzOne(data, size, [](ModelClass* model, const QByteArray& bytes) {
+        return parseOBJ(model, exactBytes(bytes).span);
+    });
 }

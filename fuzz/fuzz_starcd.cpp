@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzzOne(data, size, [](ModelClass* model, const QByteArray& bytes) {
         const int split = bytes.indexOf('\0');
-        if (split < 0) return parseStarCD(model, bytes, QByteArray());
-        return parseStarCD(model, bytes.left(split), bytes.mid(split + 1));
+        if (split < 0) return parseStarCD(model, exactBytes(bytes).span, ByteSpan());
+        const ExactBytes vertices = exactBytes(bytes.left(split)), cells = exactBytes(bytes.mid(split + 1));
+        return parseStarCD(model, vertices.span, cells.span);
     });
 }

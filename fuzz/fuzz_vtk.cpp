@@ -8,6 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte picks materials or cell functions, so both builds get exercised.
     config.loadAsCellFunc = size > 0 && (data[0] & 1);
     return fuzzOne(data, size, [&](ModelClass* model, const QByteArray& bytes) {
-        return parseVTK(model, bytes, config);
+        return parseVTK(model, exactBytes(bytes).span, config);
     });
 }

@@ -5,6 +5,7 @@
 #include "app/logrules.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
+#include "formats/textio.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -25,7 +26,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral("1.1.10"));
 
     // The first file to open is read while the window is built.
-    const QStringList args = QApplication::arguments();
+    // From argv (which QApplication has cleared of its own options) rather than arguments(), so
+    // a file name that is not valid UTF-8 keeps its bytes and still opens.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << decodeFileName(QByteArray(argv[i]));
     if (args.size() > 1) prefetchModel(settingsPath, args.last());
 
     auto* window = new Polyvane(settingsPath);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/mainwindow.h"
+#include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
 #include "view/glwidget.h"
@@ -216,6 +217,7 @@ void FunctionControl::on_pushButton_clicked() {
     if (out && out != m) {
         if (result != 0) {
             delete out;  // a partial build after running out of memory
+            if (result > 0) derivedPanelWarning(this, tr("Warning"), loadResultMessage(result));
         } else {
             out->ijkNumbers[0] = out->ijkNumbers[1] = out->ijkNumbers[2] = -1;
             out->drawDataFlag = true;
@@ -228,6 +230,8 @@ void FunctionControl::on_pushButton_clicked() {
         }
     } else if (result < 0 && !m->grids.isEmpty()) {
         derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
+    } else if (result > 0) {
+        derivedPanelWarning(this, tr("Warning"), loadResultMessage(result));
     }
     view_->updateGL();
     view_->setStatusText(previous);

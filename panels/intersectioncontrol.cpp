@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/mainwindow.h"
+#include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
 #include "view/glwidget.h"
@@ -132,7 +133,8 @@ void IntersectControl::ChangeView() {
                                                             : m->cutGrids(0, p, n, out, m, 0);
             if (result != 0) {
                 delete out;  // a partial model left by running out of memory
-                if (result < 0) derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
+                derivedPanelWarning(this, tr("Warning"),
+                                    result < 0 ? tr("There are no points") : loadResultMessage(result));
                 view_->setStatusText(previous);
                 return;
             }

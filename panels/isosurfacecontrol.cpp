@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/mainwindow.h"
+#include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
 #include "view/glwidget.h"
@@ -103,6 +104,7 @@ ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
     const int result = m->buildIsosurfaces(v.data(), int(v.size()), out, m, 0);
     if (result != 0) {
         delete out;  // a partial model left by running out of memory
+        if (result > 0) failure_ = result;
         return nullptr;
     }
     if (!out) return nullptr;
@@ -118,6 +120,7 @@ void IsoControl::ChangeView() {
     const QString previous = view_->statusText();
     view_->setStatusText(tr("Building model..."));
     bool built = false;
+    failure_ = 0;
     int before = list.count();
     if (list.count() > 1) {
         if (ModelClass* c = list.current()) c->resetPick();
@@ -136,6 +139,8 @@ void IsoControl::ChangeView() {
         view_->updateGL();
         view_->setStatusText(previous);
     } else {
-        derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
+        // Running out of memory is not "no points": say which it was.
+        derivedPanelWarning(this, tr("Warning"),
+                            failure_ ? loadResultMessage(failure_) : tr("There are no points"));
     }
 }

@@ -41,6 +41,7 @@ public slots:
     void ChangeView();
 
 private:
+    int failure_ = 0;  // the code of a build that failed in the last ChangeView, 0: none
     QPointer<Polyvane> window_;
     QPointer<GLWidget> view_;
 };

@@ -1,0 +1,109 @@
+// The derived-view panels when memory runs out during a build: the user is told so, in place of
+// "There are no points" or nothing, and no partial model is adopted.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "formats/loadresult.h"
+#include "guitestutil.h"
+#include "model/modelclass.h"
+#include "panels/derivedpanels.h"
+#include "panels/intersectioncontrol.h"
+#include "panels/isosurfacecontrol.h"
+
+// Every plain allocation of this process goes through here, so a test can make the large ones
+// fail while the window's small ones still succeed.
+namespace {
+std::atomic<size_t> failFrom{0};  // 0: nothing fails
+}  // namespace
+
+void* operator new(std::size_t n) {
+    const size_t limit = failFrom.load(std::memory_order_relaxed);
+    if (limit != 0 && n >= limit) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+// Requests of 64 KiB and more fail while it lives.
+struct LargeAllocationsFail {
+    LargeAllocationsFail() { failFrom = 64 * 1024; }
+    ~LargeAllocationsFail() { failFrom = 0; }
+};
+
+// An n x n x n Tecplot grid at integer points with F = x: big enough for a cut's or an
+// isosurface's arrays to pass 64 KiB.
+QByteArray grid(int n) {
+    QByteArray text = "VARIABLES = \"X\" \"Y\" \"Z\" \"F\"\nZONE I=" + QByteArray::number(n) +
+                      ", J=" + QByteArray::number(n) + ", K=" + QByteArray::number(n) + ", F=POINT\n";
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                text += QByteArray::number(i) + ' ' + QByteArray::number(j) + ' ' + QByteArray::number(k) + ' ' +
+                        QByteArray::number(i) + '\n';
+    return text;
+}
+
+}  // namespace
+
+class TestPanelsMemory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsThatRunOutOfMemorySaySo_data() {
+        QTest::addColumn<int>("panel");
+        QTest::newRow("grid cut") << int(PanelKind::Intersect);
+        QTest::newRow("isosurface") << int(PanelKind::Iso);
+    }
+    void buildsThatRunOutOfMemorySaySo() {
+        QFETCH(int, panel);
+        guitest::Fixture fx;
+        QStringList warnings;
+        derivedPanelWarning = [&](QWidget*, const QString& title, const QString& text) {
+            warnings << title + QLatin1Char('|') + text;
+        };
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("grid.dat"), grid(30))));
+        ModelClass* source = fx.list().current();
+        QWidget* w = fx.window->panel(PanelKind(panel));
+        if (!w) w = createDerivedPanel(PanelKind(panel), fx.window.get(), fx.window->view());
+        QVERIFY(w);
+        {
+            LargeAllocationsFail fail;
+            if (auto* cut = qobject_cast<IntersectControl*>(w)) {
+                cut->lineEdit_point->setText(QStringLiteral("10;0;0"));
+                cut->lineEdit_normal->setText(QStringLiteral("1;0;0"));
+                cut->pushButton_OK->click();
+            } else if (auto* iso = qobject_cast<IsoControl*>(w)) {
+                iso->ChangeView();
+            }
+        }
+        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|") + loadResultMessage(NoMemory)});
+        QCOMPARE(fx.list().count(), 2);
+        QCOMPARE(fx.list().current(), source);
+        QVERIFY(source->children.isEmpty());
+        if (w != fx.window->panel(PanelKind(panel))) delete w;
+    }
+};
+
+QTEST_MAIN(TestPanelsMemory)
+#include "test_panels_memory.moc"

@@ -37,12 +37,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1
 field() { sed -n "s/^$1 //p"; }
 
 # One display for every run, so display start-up is not in anyone's figure.
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$dfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb; rm -f "$dfile"' EXIT
-for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' < "$dfile")"
+. bench/xvfb.sh
 
 cat "$off" "$stl" >/dev/null
 declare -a pv_first pv_redraw pvs_first pvs_redraw vtk_first vtk_redraw f3d_time

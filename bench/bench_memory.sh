@@ -28,12 +28,7 @@ mkdir -p bench/data
 command -v f3d >/dev/null || { echo "f3d is not installed" >&2; exit 1; }
 
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
-dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$dfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb; rm -f "$dfile"' EXIT
-for _ in $(seq 100); do [ -s "$dfile" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' < "$dfile")"
+. bench/xvfb.sh
 
 peak() {  # peak resident set in MB of the command
     local log

@@ -1,49 +1,15 @@
 // Model operations when memory runs out: each returns code 4 at its own boundary, from
 // whichever thread the allocation failed on, and never lets the failure escape.
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "failingalloc.h"
 #include "formats/loadresult.h"
 #include "model/colors.h"
 #include "testutil.h"
 
-// Every plain allocation of this process goes through here, so a test can make the large ones
-// fail while the small ones (debug lines, the test's own bookkeeping) still succeed.
-namespace {
-std::atomic<size_t> failFrom{0};  // 0: nothing fails
-}  // namespace
-
-void* operator new(std::size_t n) {
-    const size_t limit = failFrom.load(std::memory_order_relaxed);
-    if (limit != 0 && n >= limit) throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 namespace {
 
-// Requests of 64 KiB and more fail while it lives.
-struct LargeAllocationsFail {
-    LargeAllocationsFail() { failFrom = 64 * 1024; }
-    ~LargeAllocationsFail() { failFrom = 0; }
-};
+using testutil::LargeAllocationsFail;
 
 constexpr int kSize = 40;  // big enough for every operation's main arrays to pass 64 KiB
 

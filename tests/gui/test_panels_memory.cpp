@@ -4,10 +4,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "failingalloc.h"
 #include "formats/loadresult.h"
 #include "guitestutil.h"
 #include "model/modelclass.h"
@@ -15,41 +13,9 @@
 #include "panels/intersectioncontrol.h"
 #include "panels/isosurfacecontrol.h"
 
-// Every plain allocation of this process goes through here, so a test can make the large ones
-// fail while the window's small ones still succeed.
-namespace {
-std::atomic<size_t> failFrom{0};  // 0: nothing fails
-}  // namespace
-
-void* operator new(std::size_t n) {
-    const size_t limit = failFrom.load(std::memory_order_relaxed);
-    if (limit != 0 && n >= limit) throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 namespace {
 
-// Requests of 64 KiB and more fail while it lives.
-struct LargeAllocationsFail {
-    LargeAllocationsFail() { failFrom = 64 * 1024; }
-    ~LargeAllocationsFail() { failFrom = 0; }
-};
+using testutil::LargeAllocationsFail;
 
 // An n x n x n Tecplot grid at integer points with F = x: big enough for a cut's or an
 // isosurface's arrays to pass 64 KiB.
@@ -59,8 +25,8 @@ QByteArray grid(int n) {
     for (int k = 0; k < n; ++k)
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i)
-                text += QByteArray::number(i) + ' ' + QByteArray::number(j) + ' ' + QByteArray::number(k) + ' ' +
-                        QByteArray::number(i) + '\n';
+                text += QByteArray::number(i) + ' ' + QByteArray::number(j) + ' ' + QByteArray::number(k) +
+                        ' ' + QByteArray::number(i) + '\n';
     return text;
 }
 

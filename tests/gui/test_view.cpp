@@ -71,6 +71,16 @@ const char* kSquareVertexValues = "POINT_DATA 8\nSCALARS p float 1\nLOOKUP_TABLE
 bool near(const QColor& c, int r, int g, int b, int tol = 6) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
 }
+
+// "View Vertices", checked, as the window's action for the view.
+void giveVerticesAction(GLWidget& w, QAction& vertices) {
+    vertices.setCheckable(true);
+    vertices.setChecked(true);
+    ViewActions actions;
+    actions.actionViewPoint = &vertices;
+    w.setActions(actions);
+}
+
 }  // namespace
 
 // A host whose intersection panel has "Draw clipping rectangle" checked; it records where
@@ -238,11 +248,7 @@ private slots:
         w.vertexDotsLimit = limit;
         w.config.drawAllPoints = allPoints;
         QAction vertices(nullptr);
-        vertices.setCheckable(true);
-        vertices.setChecked(true);
-        ViewActions actions;
-        actions.actionViewPoint = &vertices;
-        w.setActions(actions);
+        giveVerticesAction(w, vertices);
         open(w, write(name.toLatin1().constData(), contents));
         ModelClass* m = w.ModelList.current();
         QCOMPARE(bool(m->view.ViewVertices), dots);
@@ -258,11 +264,7 @@ private slots:
     void vertexDotsFollowTheUsersChoice() {
         GLWidget w;
         QAction vertices(nullptr);
-        vertices.setCheckable(true);
-        vertices.setChecked(true);
-        ViewActions actions;
-        actions.actionViewPoint = &vertices;
-        w.setActions(actions);
+        giveVerticesAction(w, vertices);
         w.vertexDotsLimit = 5;
         open(w, write("large.vtk", flatGrid(3, 2)));
         QVERIFY(!vertices.isChecked());

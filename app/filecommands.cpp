@@ -39,14 +39,17 @@ private:
 void Polyvane::openFile() {
     qDebug() << "Polyvane::openFile()";
     showStatus(tr("Opening file"));
-    const QStringList paths =
-        dialogs_.openFileNames(this, tr("Open File"), lastFolder, QLatin1String(kOpenFilter));
+    openFiles(dialogs_.openFileNames(this, tr("Open File"), lastFolder, QLatin1String(kOpenFilter)));
+    clearStatus();
+}
+
+void Polyvane::openFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         lastFile = path;
         lastFolder = QFileInfo(path).absolutePath();
         loadFile(path);
+        clearStatus();
     }
-    clearStatus();
 }
 
 void prefetchModel(const QString& settingsPath, const QString& path) {

@@ -409,6 +409,7 @@ void Polyvane::setupUi() {
     view_ = new GLWidget(viewWidget_);
     view_->setObjectName(QStringLiteral("glwidget"));
     view_->setHost(this);
+    connect(view_, &GLWidget::filesDropped, this, &Polyvane::openFiles);
     ViewActions va;
     va.actionViewPoint = a[ActViewPoint];
     va.actionViewContourEdges = a[ActViewContourEdges];

@@ -120,6 +120,8 @@ public slots:
     void preferences();
     void model_info();
     void openFile();
+    // Opens each file in order as File > Open does (dropped files and folders come here).
+    void openFiles(const QStringList& paths);
     void saveAsMESH();
     void saveAsOFF();
     void saveAsVTK();

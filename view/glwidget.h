@@ -228,6 +228,8 @@ public slots:
 
 signals:
     void RotationChanged();
+    // Files dropped on the view, in the order to open them; sent after the drop has ended.
+    void filesDropped(const QStringList& paths);
 
 protected:
     void initializeGL() override;
@@ -237,6 +239,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void drawModel(ModelClass& model, bool drawClipPlane);

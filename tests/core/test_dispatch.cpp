@@ -4,6 +4,7 @@
 
 #include <QStorageInfo>
 
+#include "formats/droppaths.h"
 #include "formats/textio.h"
 #include "testutil.h"
 
@@ -223,6 +224,26 @@ private slots:
         ModelClass missing;
         QCOMPARE(loadModelFile(&missing, "/nonexistent/a.off", ViewConfig()), 2);
         QCOMPARE(missing.loadFailureLine, 0);
+    }
+
+    // A folder gives the model files beside each other in name order, a StarCD pair once;
+    // a single file goes to the loader whatever its extension; only local URLs count.
+    void droppedFiles() {
+        QTemporaryDir dir;
+        for (const char* name :
+             {"c.off", "a.stl", "B.ply", "notes.txt", "pair.vrt", "pair.cel", "lone.cel", "x.bb"})
+            testutil::writeFile(dir, QLatin1String(name), "x");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.off")));
+        testutil::writeFile(dir, QStringLiteral("sub.off/inner.off"), "x");
+        const QString d = dir.path() + QLatin1Char('/');
+        const QStringList folder = droppedFilesToOpen({QUrl::fromLocalFile(dir.path())});
+        QCOMPARE(folder,
+                 (QStringList{d + "B.ply", d + "a.stl", d + "c.off", d + "lone.cel", d + "pair.vrt"}));
+        const QStringList mixed =
+            droppedFilesToOpen({QUrl(QStringLiteral("https://example.org/a.off")),
+                                QUrl::fromLocalFile(d + "notes.txt"), QUrl::fromLocalFile(d + "pair.cel")});
+        QCOMPARE(mixed, (QStringList{d + "notes.txt", d + "pair.cel"}));
+        QVERIFY(droppedFilesToOpen({QUrl(QStringLiteral("ftp://host/x.off"))}).isEmpty());
     }
 };
 

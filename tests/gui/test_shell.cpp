@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
@@ -426,6 +427,55 @@ private slots:
         // A cancelled dialog loads nothing.
         w.action(ActOpen)->trigger();
         QCOMPARE(fx.list().count(), 5);
+    }
+
+    // Text is refused at drag enter; a dropped folder opens its model files in name order once
+    // the drop has returned; a dropped file the readers do not know reaches the loader's box.
+    void dropOpensFiles() {
+        Fixture fx;
+        GLWidget* view = fx.window->view();
+        QMimeData text;
+        text.setText(QStringLiteral("/tmp/a.off"));
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        refused.setAccepted(false);
+        QApplication::sendEvent(view, &refused);
+        QVERIFY(!refused.isAccepted());
+
+        QTemporaryDir folder;
+        testutil::writeFile(folder, QStringLiteral("b.off"), guitest::kTetra);
+        testutil::writeFile(folder, QStringLiteral("a.off"), guitest::kSquare);
+        testutil::writeFile(folder, QStringLiteral("c.off"), guitest::kSquare);
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        testutil::writeFile(folder, QStringLiteral("sub/d.off"), guitest::kSquare);
+        QMimeData urls;
+        urls.setUrls({QUrl::fromLocalFile(folder.path())});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(view, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(fx.list().count(), 1);  // nothing loads inside the drop
+        QTRY_COMPARE(fx.list().count(), 4);
+        QCOMPARE(fx.list().at(1)->fileName, folder.filePath(QStringLiteral("a.off")));
+        QCOMPARE(fx.list().at(2)->fileName, folder.filePath(QStringLiteral("b.off")));
+        QCOMPARE(fx.list().at(3)->fileName, folder.filePath(QStringLiteral("c.off")));
+        QCOMPARE(fx.list().currentIndex(), 3);
+        QCOMPARE(fx.window->lastFolder, folder.path());
+        QVERIFY(fx.dialogs.shown.isEmpty());
+
+        const QString unknown = testutil::writeFile(folder, QStringLiteral("notes.txt"), "hello");
+        QMimeData one;
+        one.setUrls({QUrl::fromLocalFile(unknown)});
+        QDragEnterEvent enterOne(QPoint(5, 5), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enterOne);
+        QDropEvent dropOne(QPointF(5, 5), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &dropOne);
+        QTRY_COMPARE(fx.dialogs.shown.size(), 1);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
+        QVERIFY(fx.dialogs.shown[0].text.startsWith(QDir::toNativeSeparators(unknown) + ": "));
+        QCOMPARE(fx.list().count(), 4);
     }
 
     void recentFilesMenu() {

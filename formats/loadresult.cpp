@@ -21,7 +21,21 @@ const char* loadResultText(int code) { return code >= 0 && code <= 9 ? kMessages
 
 namespace {
 thread_local int failureLine = 0;
+thread_local QString failedFile;
 }  // namespace
+
+void noteFailedFile(const QString& path) { failedFile = path; }
+
+QString takeFailedFile() {
+    QString path;
+    path.swap(failedFile);
+    return path;
+}
+
+QString failedSaveText(const QString& target, const QString& message) {
+    const QString failed = takeFailedFile();
+    return (failed.isEmpty() ? target : failed) + QStringLiteral(": ") + message;
+}
 
 void noteFailureLine(int line) { failureLine = line; }
 

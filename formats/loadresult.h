@@ -37,3 +37,12 @@ QString failedLoadText(const QString& file, const QString& message, int line);
 void noteFailureLine(int line);
 // The noted line (0 when none was noted since the last take), which is then forgotten.
 int takeFailureLine();
+
+// The file of a set that could not be written, handed from the write to the caller's message
+// the same way (a Medit mesh whose companion fails names the companion). Per thread.
+void noteFailedFile(const QString& path);
+// The noted file (empty when none was noted since the last take), which is then forgotten.
+QString takeFailedFile();
+// A failed save as the user reads it: "<file>: <message>", naming the noted file when a write
+// noted one and `target` otherwise.
+QString failedSaveText(const QString& target, const QString& message);

@@ -437,22 +437,28 @@ QString derivedFileName(const QString& chosen, const QString& ext) {
 int writeWholeFile(const QString& path, const std::string& bytes) { return writeFiles({{path, &bytes}}); }
 
 int writeFiles(const std::vector<OutputFile>& files) {
+    noteFailedFile(QString());
+    // Notes which file of the set failed, so the message can name it.
+    auto failed = [](const QString& path) {
+        noteFailedFile(path);
+        return OpenError;
+    };
     std::vector<std::unique_ptr<QSaveFile>> open;
     for (const OutputFile& f : files) {
         if (!f.bytes) continue;
         open.push_back(std::make_unique<QSaveFile>(f.path));
         QSaveFile& file = *open.back();
-        if (!file.open(QIODevice::WriteOnly)) return OpenError;
+        if (!file.open(QIODevice::WriteOnly)) return failed(f.path);
         const qint64 size = qint64(f.bytes->size());
         // A small file sits in QFileDevice's buffer until commit(), whose failed final flush is
         // not reported: flush here, where a full disk shows, before anything replaces a file.
-        if (file.write(f.bytes->data(), size) != size || !file.flush()) return OpenError;
+        if (file.write(f.bytes->data(), size) != size || !file.flush()) return failed(f.path);
     }
     // Save files that go out of scope uncommitted discard their temporary files.
     for (auto& file : open)
-        if (!file->commit()) return OpenError;
+        if (!file->commit()) return failed(file->fileName());
     for (const OutputFile& f : files)
-        if (!f.bytes && QFile::exists(f.path) && !QFile::remove(f.path)) return OpenError;
+        if (!f.bytes && QFile::exists(f.path) && !QFile::remove(f.path)) return failed(f.path);
     return Ok;
 }
 

@@ -129,7 +129,7 @@ int save(ModelClass& model, const WriterEntry& writer, const QString& out) {
     const SaveOptions options;
     const int code = saveModelFile(&model, QLatin1String(writer.filter), out, options);
     const QString target = savedFileName(writer, out);
-    if (code != Ok) return failure(target + QStringLiteral(": ") + resultText(code));
+    if (code != Ok) return failure(failedSaveText(target, resultText(code)));
     // As in convert: what the format cannot hold is said, and the file still counts as written.
     const QString lost = saveLossWarning(writer, options, model);
     if (!lost.isEmpty()) print(stderr, target + QStringLiteral(": ") + lost + QLatin1Char('\n'));

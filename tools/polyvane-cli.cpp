@@ -143,7 +143,7 @@ int convert(const QString& in, const QString& out, bool binary, bool force) {
     options.binary = binary;
     code = writer->write(&model, out, options);
     if (code != Ok) {
-        print(stderr, target + QStringLiteral(": ") + resultText(code) + QLatin1Char('\n'));
+        print(stderr, failedSaveText(target, resultText(code)) + QLatin1Char('\n'));
         return 1;
     }
     // What the format cannot hold is reported, not fatal: the file is what the user asked for.

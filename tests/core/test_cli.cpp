@@ -172,6 +172,12 @@ private slots:
         r = cli({"convert", in, dir.filePath("no/such/folder/out.off")});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Error opening file."));
+        // The companion of a Medit mesh cannot be written: the message names it, not the mesh.
+        QVERIFY(QDir(dir.path()).mkdir("out.bb"));
+        r = cli({"convert", in, dir.filePath("out.mesh")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, dir.filePath("out.bb") + ": Error opening file.\n");
+        QVERIFY(!QFile::exists(dir.filePath("out.mesh")));
     }
 };
 

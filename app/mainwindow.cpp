@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/configdialog.h"
 #include "panels/derivedpanels.h"
 #include "panels/objectscontrol.h"
 
@@ -707,8 +708,8 @@ void Polyvane::about() {
 }
 
 void Polyvane::preferences() {
-    // The preferences dialog is not built yet; the command is there so the menu is complete.
-    qDebug() << "Polyvane::preferences()";
+    ConfigDialog dialog(view_, [this] { close(); });
+    dialog.exec();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -238,7 +238,7 @@ void ModelClass::setEdgesMode(int mode) {
         else if (mode == 2)
             g->constructSurfEdges();
         else if (mode == 0)
-            std::vector<float>().swap(g->EdgeLines);
+            std::vector<float>().swap(g->draw().EdgeLines);
     }
 }
 

@@ -494,7 +494,7 @@ int Mesh::countViewPoints() const {
 
 int Grid::buildTexCoords(int row, float min, float max, int location) {
     if (location != 1 && location != 2) {
-        freeVector(draw().FaceTexCoords);
+        if (hasDrawData()) freeVector(draw().FaceTexCoords);
         return 0;
     }
     try {

@@ -119,7 +119,7 @@ int Grid::constructViewPointsIJK(int i0, int j0, int k0) {
 
 int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k0, int location) {
     if (location != 1 && location != 2) {
-        freeVector(draw().FaceTexCoords);
+        if (hasDrawData()) freeVector(draw().FaceTexCoords);
         return 0;
     }
     return gridBuild("intersectIJK", [&] {

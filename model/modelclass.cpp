@@ -237,7 +237,7 @@ void ModelClass::setEdgesMode(int mode) {
             g->constructBoundEdges();
         else if (mode == 2)
             g->constructSurfEdges();
-        else if (mode == 0)
+        else if (mode == 0 && g->hasDrawData())
             std::vector<float>().swap(g->draw().EdgeLines);
     }
 }

@@ -295,7 +295,7 @@ int ModelClass::prepareData() {
                     r = g->constructSurfEdges();
                     break;
                 case 0:
-                    freeVector(g->draw().EdgeLines);
+                    if (g->hasDrawData()) freeVector(g->draw().EdgeLines);
                     break;
                 default:
                     break;  // mode 3 keeps the lines the IJK panel added

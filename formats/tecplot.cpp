@@ -2,6 +2,7 @@
 // regular expressions (they are short); the data behind them goes through the line cursor and
 // from_chars, since a structured grid of a few million points is the common case.
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QRegExp>
 #include <QStringList>
 #include <algorithm>
@@ -226,6 +227,15 @@ QRegExp keyPattern(const char* keys) {
 // The value of a key: the text after "KEY =" up to a blank or a comma. The first key of the
 // alternatives "A|B" not preceded by a letter wins, as with keyPattern; scanned by hand because
 // a regular expression per key and zone dominated the load of files with many small zones.
+// Case-insensitive match of a text character with a key letter; ASCII inline, as Qt's case
+// tables cost most of a tiny zone's header scan.
+inline bool sameLetter(QChar c, char key) {
+    const ushort u = c.unicode();
+    const ushort k = ushort(key >= 'A' && key <= 'Z' ? key + 32 : key);
+    if (u < 128) return ushort(u >= 'A' && u <= 'Z' ? u + 32 : u) == k;
+    return c.toLower().unicode() == k;
+}
+
 bool keyValue(const QString& text, const char* keys, QString* value) {
     const int size = text.size();
     for (int at = 0; at < size; ++at) {
@@ -235,7 +245,7 @@ bool keyValue(const QString& text, const char* keys, QString* value) {
             while (*altEnd && *altEnd != '|') ++altEnd;
             int i = at;
             const char* k = alt;
-            while (k < altEnd && i < size && text[i].toLower() == QChar(QLatin1Char(*k)).toLower()) ++i, ++k;
+            while (k < altEnd && i < size && sameLetter(text[i], *k)) ++i, ++k;
             if (k == altEnd) {
                 while (i < size && text[i].isSpace()) ++i;
                 if (i < size && text[i] == QLatin1Char('=')) {
@@ -333,14 +343,25 @@ std::vector<int> cellCentredVariables(const QString& text, int lo, int hi) {
 ZoneHeader parseZoneHeader(const QString& gathered, QString* keysText) {
     ZoneHeader h;
     QString text = gathered;
-    QRegExp title(QStringLiteral("(^|[^A-Za-z])T\\s*=\\s*\""), Qt::CaseInsensitive);
-    const int at = title.indexIn(text);
-    if (at >= 0) {
-        const int start = at + title.matchedLength();
+    // The first T = " not inside a longer word; scanned by hand, as a pattern built per zone
+    // costs more than the rest of a tiny zone's read.
+    int from = -1, start = -1;
+    for (int t = 0; t < text.size() && from < 0; ++t) {
+        if (!sameLetter(text[t], 't')) continue;
+        if (t > 0 && text[t - 1].unicode() < 128 && isLetter(char(text[t - 1].unicode()))) continue;
+        int i = t + 1;
+        while (i < text.size() && text[i].isSpace()) ++i;
+        if (i >= text.size() || text[i] != QLatin1Char('=')) continue;
+        for (++i; i < text.size() && text[i].isSpace(); ++i) {
+        }
+        if (i >= text.size() || text[i] != QLatin1Char('"')) continue;
+        from = t;
+        start = i + 1;
+    }
+    if (from >= 0) {
         int close = text.indexOf(QLatin1Char('"'), start);
         if (close < 0) close = text.size();
         h.title = text.mid(start, close - start).trimmed();
-        const int from = at + title.cap(1).size();
         text.remove(from, std::min(close + 1, int(text.size())) - from);
     }
     QString keys;
@@ -489,8 +510,10 @@ void TecplotReader::install(ModelClass* model) {
 }
 
 void TecplotReader::readZone(std::string_view zoneLine) {
-    qDebug().noquote() << QString(71, QLatin1Char('-')) + QStringLiteral("\n\t\t\t\t\"") + qstr(zoneLine) +
-                              QLatin1Char('"');
+    // Built only when shown: a file of a million tiny zones would spend seconds on it.
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled())
+        qDebug().noquote() << QString(71, QLatin1Char('-')) + QStringLiteral("\n\t\t\t\t\"") +
+                                  qstr(zoneLine) + QLatin1Char('"');
     QString keys;
     const ZoneHeader h = parseZoneHeader(gatherHeader(cursor, zoneLine), &keys);
     // Line segments and polyhedra are not kept: their data are passed over by the search for
@@ -504,6 +527,8 @@ void TecplotReader::readZone(std::string_view zoneLine) {
 }
 
 void TecplotReader::readElements(Mesh& mesh, int kind, int nodesPer, int count) {
+    // An absent kind reads as an empty one; a zone of points alone allocates no slot for it.
+    if (count == 0) return;
     std::vector<int>& out = mesh.Primitives[size_t(kind)];
     out.resize(size_t(count) * size_t(nodesPer));
     const long long n = mesh.CountOfVertices;
@@ -562,8 +587,10 @@ void TecplotReader::readElementZone(const ZoneHeader& h, const QString& keys) {
     mesh->CountOfVertices = n;
     mesh->Vertices.assign(size_t(n) * 3, 0.0);
     mesh->CountOfFunctions = vertexFunctions;
-    mesh->Functions.assign(size_t(vertexFunctions), std::vector<double>(size_t(n), 0.0));
-    mesh->FunctionIsMaterial.assign(size_t(vertexFunctions), 0);
+    if (vertexFunctions > 0) {
+        mesh->Functions.assign(size_t(vertexFunctions), std::vector<double>(size_t(n), 0.0));
+        mesh->FunctionIsMaterial.assign(size_t(vertexFunctions), 0);
+    }
     if (cellCount > 0) {
         mesh->CountOfCellFunctions = cellCount;
         mesh->CellFunctions.assign(KIND_COUNT, {});
@@ -598,7 +625,7 @@ void TecplotReader::readElementZone(const ZoneHeader& h, const QString& keys) {
 
     readElements(*mesh, kind, nodesPer, e);
     mesh->Materials.assign(KIND_COUNT, {});
-    mesh->Materials[size_t(kind)].assign(size_t(e), 0);
+    if (e > 0) mesh->Materials[size_t(kind)].assign(size_t(e), 0);
 
     anyElementZone_ = true;
     lastBlock_ = !h.point;

@@ -1,6 +1,7 @@
 // Draw buffers: the flat float arrays the view compiles into display lists, the face colouring
 // by material or function, the coloured function lines and the pick description.
 #include <QDebug>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -42,10 +43,11 @@ std::vector<int> faceSizes(const Mesh& m, int from) {
 }
 
 // Unique undirected edges of the surface faces, ascending by (lower, upper) vertex: a counting
-// sort on the lower vertex, then a small sort within each bucket.
-void edgeLinesOf(const Mesh& m, std::vector<float>& out) {
+// sort on the lower vertex, then a small sort within each bucket. The upper vertices of lower
+// vertex v end up in upper[start[v] .. start[v + 1]); returns the count.
+size_t uniqueEdges(const Mesh& m, std::vector<int>& start, std::vector<int>& upper) {
     const int nv = m.CountOfVertices;
-    std::vector<int> start(size_t(nv) + 1, 0);
+    start.assign(size_t(nv) + 1, 0);
     auto forEachEdge = [&](auto&& visit) {
         for (int N : faceSizes(m, 2)) {
             const std::vector<int>& recs = m.SurfaceFaces[size_t(N)];
@@ -63,7 +65,7 @@ void edgeLinesOf(const Mesh& m, std::vector<float>& out) {
     };
     forEachEdge([&](int lo, int) { ++start[size_t(lo) + 1]; });
     for (size_t v = 0; v < size_t(nv); ++v) start[v + 1] += start[v];
-    std::vector<int> upper(static_cast<size_t>(start[size_t(nv)]));
+    upper.assign(static_cast<size_t>(start[size_t(nv)]), 0);
     {
         std::vector<int> fill(start.begin(), start.end() - 1);
         forEachEdge([&](int lo, int hi) { upper[size_t(fill[size_t(lo)]++)] = hi; });
@@ -80,16 +82,41 @@ void edgeLinesOf(const Mesh& m, std::vector<float>& out) {
         unique += n;
     }
     start[size_t(nv)] = int(unique);
+    return unique;
+}
+
+void edgeLinesOf(const Mesh& m, std::vector<float>& out) {
+    std::vector<int> start, upper;
+    const size_t unique = uniqueEdges(m, start, upper);
     out.clear();
     out.reserve(unique * 6);
     const double* V = m.Vertices.data();
-    for (size_t v = 0; v < size_t(nv); ++v)
+    for (size_t v = 0; v + 1 < start.size(); ++v)
         for (int e = start[v]; e < start[v + 1]; ++e) {
             const double* a = V + 3 * v;
             const double* b = V + 3 * size_t(upper[size_t(e)]);
             out.insert(out.end(),
                        {float(a[0]), float(a[1]), float(a[2]), float(b[0]), float(b[1]), float(b[2])});
         }
+}
+
+// Marks every vertex a surface face uses; returns their count.
+size_t surfaceVertices(const Mesh& m, std::vector<unsigned char>& used) {
+    const int nv = m.CountOfVertices;
+    used.assign(size_t(std::max(nv, 0)), 0);
+    size_t count = 0;
+    for (int N : faceSizes(m, 2)) {
+        const size_t n = surfaceFaceCount(m, N), stride = size_t(N) + 3;
+        for (size_t r = 0; r < n; ++r) {
+            const int* p = &m.SurfaceFaces[size_t(N)][r * stride];
+            for (int i = 0; i < N; ++i)
+                if (p[i] >= 0 && p[i] < nv && !used[size_t(p[i])]) {
+                    used[size_t(p[i])] = 1;
+                    ++count;
+                }
+        }
+    }
+    return count;
 }
 
 // The range of the current vertex or cell function; 0..0 without one.
@@ -119,12 +146,14 @@ void ModelClass::buildMeshDrawBuffers() {
     // The filter is read here, not inside the parallel loop: its lookup table is refreshed lazily.
     std::vector<unsigned char> shown(size_t(meshes.size()));
     for (int i = 0; i < meshes.size(); ++i) shown[size_t(i)] = zoneShown(*meshes[i]);
+    // A line per zone costs its formatting even when filtered out: with many zones, test first.
+    const bool debug = QLoggingCategory::defaultCategory()->isDebugEnabled();
     parallelFor(meshes.size(), [&](int i) {
         Mesh* m = meshes[i];
         if (!shown[size_t(i)]) return;
         const bool hasFunctions = m->CountOfFunctions > 0 || m->CountOfCellFunctions > 0;
         if (hasFunctions && m->FacesMode == 5) {
-            qDebug() << "prepareDataForDraw one:" << i;
+            if (debug) qDebug() << "prepareDataForDraw one:" << i;
             float a, b;
             if (functionLocation == 2) {
                 currentRange(*this, true, a, b);
@@ -134,10 +163,9 @@ void ModelClass::buildMeshDrawBuffers() {
                 m->buildDrawBuffers(cf, a, b, functionLocation);
             }
         } else {
-            if (m->FacesMode == 4)
-                qDebug() << "prepareDataForDraw two:" << i;
-            else
-                qDebug() << "prepareDataForDraw three:" << i;
+            if (debug)
+                qDebug() << (m->FacesMode == 4 ? "prepareDataForDraw two:" : "prepareDataForDraw three:")
+                         << i;
             m->buildDrawBuffers(0, 0, 0, 0);
         }
     });
@@ -179,7 +207,7 @@ void ModelClass::compileZone(Zone& z, bool allPoints) {
     if (allPoints)
         compileHook(*this, z, z.Vertices.data(), z.CountOfVertices);
     else
-        compileHook(*this, z, z.ViewPoints.data(), z.viewPointCount());
+        compileHook(*this, z, z.drawn().ViewPoints.data(), z.viewPointCount());
 }
 
 void ModelClass::generateLines(int size, int period, int alpha) {
@@ -279,12 +307,15 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
         }
 
         if (T == 0) {
-            freeVector(FaceTriangles);
-            freeVector(FaceNormals);
-            freeVector(FaceColors);
-            freeVector(FaceTexCoords);
+            if (drawData_) {
+                freeVector(drawData_->FaceTriangles);
+                freeVector(drawData_->FaceNormals);
+                freeVector(drawData_->FaceColors);
+                freeVector(drawData_->FaceTexCoords);
+            }
             freeVector(TriangleSources);
         } else {
+            DrawData& d = draw();
             // Materials take colours by their order of first appearance, not by their numbers.
             std::vector<unsigned char> palette;
             std::unordered_map<int, int> position;
@@ -311,17 +342,17 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
                 }
             }
 
-            FaceTriangles.assign(T * 9, 0.0f);
-            FaceNormals.assign(T * 9, 0.0f);
+            d.FaceTriangles.assign(T * 9, 0.0f);
+            d.FaceNormals.assign(T * 9, 0.0f);
             TriangleSources.assign(T * 2, 0);
             if (byMaterial)
-                FaceColors.assign(T * 12, 0);
+                d.FaceColors.assign(T * 12, 0);
             else
-                freeVector(FaceColors);
+                freeVector(d.FaceColors);
             if (byFunction)
-                FaceTexCoords.assign(T * 3, 0.0f);
+                d.FaceTexCoords.assign(T * 3, 0.0f);
             else
-                freeVector(FaceTexCoords);
+                freeVector(d.FaceTexCoords);
 
             const std::vector<double>* fn = location == 1 && row >= 0 && size_t(row) < Functions.size()
                                                 ? &Functions[size_t(row)]
@@ -361,32 +392,34 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
                     // A fan from the first vertex.
                     for (int k = 2; k < N; ++k, ++t) {
                         const int v[3] = {p[0], p[k - 1], p[k]};
-                        float* tri = &FaceTriangles[t * 9];
+                        float* tri = &d.FaceTriangles[t * 9];
                         for (int c = 0; c < 3; ++c)
                             for (int a = 0; a < 3; ++a)
                                 tri[3 * c + a] = float(Vertices[3 * size_t(v[c]) + size_t(a)]);
                         float normal[3];
                         flatNormal(tri, tri + 3, tri + 6, normal);
                         for (int c = 0; c < 3; ++c)
-                            std::copy(normal, normal + 3, &FaceNormals[t * 9 + 3 * size_t(c)]);
+                            std::copy(normal, normal + 3, &d.FaceNormals[t * 9 + 3 * size_t(c)]);
                         TriangleSources[2 * t] = kind;
                         TriangleSources[2 * t + 1] = index;
                         if (byMaterial)
                             for (int c = 0; c < 3; ++c)
                                 std::copy(&palette[4 * size_t(colour)], &palette[4 * size_t(colour)] + 4,
-                                          &FaceColors[t * 12 + 4 * size_t(c)]);
+                                          &d.FaceColors[t * 12 + 4 * size_t(c)]);
                         if (byFunction)
                             for (int c = 0; c < 3; ++c)
-                                FaceTexCoords[t * 3 + size_t(c)] =
+                                d.FaceTexCoords[t * 3 + size_t(c)] =
                                     location == 1 ? vertexCoord(v[c]) : cellValue;
                     }
                 }
             }
         }
 
-        freeVector(EdgeLines);
-        freeVector(ViewPoints);
-        freeVector(ViewPointNumbers);
+        if (drawData_) {
+            freeVector(drawData_->EdgeLines);
+            freeVector(drawData_->ViewPoints);
+            freeVector(drawData_->ViewPointNumbers);
+        }
         edgeBuffersPending = viewPointsPending = true;
         return 0;
     } catch (const std::bad_alloc&) {
@@ -397,11 +430,15 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
 
 int Mesh::buildEdgeLines() {
     try {
-        edgeLinesOf(*this, EdgeLines);
-        if (EdgeLines.empty()) freeVector(EdgeLines);
+        std::vector<float> lines;
+        edgeLinesOf(*this, lines);
+        if (!lines.empty())
+            draw().EdgeLines.swap(lines);
+        else if (drawData_)
+            freeVector(drawData_->EdgeLines);
         return 0;
     } catch (const std::bad_alloc&) {
-        freeVector(EdgeLines);
+        if (drawData_) freeVector(drawData_->EdgeLines);
         qDebug() << "Error in function: buildDrawBuffers";
         return 4;
     }
@@ -411,33 +448,45 @@ int Mesh::buildViewPoints() {
     try {
         const int nv = CountOfVertices;
         // View points: every vertex a surface face uses, ascending (a counting sort by marks).
-        std::vector<unsigned char> used(size_t(std::max(nv, 0)), 0);
-        size_t count = 0;
-        for (int N : faceSizes(*this, 2)) {
-            const size_t n = surfaceFaceCount(*this, N), stride = size_t(N) + 3;
-            for (size_t r = 0; r < n; ++r) {
-                const int* p = &SurfaceFaces[size_t(N)][r * stride];
-                for (int i = 0; i < N; ++i)
-                    if (p[i] >= 0 && p[i] < nv && !used[size_t(p[i])]) {
-                        used[size_t(p[i])] = 1;
-                        ++count;
-                    }
+        std::vector<unsigned char> used;
+        const size_t count = surfaceVertices(*this, used);
+        if (count == 0) {
+            if (drawData_) {
+                freeVector(drawData_->ViewPoints);
+                freeVector(drawData_->ViewPointNumbers);
             }
+            return 0;
         }
-        ViewPoints.reserve(count * 3);
-        ViewPointNumbers.reserve(count);
+        DrawData& d = draw();
+        d.ViewPoints.reserve(count * 3);
+        d.ViewPointNumbers.reserve(count);
         for (int v = 0; v < nv; ++v)
             if (used[size_t(v)]) {
-                ViewPoints.insert(ViewPoints.end(), &Vertices[3 * size_t(v)], &Vertices[3 * size_t(v)] + 3);
-                ViewPointNumbers.push_back(v);
+                d.ViewPoints.insert(d.ViewPoints.end(), &Vertices[3 * size_t(v)],
+                                    &Vertices[3 * size_t(v)] + 3);
+                d.ViewPointNumbers.push_back(v);
             }
         return 0;
     } catch (const std::bad_alloc&) {
-        freeVector(ViewPoints);
-        freeVector(ViewPointNumbers);
+        if (drawData_) {
+            freeVector(drawData_->ViewPoints);
+            freeVector(drawData_->ViewPointNumbers);
+        }
         qDebug() << "Error in function: buildDrawBuffers";
         return 4;
     }
+}
+
+int Mesh::countEdgePoints() const {
+    if (!edgeBuffersPending) return edgePointCount();
+    std::vector<int> start, upper;
+    return int(2 * uniqueEdges(*this, start, upper));
+}
+
+int Mesh::countViewPoints() const {
+    if (!viewPointsPending) return viewPointCount();
+    std::vector<unsigned char> used;
+    return int(surfaceVertices(*this, used));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,7 +494,7 @@ int Mesh::buildViewPoints() {
 
 int Grid::buildTexCoords(int row, float min, float max, int location) {
     if (location != 1 && location != 2) {
-        freeVector(FaceTexCoords);
+        if (hasDrawData()) freeVector(draw().FaceTexCoords);
         return 0;
     }
     try {
@@ -483,7 +532,7 @@ int Grid::buildTexCoords(int row, float min, float max, int location) {
                 }
         }
         qDebug() << "texture coordinates =" << out.size();
-        FaceTexCoords.swap(out);
+        draw().FaceTexCoords.swap(out);
         return 0;
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: intersectIJK";
@@ -532,7 +581,7 @@ bool Grid::pickedCell(int t, const int ijk[3], int cell[3]) const {
 void Zone::generateLines(int size, int period, int alpha) {
     dropColorLines();
     const size_t points = size_t(facePointCount());
-    if (FaceTexCoords.size() < points) {
+    if (drawn().FaceTexCoords.size() < points) {
         qDebug() << "generateLines, width =" << size << 0;
         return;
     }
@@ -554,7 +603,7 @@ void Zone::generateLines(int size, int period, int alpha) {
     try {
         for (size_t t = 0; t + 3 <= points; t += 3) {
             double s[3];
-            for (int c = 0; c < 3; ++c) s[c] = double(size) * double(FaceTexCoords[t + size_t(c)]);
+            for (int c = 0; c < 3; ++c) s[c] = double(size) * double(draw().FaceTexCoords[t + size_t(c)]);
             if (!std::isfinite(s[0]) || !std::isfinite(s[1]) || !std::isfinite(s[2])) continue;
             int lo = 0, hi = 0;
             for (int c = 1; c < 3; ++c) {
@@ -565,7 +614,7 @@ void Zone::generateLines(int size, int period, int alpha) {
             const int mid = 3 - lo - hi;
             const double Llo = std::floor(s[lo]), Lmid = std::floor(s[mid]), Lhi = std::floor(s[hi]);
             if (Lhi - Llo <= 0) continue;
-            const float* P = &FaceTriangles[3 * t];
+            const float* P = &draw().FaceTriangles[3 * t];
             auto onEdge = [&](int from, int to, double level, float out[3]) {
                 const double d = s[to] - s[from];
                 const double w = d == 0 ? 0 : (level - s[from]) / d;
@@ -579,11 +628,12 @@ void Zone::generateLines(int size, int period, int alpha) {
                     onEdge(lo, mid, level, p2);
                 else
                     onEdge(mid, hi, level, p2);
-                ColorLines.insert(ColorLines.end(), p1, p1 + 3);
-                ColorLines.insert(ColorLines.end(), p2, p2 + 3);
+                draw().ColorLines.insert(draw().ColorLines.end(), p1, p1 + 3);
+                draw().ColorLines.insert(draw().ColorLines.end(), p2, p2 + 3);
                 unsigned char colour[4];
                 levelColour(int(level), colour);
-                for (int k = 0; k < 2; ++k) ColorLineColors.insert(ColorLineColors.end(), colour, colour + 4);
+                for (int k = 0; k < 2; ++k)
+                    draw().ColorLineColors.insert(draw().ColorLineColors.end(), colour, colour + 4);
             }
         }
     } catch (const std::bad_alloc&) {

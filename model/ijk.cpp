@@ -56,9 +56,9 @@ int Grid::intersectIJK(int i0, int j0, int k0) {
         for (int p = 0; p < count; ++p) quads += planeQuads(*this, planes[p]);
         if (quads == 0) {
             // Nothing of this grid is shown; its triangles and texture coordinates go together.
-            freeVector(FaceTriangles);
-            freeVector(FaceNormals);
-            freeVector(FaceTexCoords);
+            freeVector(draw().FaceTriangles);
+            freeVector(draw().FaceNormals);
+            freeVector(draw().FaceTexCoords);
             throw BuildError{7};
         }
         std::vector<float> tris, normals;
@@ -76,10 +76,10 @@ int Grid::intersectIJK(int i0, int j0, int k0) {
                     triangle(a, c, d);
                 }
         }
-        FaceTriangles.swap(tris);
-        FaceNormals.swap(normals);
+        draw().FaceTriangles.swap(tris);
+        draw().FaceNormals.swap(normals);
         // The old coordinates belong to the old triangles.
-        freeVector(FaceTexCoords);
+        freeVector(draw().FaceTexCoords);
         return 0;
     });
     return built != 0 ? built : constructViewPointsIJK(i0, j0, k0);
@@ -111,15 +111,15 @@ int Grid::constructViewPointsIJK(int i0, int j0, int k0) {
                     numbers.push_back(v);
                 }
         }
-        ViewPoints.swap(points);
-        ViewPointNumbers.swap(numbers);
+        draw().ViewPoints.swap(points);
+        draw().ViewPointNumbers.swap(numbers);
         return 0;
     });
 }
 
 int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k0, int location) {
     if (location != 1 && location != 2) {
-        freeVector(FaceTexCoords);
+        if (hasDrawData()) freeVector(draw().FaceTexCoords);
         return 0;
     }
     return gridBuild("intersectIJK", [&] {
@@ -130,7 +130,7 @@ int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k
         for (int p = 0; p < count; ++p) quads += planeQuads(*this, planes[p]);
         // Coordinates only for triangles of exactly these planes, so the two buffers agree.
         if (quads == 0 || facePointCount() == 0 || size_t(facePointCount()) != 6 * quads) {
-            freeVector(FaceTexCoords);
+            freeVector(draw().FaceTexCoords);
             throw BuildError{7};
         }
         const float r = max - min;
@@ -160,7 +160,7 @@ int Grid::buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k
                 }
         }
         qDebug() << "texture coordinates =" << out.size();
-        FaceTexCoords.swap(out);
+        draw().FaceTexCoords.swap(out);
         return 0;
     });
 }
@@ -173,12 +173,12 @@ int Grid::constructIntersectEdges(int i0, int j0, int k0) {
             if (ijk[axis] < 0 || ijk[axis] >= sizeOf(*this, axis)) continue;
             const Plane p = planeOf(axis, ijk[axis]);
             const int A = sizeOf(*this, p.outerAxis), B = sizeOf(*this, p.innerAxis);
-            EdgeLines.reserve(EdgeLines.size() + 6 * size_t(A * (B - 1) + B * (A - 1)));
+            draw().EdgeLines.reserve(draw().EdgeLines.size() + 6 * size_t(A * (B - 1) + B * (A - 1)));
             auto segment = [&](int a, int b) {
                 for (int v : {a, b})
-                    EdgeLines.insert(EdgeLines.end(),
-                                     {float(Vertices[3 * size_t(v)]), float(Vertices[3 * size_t(v) + 1]),
-                                      float(Vertices[3 * size_t(v) + 2])});
+                    draw().EdgeLines.insert(draw().EdgeLines.end(), {float(Vertices[3 * size_t(v)]),
+                                                                     float(Vertices[3 * size_t(v) + 1]),
+                                                                     float(Vertices[3 * size_t(v) + 2])});
             };
             for (int o = 0; o < A; ++o)
                 for (int n = 0; n + 1 < B; ++n) segment(p.vertex(*this, o, n), p.vertex(*this, o, n + 1));

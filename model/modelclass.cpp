@@ -237,8 +237,8 @@ void ModelClass::setEdgesMode(int mode) {
             g->constructBoundEdges();
         else if (mode == 2)
             g->constructSurfEdges();
-        else if (mode == 0)
-            std::vector<float>().swap(g->EdgeLines);
+        else if (mode == 0 && g->hasDrawData())
+            std::vector<float>().swap(g->draw().EdgeLines);
     }
 }
 

@@ -133,12 +133,14 @@ void storeEdgeLines(Mesh& mesh, const std::vector<std::pair<int, int>>& edges) {
 namespace {
 
 QString statisticsReport(const ModelClass& model) {
-    for (Mesh* m : model.meshes) m->ensureEdgeBuffers();  // edge and outer-vertex counts
     long long points = 0;
     std::array<long long, KIND_COUNT> kinds{};
+    // Loops over a mesh's kinds run over the kinds it holds: with a million tiny zones, a pass
+    // over all 110 per zone was most of the report.
     for (const Mesh* m : model.meshes) {
         points += m->CountOfVertices;
-        for (int k = 0; k < KIND_COUNT; ++k) kinds[size_t(k)] += m->CountOfPrimitives[size_t(k)];
+        for (auto it = m->CountOfPrimitives.begin(); it != m->CountOfPrimitives.end(); ++it)
+            kinds[size_t(it.p->kind)] += it.p->count;
     }
     for (const Grid* g : model.grids) points += g->CountOfVertices;
 
@@ -170,18 +172,18 @@ QString statisticsReport(const ModelClass& model) {
     Range area, volume;
     for (const Mesh* m : model.meshes) {
         const double* v = m->Vertices.data();
-        for (int k = 3; k < POLYGON_KINDS; ++k) {
+        m->Primitives.forEach([&](int k, const std::vector<int>& prims) {
             const int count = m->CountOfPrimitives[size_t(k)];
-            if (count <= 0 || m->Primitives[size_t(k)].size() < size_t(count) * size_t(k)) continue;
+            if (k < 3 || k >= POLYGON_KINDS || count <= 0 || prims.size() < size_t(count) * size_t(k)) return;
             for (int p = 0; p < count; ++p) {
-                const int* q = &m->Primitives[size_t(k)][size_t(p) * size_t(k)];
+                const int* q = &prims[size_t(p) * size_t(k)];
                 if (!validPrimitive(*m, q, k)) continue;
                 float s = 0;
                 for (int i = 0; i + 2 < k; ++i)
                     s += triangleArea(v + 3 * q[0], v + 3 * q[i + 1], v + 3 * q[i + 2]);
                 area.add(s);
             }
-        }
+        });
         const int tets = m->CountOfPrimitives[KIND_TETRAHEDRON];
         if (tets > 0 && m->Primitives[KIND_TETRAHEDRON].size() >= size_t(tets) * 4) {
             for (int p = 0; p < tets; ++p) {
@@ -207,15 +209,15 @@ QString statisticsReport(const ModelClass& model) {
     if (model.grids.isEmpty()) {
         long long euler = 0, lost = 0;
         for (const Mesh* m : model.meshes) {
-            euler += m->CountOfVertices + m->primitiveCount() - m->edgePointCount() / 2;
+            euler += m->CountOfVertices + m->primitiveCount() - m->countEdgePoints() / 2;
             std::vector<unsigned char> used(size_t(std::max(m->CountOfVertices, 0)), 0);
-            for (int k = 0; k < KIND_COUNT; ++k) {
+            m->Primitives.forEach([&](int k, const std::vector<int>& prims) {
                 const size_t total = size_t(m->CountOfPrimitives[size_t(k)]) * size_t(verticesOfKind(k));
-                for (size_t i = 0; i < total && i < m->Primitives[size_t(k)].size(); ++i) {
-                    const int x = m->Primitives[size_t(k)][i];
+                for (size_t i = 0; i < total && i < prims.size(); ++i) {
+                    const int x = prims[i];
                     if (x >= 0 && x < m->CountOfVertices) used[size_t(x)] = 1;
                 }
-            }
+            });
             lost += std::count(used.begin(), used.end(), 0);
         }
         r += QLatin1Char('\n') +
@@ -224,7 +226,7 @@ QString statisticsReport(const ModelClass& model) {
              translated(QT_TRANSLATE_NOOP("GLWidget", "Count of lost vertices = %1")).arg(lost);
     }
     long long outer = 0;
-    for (const Mesh* m : model.meshes) outer += m->viewPointCount();
+    for (const Mesh* m : model.meshes) outer += m->countViewPoints();
     for (const Grid* g : model.grids) outer += g->viewPointCount();
     r += QLatin1Char('\n') +
          translated(QT_TRANSLATE_NOOP("GLWidget", "Count of outer vertices = %1")).arg(outer);

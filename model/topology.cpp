@@ -295,7 +295,7 @@ int ModelClass::prepareData() {
                     r = g->constructSurfEdges();
                     break;
                 case 0:
-                    freeVector(g->EdgeLines);
+                    if (g->hasDrawData()) freeVector(g->draw().EdgeLines);
                     break;
                 default:
                     break;  // mode 3 keeps the lines the IJK panel added
@@ -518,10 +518,10 @@ int Grid::constructViewPoints() {
         else
             count = 2 * ((J - 2) * (I - 2) + K * (J + I - 2));
         if (count <= 0) throw BuildError{7};
-        freeVector(ViewPoints);
-        freeVector(ViewPointNumbers);
-        ViewPoints.reserve(size_t(count) * 3);
-        ViewPointNumbers.reserve(size_t(count));
+        freeVector(draw().ViewPoints);
+        freeVector(draw().ViewPointNumbers);
+        draw().ViewPoints.reserve(size_t(count) * 3);
+        draw().ViewPointNumbers.reserve(size_t(count));
         for (int i = 0; i < SizeI; ++i)
             for (int j = 0; j < SizeJ; ++j) {
                 const bool side = i == 0 || j == 0 || i == SizeI - 1 || j == SizeJ - 1;
@@ -529,13 +529,13 @@ int Grid::constructViewPoints() {
                 const int step = side ? 1 : std::max(SizeK - 1, 1);
                 for (int k = 0; k < SizeK; k += step) {
                     const int v = vertexIndex(i, j, k);
-                    ViewPoints.insert(ViewPoints.end(), &Vertices[3 * size_t(v)],
-                                      &Vertices[3 * size_t(v)] + 3);
-                    ViewPointNumbers.push_back(v);
+                    draw().ViewPoints.insert(draw().ViewPoints.end(), &Vertices[3 * size_t(v)],
+                                             &Vertices[3 * size_t(v)] + 3);
+                    draw().ViewPointNumbers.push_back(v);
                 }
             }
         qDebug() << "count of points =" << count;
-        if ((long long)ViewPointNumbers.size() != count) qDebug() << "points????";
+        if ((long long)draw().ViewPointNumbers.size() != count) qDebug() << "points????";
         return 0;
     });
 }
@@ -577,7 +577,7 @@ int Grid::constructBoundEdges() {
             }
         }
         if (lines.empty()) throw BuildError{7};
-        EdgeLines.swap(lines);
+        draw().EdgeLines.swap(lines);
         return 0;
     });
 }
@@ -613,7 +613,7 @@ int Grid::constructSurfEdges() {
             for (int f = 0; f < count; ++f) faceSegments(faces[f]);
         }
         if (lines.empty()) throw BuildError{7};
-        EdgeLines.swap(lines);
+        draw().EdgeLines.swap(lines);
         return 0;
     });
 }
@@ -643,8 +643,8 @@ int Grid::constructTriangles() {
                     triangle(a, c, d);
                 }
         }
-        FaceTriangles.swap(tris);
-        FaceNormals.swap(normals);
+        draw().FaceTriangles.swap(tris);
+        draw().FaceNormals.swap(normals);
         return 0;
     });
 }

@@ -124,17 +124,17 @@ void Zone::releaseZone() {
     freeVector(Functions);
     freeVector(FunctionIsMaterial);
     freeVector(VertexColors);
-    freeVector(EdgeLines);
-    freeVector(FaceTriangles);
-    freeVector(FaceNormals);
-    freeVector(FaceTexCoords);
-    freeVector(FaceColors);
-    freeVector(SelectedTriangles);
-    freeVector(SelectedNormals);
-    freeVector(ColorLines);
-    freeVector(ColorLineColors);
-    freeVector(ViewPoints);
-    freeVector(ViewPointNumbers);
+    drawData_.reset();
+}
+
+DrawData& Zone::draw() {
+    if (!drawData_) drawData_ = std::make_unique<DrawData>();
+    return *drawData_;
+}
+
+const DrawData& Zone::drawn() const {
+    static const DrawData none;
+    return drawData_ ? *drawData_ : none;
 }
 
 void Zone::ensureEdgeBuffers() {
@@ -248,13 +248,16 @@ int Zone::computeSize() {
 }
 
 void Zone::dropColorLines() {
-    freeVector(ColorLines);
-    freeVector(ColorLineColors);
+    if (!drawData_) return;
+    freeVector(drawData_->ColorLines);
+    freeVector(drawData_->ColorLineColors);
 }
 
 void Zone::dropSelectedTriangles() {
-    freeVector(SelectedTriangles);
-    freeVector(SelectedNormals);
+    if (drawData_) {
+        freeVector(drawData_->SelectedTriangles);
+        freeVector(drawData_->SelectedNormals);
+    }
     if (ListBase != 0) deleteLists(ListBase + 3, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/kindtable.h"
@@ -62,6 +63,21 @@ struct ViewSwitches {
     unsigned char ViewInnerEdges = 0;
 };
 
+// Draw buffers of a zone; counts are numbers of points (size / 3 for the float triples).
+struct DrawData {
+    std::vector<float> EdgeLines;
+    std::vector<float> FaceTriangles;
+    std::vector<float> FaceNormals;
+    std::vector<float> FaceTexCoords;
+    std::vector<unsigned char> FaceColors;
+    std::vector<float> SelectedTriangles;
+    std::vector<float> SelectedNormals;
+    std::vector<float> ColorLines;
+    std::vector<unsigned char> ColorLineColors;
+    std::vector<double> ViewPoints;     // 3 doubles per point
+    std::vector<int> ViewPointNumbers;  // the vertex number of each view point
+};
+
 class Zone {
 public:
     Zone();
@@ -114,24 +130,18 @@ public:
     std::vector<float> VertexColors;
     int CountOfColorComponents;
 
-    // Draw buffers; counts are numbers of points (size / 3 for the float triples).
-    std::vector<float> EdgeLines;
-    std::vector<float> FaceTriangles;
-    std::vector<float> FaceNormals;
-    std::vector<float> FaceTexCoords;
-    std::vector<unsigned char> FaceColors;
-    std::vector<float> SelectedTriangles;
-    std::vector<float> SelectedNormals;
-    std::vector<float> ColorLines;
-    std::vector<unsigned char> ColorLineColors;
-    std::vector<double> ViewPoints;     // 3 doubles per point
-    std::vector<int> ViewPointNumbers;  // the vertex number of each view point
+    // The draw buffers live in a block made on first write: a zone that is never drawn (a
+    // report of a million tiny zones) keeps one pointer instead of eleven vectors.
+    DrawData& draw();
+    const DrawData& draw() const { return drawn(); }
+    const DrawData& drawn() const;  // never allocates: an empty block when there is none
+    bool hasDrawData() const { return drawData_ != nullptr; }
 
-    int edgePointCount() const { return int(EdgeLines.size() / 3); }
-    int facePointCount() const { return int(FaceTriangles.size() / 3); }
-    int selectedPointCount() const { return int(SelectedTriangles.size() / 3); }
-    int colorLinePointCount() const { return int(ColorLines.size() / 3); }
-    int viewPointCount() const { return int(ViewPointNumbers.size()); }
+    int edgePointCount() const { return int(drawn().EdgeLines.size() / 3); }
+    int facePointCount() const { return int(drawn().FaceTriangles.size() / 3); }
+    int selectedPointCount() const { return int(drawn().SelectedTriangles.size() / 3); }
+    int colorLinePointCount() const { return int(drawn().ColorLines.size() / 3); }
+    int viewPointCount() const { return int(drawn().ViewPointNumbers.size()); }
 
     // Edge lines and view points of a mesh cost as much as its faces and most frames draw
     // neither: the face build marks them pending and the first reader builds each one it needs.
@@ -150,6 +160,7 @@ public:
 
 protected:
     void releaseZone();
+    std::unique_ptr<DrawData> drawData_;
     virtual int buildEdgeLines() { return 0; }
     virtual int buildViewPoints() { return 0; }
 };
@@ -181,6 +192,10 @@ public:
     int buildSelectedFaces();
     int buildDrawBuffers(int row, float min, float max, int location);
     int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
+    // The points the edge lines and view points hold, or will hold once built: a report counts
+    // them without building buffers it never draws.
+    int countEdgePoints() const;
+    int countViewPoints() const;
 
     // The per-kind tables hold only the kinds in use; `table[k]` reads an empty vector (or a
     // count of 0) for the others.

@@ -183,9 +183,9 @@ void IJKControl::ChangeView() {
         for (Grid* g : m->grids) {
             // A grid that none of the planes crosses shows nothing rather than its old surface.
             if (g->intersectIJK(ijk[0], ijk[1], ijk[2]) != 0) {
-                g->FaceTriangles.clear();
-                g->FaceNormals.clear();
-                g->FaceTexCoords.clear();
+                g->draw().FaceTriangles.clear();
+                g->draw().FaceNormals.clear();
+                g->draw().FaceTexCoords.clear();
             }
         }
         for (int a = 0; a < 3; ++a) m->ijkNumbers[a] = ijk[a];
@@ -215,7 +215,7 @@ void IJKControl::DrawEdges() {
     view_->makeCurrent();
     if (!checkBox_edges->isChecked() || !surface) {
         if (m->view.EdgesMode == 3)
-            for (Grid* g : m->grids) g->EdgeLines.clear();
+            for (Grid* g : m->grids) g->draw().EdgeLines.clear();
         m->setEdgesMode(edgeModeOfActions(*view_));
     } else {
         m->setEdgesMode(edgeModeOfActions(*view_));
@@ -231,9 +231,9 @@ void IJKControl::DrawEdges() {
         for (int k = 0; k < m->grids.size(); ++k) {
             if (k == z) continue;
             Grid* g = m->grids[k];
-            g->FaceTriangles.clear();
-            g->FaceNormals.clear();
-            g->FaceTexCoords.clear();
+            g->draw().FaceTriangles.clear();
+            g->draw().FaceNormals.clear();
+            g->draw().FaceTexCoords.clear();
             m->compileZone(*g, m->drawAllPoints);
         }
     }

@@ -142,11 +142,12 @@ void GLWidget::drawPicked(ModelClass& m) {
             // The picked surface triangle of the grid.
             const Grid& g = *m.grids[m.pickZone];
             const size_t t = size_t(std::max(m.pickElement, 0)) * 9;
-            if (m.pickElement >= 0 && t + 8 < g.FaceTriangles.size() && t + 8 < g.FaceNormals.size()) {
+            if (m.pickElement >= 0 && t + 8 < g.draw().FaceTriangles.size() &&
+                t + 8 < g.draw().FaceNormals.size()) {
                 glBegin(GL_TRIANGLES);
                 for (int k = 0; k < 3; ++k) {
-                    glNormal3fv(&g.FaceNormals[t + size_t(k) * 3]);
-                    glVertex3fv(&g.FaceTriangles[t + size_t(k) * 3]);
+                    glNormal3fv(&g.draw().FaceNormals[t + size_t(k) * 3]);
+                    glVertex3fv(&g.draw().FaceTriangles[t + size_t(k) * 3]);
                 }
                 glEnd();
             }

@@ -83,13 +83,14 @@ bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
     FaceBuffer rec;
     rec.points = GLsizei(facePoints);
     const size_t lines = size_t(std::max(zone.colorLinePointCount(), 0));
-    if (zone.ViewColorLines && lines > 0 && zone.ColorLineColors.size() >= lines * 4)
+    if (zone.ViewColorLines && lines > 0 && zone.draw().ColorLineColors.size() >= lines * 4)
         rec.linePoints = GLsizei(lines);
-    rec.normals = zone.FaceNormals.size() >= facePoints * 3;
+    rec.normals = zone.draw().FaceNormals.size() >= facePoints * 3;
     if (isBlack(zone.OwnColor)) {
-        if (zone.FacesMode == 5 && model.currentFunction >= 0 && zone.FaceTexCoords.size() >= facePoints)
+        if (zone.FacesMode == 5 && model.currentFunction >= 0 &&
+            zone.draw().FaceTexCoords.size() >= facePoints)
             rec.texCoords = true;
-        else if (zone.FacesMode == 4 && zone.FaceColors.size() >= facePoints * 4)
+        else if (zone.FacesMode == 4 && zone.draw().FaceColors.size() >= facePoints * 4)
             rec.colors = true;
     }
     // One buffer: points, normals, colours, texture coordinates, lines and line colours, each
@@ -104,13 +105,13 @@ bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
         at += bytes;
         return offset;
     };
-    add(zone.FaceTriangles.data(), facePoints * pointBytes);  // at 0
-    if (rec.normals) rec.normalsAt = add(zone.FaceNormals.data(), facePoints * pointBytes);
-    if (rec.colors) rec.colorsAt = add(zone.FaceColors.data(), facePoints * 4);
-    if (rec.texCoords) rec.texCoordsAt = add(zone.FaceTexCoords.data(), facePoints * sizeof(float));
+    add(zone.draw().FaceTriangles.data(), facePoints * pointBytes);  // at 0
+    if (rec.normals) rec.normalsAt = add(zone.draw().FaceNormals.data(), facePoints * pointBytes);
+    if (rec.colors) rec.colorsAt = add(zone.draw().FaceColors.data(), facePoints * 4);
+    if (rec.texCoords) rec.texCoordsAt = add(zone.draw().FaceTexCoords.data(), facePoints * sizeof(float));
     if (rec.linePoints > 0) {
-        rec.linesAt = add(zone.ColorLines.data(), lines * 3 * sizeof(float));
-        rec.lineColorsAt = add(zone.ColorLineColors.data(), lines * 4);
+        rec.linesAt = add(zone.draw().ColorLines.data(), lines * 3 * sizeof(float));
+        rec.lineColorsAt = add(zone.draw().ColorLineColors.data(), lines * 4);
     }
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glGenBuffers(1, &rec.buffer);
@@ -282,11 +283,11 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
 
     const bool edgesInBuffer =
         zone.edgePointCount() > 0 && zone.EdgesMode != 0 &&
-        uploadPoints(GL_LINES, zone.EdgeLines.data(), size_t(zone.edgePointCount()), base + 1);
+        uploadPoints(GL_LINES, zone.draw().EdgeLines.data(), size_t(zone.edgePointCount()), base + 1);
     glNewList(base + 1, GL_COMPILE);
     if (zone.edgePointCount() > 0 && zone.EdgesMode != 0 && !edgesInBuffer) {
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, zone.EdgeLines.data());
+        glVertexPointer(3, GL_FLOAT, 0, zone.draw().EdgeLines.data());
         glDrawArrays(GL_LINES, 0, zone.edgePointCount());
         glDisableClientState(GL_VERTEX_ARRAY);
     }
@@ -298,35 +299,35 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     glNewList(base + 2, GL_COMPILE);
     if (facePoints > 0 && !inBuffer) {
         const int lines = zone.colorLinePointCount();
-        if (zone.ViewColorLines && lines > 0 && zone.ColorLineColors.size() >= size_t(lines) * 4) {
+        if (zone.ViewColorLines && lines > 0 && zone.draw().ColorLineColors.size() >= size_t(lines) * 4) {
             glDisable(GL_TEXTURE_1D);
             glDisable(GL_BLEND);
             glDisable(GL_LIGHTING);
             glEnableClientState(GL_VERTEX_ARRAY);
             glEnableClientState(GL_COLOR_ARRAY);
-            glVertexPointer(3, GL_FLOAT, 0, zone.ColorLines.data());
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0, zone.ColorLineColors.data());
+            glVertexPointer(3, GL_FLOAT, 0, zone.draw().ColorLines.data());
+            glColorPointer(4, GL_UNSIGNED_BYTE, 0, zone.draw().ColorLineColors.data());
             glDrawArrays(GL_LINES, 0, lines);
             glDisableClientState(GL_COLOR_ARRAY);
             glDisableClientState(GL_VERTEX_ARRAY);
         }
         if (isBlack(zone.OwnColor)) {
             if (zone.FacesMode == 5 && model.currentFunction >= 0 &&
-                zone.FaceTexCoords.size() >= facePoints) {
+                zone.draw().FaceTexCoords.size() >= facePoints) {
                 glEnable(GL_TEXTURE_1D);
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                glTexCoordPointer(1, GL_FLOAT, 0, zone.FaceTexCoords.data());
-            } else if (zone.FacesMode == 4 && zone.FaceColors.size() >= facePoints * 4) {
+                glTexCoordPointer(1, GL_FLOAT, 0, zone.draw().FaceTexCoords.data());
+            } else if (zone.FacesMode == 4 && zone.draw().FaceColors.size() >= facePoints * 4) {
                 glEnableClientState(GL_COLOR_ARRAY);
-                glColorPointer(4, GL_UNSIGNED_BYTE, 0, zone.FaceColors.data());
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, zone.draw().FaceColors.data());
             }
         }
         glEnable(GL_LIGHTING);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, zone.FaceTriangles.data());
-        if (zone.FaceNormals.size() >= facePoints * 3) {
+        glVertexPointer(3, GL_FLOAT, 0, zone.draw().FaceTriangles.data());
+        if (zone.draw().FaceNormals.size() >= facePoints * 3) {
             glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_FLOAT, 0, zone.FaceNormals.data());
+            glNormalPointer(GL_FLOAT, 0, zone.draw().FaceNormals.data());
         }
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(facePoints));
         glDisableClientState(GL_NORMAL_ARRAY);
@@ -338,11 +339,11 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
 
     glNewList(base + 3, GL_COMPILE);
     const size_t selected = size_t(zone.selectedPointCount());
-    if (selected > 0 && zone.SelectedNormals.size() >= selected * 3) {
+    if (selected > 0 && zone.draw().SelectedNormals.size() >= selected * 3) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, zone.SelectedTriangles.data());
-        glNormalPointer(GL_FLOAT, 0, zone.SelectedNormals.data());
+        glVertexPointer(3, GL_FLOAT, 0, zone.draw().SelectedTriangles.data());
+        glNormalPointer(GL_FLOAT, 0, zone.draw().SelectedNormals.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(selected));
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);

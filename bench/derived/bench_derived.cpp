@@ -33,11 +33,12 @@ bool vector3(const char* text, double v[3]) {
 // Gives back the memory of everything a rebuild recomputes, so that the rebuild timed again
 // gets fresh memory as the operation did, instead of reusing buffers already in place.
 void releaseDrawData(Mesh& m) {
-    for (std::vector<float>* v : {&m.EdgeLines, &m.FaceTriangles, &m.FaceNormals, &m.FaceTexCoords})
+    for (std::vector<float>* v :
+         {&m.draw().EdgeLines, &m.draw().FaceTriangles, &m.draw().FaceNormals, &m.draw().FaceTexCoords})
         std::vector<float>().swap(*v);
-    std::vector<unsigned char>().swap(m.FaceColors);
-    std::vector<double>().swap(m.ViewPoints);
-    std::vector<int>().swap(m.ViewPointNumbers);
+    std::vector<unsigned char>().swap(m.draw().FaceColors);
+    std::vector<double>().swap(m.draw().ViewPoints);
+    std::vector<int>().swap(m.draw().ViewPointNumbers);
     std::vector<int>().swap(m.TriangleSources);
     for (std::vector<int>& f : m.SurfaceFaces) std::vector<int>().swap(f);
 }

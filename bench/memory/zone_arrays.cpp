@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
         const Zone& z = *model.zone(k);
         add("Vertices (double)", bytes(z.Vertices));
         for (const auto& f : z.Functions) add("Functions (double)", bytes(f));
-        add("FaceTriangles (float)", bytes(z.FaceTriangles));
-        add("FaceNormals (float)", bytes(z.FaceNormals));
-        add("FaceTexCoords (float)", bytes(z.FaceTexCoords));
-        add("FaceColors (byte)", bytes(z.FaceColors));
-        add("EdgeLines (float)", bytes(z.EdgeLines));
-        add("ViewPoints (double)", bytes(z.ViewPoints));
-        add("ViewPointNumbers (int)", bytes(z.ViewPointNumbers));
+        add("FaceTriangles (float)", bytes(z.draw().FaceTriangles));
+        add("FaceNormals (float)", bytes(z.draw().FaceNormals));
+        add("FaceTexCoords (float)", bytes(z.draw().FaceTexCoords));
+        add("FaceColors (byte)", bytes(z.draw().FaceColors));
+        add("EdgeLines (float)", bytes(z.draw().EdgeLines));
+        add("ViewPoints (double)", bytes(z.draw().ViewPoints));
+        add("ViewPointNumbers (int)", bytes(z.draw().ViewPointNumbers));
         add("VertexColors (float)", bytes(z.VertexColors));
         if (k < model.meshes.size()) {
             const Mesh& m = *model.meshes[k];

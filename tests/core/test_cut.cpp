@@ -136,7 +136,7 @@ void TestCut::meshCutClosesSurfaceAndReleases() {
     int compiled = 0;
     ModelClass::compileHook = [&](ModelClass&, Zone& z, const double* points, int count) {
         ++compiled;
-        QCOMPARE(points, z.ViewPoints.data());
+        QCOMPARE(points, z.draw().ViewPoints.data());
         QCOMPARE(count, z.viewPointCount());
     };
     const double P[3] = {1, 1, 1}, N[3] = {1, 0, 0};

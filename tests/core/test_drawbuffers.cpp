@@ -30,7 +30,8 @@ std::vector<double> numberedVertices(int n) {
 
 std::vector<int> drawnVertices(const Zone& z) {
     std::vector<int> out;
-    for (size_t p = 0; p + 3 <= z.FaceTriangles.size(); p += 3) out.push_back(int(z.FaceTriangles[p]));
+    for (size_t p = 0; p + 3 <= z.draw().FaceTriangles.size(); p += 3)
+        out.push_back(int(z.draw().FaceTriangles[p]));
     return out;
 }
 
@@ -39,7 +40,7 @@ std::array<int, 3> cellOfTriangle(const Grid& g, int t) {
     const int sizes[3] = {g.SizeI, g.SizeJ, g.SizeK};
     std::array<int, 3> cell;
     for (int a = 0; a < 3; ++a) {
-        const float* p = &g.FaceTriangles[size_t(9 * t)];
+        const float* p = &g.draw().FaceTriangles[size_t(9 * t)];
         const float c = (p[a] + p[3 + a] + p[6 + a]) / 3;
         cell[size_t(a)] = std::min(std::max(int(std::floor(c)), 0), std::max(sizes[a] - 2, 0));
     }
@@ -58,8 +59,8 @@ private slots:
         QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
         QCOMPARE(drawnVertices(*m), (std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 4, 7, 8}));
         QCOMPARE(m->TriangleSources, (std::vector<int>{4, 0, 4, 0, 5, 0, 5, 0, 5, 0}));
-        QCOMPARE(m->FaceNormals.size(), m->FaceTriangles.size());
-        QCOMPARE(m->FaceNormals[2], 1.0f);  // points run counter-clockwise in the z = 0 plane
+        QCOMPARE(m->draw().FaceNormals.size(), m->draw().FaceTriangles.size());
+        QCOMPARE(m->draw().FaceNormals[2], 1.0f);  // points run counter-clockwise in the z = 0 plane
     }
 
     void edgesAndViewPointsOnce() {
@@ -73,10 +74,11 @@ private slots:
         QCOMPARE(m->edgePointCount(), 10);
         std::vector<std::pair<int, int>> edges;
         for (int s = 0; s < 5; ++s)
-            edges.emplace_back(int(m->EdgeLines[size_t(6 * s)]), int(m->EdgeLines[size_t(6 * s + 3)]));
+            edges.emplace_back(int(m->draw().EdgeLines[size_t(6 * s)]),
+                               int(m->draw().EdgeLines[size_t(6 * s + 3)]));
         QCOMPARE(edges, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}));
-        QCOMPARE(m->ViewPointNumbers, (std::vector<int>{0, 1, 2, 3}));
-        QCOMPARE(m->ViewPoints[3 * 3 + 1], 9.0);
+        QCOMPARE(m->draw().ViewPointNumbers, (std::vector<int>{0, 1, 2, 3}));
+        QCOMPARE(m->draw().ViewPoints[3 * 3 + 1], 9.0);
 
         // Without faces every buffer empties.
         m->CountOfPrimitives[3] = 0;
@@ -130,13 +132,55 @@ private slots:
         QCOMPARE(m.viewPointCount(), 4);
     }
 
+    // The report counts the edges and outer vertices of buffers still pending without building
+    // them, and says the same as with them built; a zone without faces gets no draw buffers.
+    void reportCountsPendingBuffers_data() {
+        QTest::addColumn<std::vector<double>>("vertices");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<std::vector<int>>("indices");
+        QTest::addColumn<int>("edgePoints");
+        QTest::addColumn<int>("viewPoints");
+        QTest::newRow("two triangles, a lost vertex")
+            << numberedVertices(5) << 3 << std::vector<int>{0, 1, 2, 2, 3, 0} << 10 << 4;
+        QTest::newRow("tetrahedron") << std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}
+                                     << int(KIND_TETRAHEDRON) << std::vector<int>{0, 1, 2, 3} << 12 << 4;
+        QTest::newRow("one point, no cell") << numberedVertices(1) << 3 << std::vector<int>{} << 0 << 0;
+    }
+    void reportCountsPendingBuffers() {
+        QFETCH(std::vector<double>, vertices);
+        QFETCH(int, kind);
+        QFETCH(std::vector<int>, indices);
+        QFETCH(int, edgePoints);
+        QFETCH(int, viewPoints);
+        ModelClass pending, built;
+        for (ModelClass* model : {&pending, &built}) {
+            model->meshes.append(makeMesh(vertices, kind, indices));
+            QCOMPARE(model->prepareData(), 0);
+            model->drawDataFlag = true;
+            model->prepareDataForDraw();
+        }
+        Mesh& m = *pending.meshes[0];
+        const QString report = modelStatistics(pending);
+        QVERIFY(report.contains(QStringLiteral("Count of outer vertices = %1").arg(viewPoints)));
+        QVERIFY(m.edgeBuffersPending && m.viewPointsPending);
+        QCOMPARE(m.countEdgePoints(), edgePoints);
+        QCOMPARE(m.countViewPoints(), viewPoints);
+        QCOMPARE(m.hasDrawData(), !indices.empty());
+
+        built.meshes[0]->ensureEdgeBuffers();
+        QCOMPARE(built.meshes[0]->edgePointCount(), edgePoints);
+        QCOMPARE(built.meshes[0]->countEdgePoints(), edgePoints);
+        QCOMPARE(built.meshes[0]->countViewPoints(), viewPoints);
+        QCOMPARE(modelStatistics(built), report);
+    }
+
     void materialColoursByFirstAppearance() {
         std::unique_ptr<Mesh> m(makeMesh(numberedVertices(3), 3, {0, 1, 2, 0, 1, 2, 0, 1, 2}, {7, 3, 7}));
         m->FacesMode = 4;
         m->Opacity = 0.5;
         m->buildSurfaceFaces({});
         QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
-        QCOMPARE(m->FaceColors.size(), size_t(36));
+        QCOMPARE(m->draw().FaceColors.size(), size_t(36));
         unsigned char first[4], second[4];
         materialColor(1, 128, first);
         materialColor(2, 128, second);
@@ -144,11 +188,11 @@ private slots:
         const unsigned char* expected[3] = {first, second, first};
         for (int t = 0; t < 3; ++t)
             for (int p = 0; p < 3; ++p)
-                QVERIFY(std::memcmp(&m->FaceColors[size_t(12 * t + 4 * p)], expected[t], 4) == 0);
+                QVERIFY(std::memcmp(&m->draw().FaceColors[size_t(12 * t + 4 * p)], expected[t], 4) == 0);
 
         m->FacesMode = 1;
         m->buildDrawBuffers(0, 0, 0, 0);
-        QVERIFY(m->FaceColors.empty());
+        QVERIFY(m->draw().FaceColors.empty());
     }
 
     void functionTexCoords_data() {
@@ -177,7 +221,7 @@ private slots:
         m->FacesMode = 5;
         m->buildSurfaceFaces({});
         QCOMPARE(m->buildDrawBuffers(location == 1 ? 0 : 1, min, max, location), 0);
-        QCOMPARE(m->FaceTexCoords, expected);
+        QCOMPARE(m->draw().FaceTexCoords, expected);
     }
 
     void gridTexCoords() {
@@ -192,11 +236,11 @@ private slots:
         const int points = g->facePointCount();
 
         QCOMPARE(g->buildTexCoords(0, 0, float(g->CountOfVertices - 1), 1), 0);
-        QCOMPARE(int(g->FaceTexCoords.size()), points);
+        QCOMPARE(int(g->draw().FaceTexCoords.size()), points);
         for (int p = 0; p < points; ++p) {
-            const float* x = &g->FaceTriangles[size_t(3 * p)];
+            const float* x = &g->draw().FaceTriangles[size_t(3 * p)];
             const int v = g->vertexIndex(int(x[0]), int(x[1]), int(x[2]));
-            QCOMPARE(g->FaceTexCoords[size_t(p)], float(v) / float(g->CountOfVertices - 1));
+            QCOMPARE(g->draw().FaceTexCoords[size_t(p)], float(v) / float(g->CountOfVertices - 1));
         }
 
         // Each quadrilateral shows the cell behind it, the last layer of an axis included.
@@ -204,7 +248,7 @@ private slots:
         for (int t = 0; t < points / 3; ++t) {
             const auto c = cellOfTriangle(*g, t);
             for (int p = 0; p < 3; ++p)
-                QCOMPARE(g->FaceTexCoords[size_t(3 * t + p)], float(g->cellIndex(c[0], c[1], c[2])));
+                QCOMPARE(g->draw().FaceTexCoords[size_t(3 * t + p)], float(g->cellIndex(c[0], c[1], c[2])));
         }
 
         std::unique_ptr<Grid> line(makeGrid(3, 1, 1));
@@ -258,14 +302,15 @@ private slots:
         QFETCH(std::vector<float>, points);
         QFETCH(std::vector<int>, colour);
         Mesh z;
-        z.FaceTriangles = {0, 0, 0, 2, 0, 0, 0, 4, 0};
-        z.FaceTexCoords = coords;
+        z.draw().FaceTriangles = {0, 0, 0, 2, 0, 0, 0, 4, 0};
+        z.draw().FaceTexCoords = coords;
         z.generateLines(size, period, 77);
         QCOMPARE(z.colorLinePointCount(), int(points.size() / 3));
-        for (size_t i = 0; i < points.size(); ++i) QVERIFY(std::fabs(z.ColorLines[i] - points[i]) < 1e-5f);
-        QCOMPARE(z.ColorLineColors.size(), points.size() / 3 * 4);
-        for (size_t p = 0; p < z.ColorLineColors.size(); ++p)
-            QCOMPARE(int(z.ColorLineColors[p]), colour[p % 4]);
+        for (size_t i = 0; i < points.size(); ++i)
+            QVERIFY(std::fabs(z.draw().ColorLines[i] - points[i]) < 1e-5f);
+        QCOMPARE(z.draw().ColorLineColors.size(), points.size() / 3 * 4);
+        for (size_t p = 0; p < z.draw().ColorLineColors.size(); ++p)
+            QCOMPARE(int(z.draw().ColorLineColors[p]), colour[p % 4]);
         z.dropColorLines();
         QCOMPARE(z.colorLinePointCount(), 0);
     }
@@ -286,7 +331,7 @@ private slots:
             compiled.emplace_back(&z, count);
         };
         model.prepareDataForDraw();
-        QVERIFY(b->FaceTriangles.empty());  // no rebuild without the request
+        QVERIFY(b->draw().FaceTriangles.empty());  // no rebuild without the request
         model.drawDataFlag = true;
         model.prepareDataForDraw();
         model.drawAllPoints = true;
@@ -295,7 +340,7 @@ private slots:
         QCOMPARE(compiled, (std::vector<std::pair<Zone*, int>>{{b, 0}, {b, 4}, {b, 5}}));
         QCOMPARE(b->facePointCount(), 6);
         QCOMPARE(b->EdgesMode, 2);
-        QVERIFY(a->FaceTriangles.empty());
+        QVERIFY(a->draw().FaceTriangles.empty());
         QCOMPARE(a->EdgesMode, 0);
     }
 

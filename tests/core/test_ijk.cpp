@@ -63,14 +63,14 @@ void TestIJK::planes() {
     QFETCH(int, points);
     QFETCH(int, viewPoints);
     auto g = grid(3, 3, K);
-    g->FaceTexCoords.assign(size_t(g->facePointCount()), 0.5f);
+    g->draw().FaceTexCoords.assign(size_t(g->facePointCount()), 0.5f);
     QCOMPARE(g->intersectIJK(i0, j0, k0), result);
     QCOMPARE(g->facePointCount(), points);
-    QCOMPARE(int(g->FaceNormals.size()), 3 * points);
+    QCOMPARE(int(g->draw().FaceNormals.size()), 3 * points);
     // Coordinates of the previous triangles never outlive them.
-    QVERIFY(g->FaceTexCoords.empty());
+    QVERIFY(g->draw().FaceTexCoords.empty());
     QCOMPARE(g->viewPointCount(), viewPoints);
-    QCOMPARE(int(g->ViewPoints.size()), 3 * viewPoints);
+    QCOMPARE(int(g->draw().ViewPoints.size()), 3 * viewPoints);
 }
 
 void TestIJK::planeOrderAndPicks() {
@@ -87,7 +87,7 @@ void TestIJK::planeOrderAndPicks() {
         // The last K plane shows the cell layer before it; I = 0 shows layer 0.
         QCOMPARE(kPlane ? cell[2] : cell[0], kPlane ? 1 : 0);
         for (int c = 0; c < 3; ++c) {
-            const float* p = &g->FaceTriangles[9 * size_t(t) + 3 * size_t(c)];
+            const float* p = &g->draw().FaceTriangles[9 * size_t(t) + 3 * size_t(c)];
             QCOMPARE(kPlane ? p[2] : p[0], kPlane ? 2.0f : 0.0f);
             // The triangle lies on the picked cell's box.
             for (int a = 0; a < 3; ++a) QVERIFY(p[a] >= cell[a] && p[a] <= cell[a] + 1);
@@ -95,10 +95,10 @@ void TestIJK::planeOrderAndPicks() {
     }
     // View points: the I plane (j outer, k inner), then the K plane; (0, j, 2) appears twice.
     QCOMPARE(g->viewPointCount(), 18);
-    QCOMPARE(g->ViewPointNumbers[0], g->vertexIndex(0, 0, 0));
-    QCOMPARE(g->ViewPointNumbers[1], g->vertexIndex(0, 0, 1));
-    QCOMPARE(g->ViewPointNumbers[9], g->vertexIndex(0, 0, 2));
-    QCOMPARE(g->ViewPointNumbers[10], g->vertexIndex(0, 1, 2));
+    QCOMPARE(g->draw().ViewPointNumbers[0], g->vertexIndex(0, 0, 0));
+    QCOMPARE(g->draw().ViewPointNumbers[1], g->vertexIndex(0, 0, 1));
+    QCOMPARE(g->draw().ViewPointNumbers[9], g->vertexIndex(0, 0, 2));
+    QCOMPARE(g->draw().ViewPointNumbers[10], g->vertexIndex(0, 1, 2));
 }
 
 void TestIJK::texCoords_data() {
@@ -128,49 +128,49 @@ void TestIJK::texCoords() {
     QCOMPARE(g->intersectIJK(i0, -1, k0), 0);
     const float max = location == 1 ? 2.0f : 7.0f;
     QCOMPARE(g->buildTexCoordsIJK(0, 0, max, i0, -1, k0, location), 0);
-    QCOMPARE(int(g->FaceTexCoords.size()), g->facePointCount());
-    QCOMPARE(int(g->FaceTexCoords.size()), 6 * perQuad.size());
+    QCOMPARE(int(g->draw().FaceTexCoords.size()), g->facePointCount());
+    QCOMPARE(int(g->draw().FaceTexCoords.size()), 6 * perQuad.size());
     for (int q = 0; q < perQuad.size(); ++q)
-        for (int p = 0; p < 6; ++p) QCOMPARE(g->FaceTexCoords[6 * size_t(q) + size_t(p)], perQuad[q]);
+        for (int p = 0; p < 6; ++p) QCOMPARE(g->draw().FaceTexCoords[6 * size_t(q) + size_t(p)], perQuad[q]);
 }
 
 void TestIJK::texCoordsFollowTheTriangles() {
     auto g = grid(3, 3, 3);
     // Outer-surface triangles do not belong to the plane I = 1: no coordinates, code 7.
     QCOMPARE(g->buildTexCoordsIJK(0, 0, 2, 1, -1, -1, 1), 7);
-    QVERIFY(g->FaceTexCoords.empty());
+    QVERIFY(g->draw().FaceTexCoords.empty());
     // A grid on which no requested plane lies shows nothing and colours nothing.
     QCOMPARE(g->intersectIJK(5, -1, -1), 7);
     QCOMPARE(g->buildTexCoordsIJK(0, 0, 2, 5, -1, -1, 1), 7);
     QCOMPARE(g->facePointCount(), 0);
-    QVERIFY(g->FaceTexCoords.empty());
+    QVERIFY(g->draw().FaceTexCoords.empty());
     // A zero range divides by 1.
     QCOMPARE(g->intersectIJK(2, -1, -1), 0);
     QCOMPARE(g->buildTexCoordsIJK(0, 1, 1, 2, -1, -1, 1), 0);
-    QCOMPARE(g->FaceTexCoords.front(), 1.0f);
+    QCOMPARE(g->draw().FaceTexCoords.front(), 1.0f);
 }
 
 void TestIJK::intersectEdges() {
     auto g = grid(3, 3, 3);
     g->constructBoundEdges();
-    const std::vector<float> before = g->EdgeLines;
+    const std::vector<float> before = g->draw().EdgeLines;
     QCOMPARE(g->constructIntersectEdges(1, -1, 2), 0);
     // 2(A(B - 1) + B(A - 1)) = 24 points per 3 x 3 plane, appended after the existing lines.
     QCOMPARE(g->edgePointCount(), int(before.size() / 3) + 48);
-    QVERIFY(std::equal(before.begin(), before.end(), g->EdgeLines.begin()));
+    QVERIFY(std::equal(before.begin(), before.end(), g->draw().EdgeLines.begin()));
     for (int p = 0; p < 48; ++p) {
-        const float* q = &g->EdgeLines[before.size() + 3 * size_t(p)];
+        const float* q = &g->draw().EdgeLines[before.size() + 3 * size_t(p)];
         QCOMPARE(p < 24 ? q[0] : q[2], p < 24 ? 1.0f : 2.0f);
     }
     // Segments join neighbouring vertices: every one has length 1.
-    for (size_t s = before.size(); s < g->EdgeLines.size(); s += 6) {
-        const float* a = &g->EdgeLines[s];
+    for (size_t s = before.size(); s < g->draw().EdgeLines.size(); s += 6) {
+        const float* a = &g->draw().EdgeLines[s];
         const float d = std::fabs(a[0] - a[3]) + std::fabs(a[1] - a[4]) + std::fabs(a[2] - a[5]);
         QCOMPARE(d, 1.0f);
     }
-    const size_t count = g->EdgeLines.size();
+    const size_t count = g->draw().EdgeLines.size();
     QCOMPARE(g->constructIntersectEdges(-1, 3, -1), 0);
-    QCOMPARE(g->EdgeLines.size(), count);
+    QCOMPARE(g->draw().EdgeLines.size(), count);
 }
 
 void TestIJK::drawBuffersOfIJKModel() {
@@ -190,9 +190,9 @@ void TestIJK::drawBuffersOfIJKModel() {
     model.drawDataFlag = true;
     model.prepareDataForDraw();
     QCOMPARE(model.grids[0]->facePointCount(), 24);
-    QCOMPARE(int(model.grids[0]->FaceTexCoords.size()), 24);
+    QCOMPARE(int(model.grids[0]->draw().FaceTexCoords.size()), 24);
     QCOMPARE(model.grids[1]->facePointCount(), 0);
-    QVERIFY(model.grids[1]->FaceTexCoords.empty());
+    QVERIFY(model.grids[1]->draw().FaceTexCoords.empty());
 }
 
 QTEST_GUILESS_MAIN(TestIJK)

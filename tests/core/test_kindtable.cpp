@@ -157,10 +157,10 @@ private slots:
         for (int z = 0; z < zones; ++z) {
             const Mesh& m = *model.meshes[z];
             if (z == 7) {
-                QVERIFY(m.FaceTriangles.empty());
+                QVERIFY(m.draw().FaceTriangles.empty());
                 continue;
             }
-            QCOMPARE(m.FaceTriangles,
+            QCOMPARE(m.draw().FaceTriangles,
                      (std::vector<float>{float(z), 0, 0, float(z + 1), 0, 0, float(z), 1, 0}));
             QCOMPARE(m.TriangleSources, (std::vector<int>{3, 0}));
             QCOMPARE(heldKinds(m.Primitives), std::vector<int>{3});

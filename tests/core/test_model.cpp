@@ -40,7 +40,12 @@ private slots:
     void releasedZonesAreEmpty() {
         Mesh* m = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2}, {4});
         m->KindVisible[101] = 0;
+        QCOMPARE(m->buildSurfaceFaces({}), 0);
+        QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        QVERIFY(m->hasDrawData());
         m->release();
+        QVERIFY(!m->hasDrawData());
+        QCOMPARE(m->facePointCount(), 0);
         QCOMPARE(m->CountOfVertices, 0);
         QCOMPARE(m->primitiveCount(), 0);
         QVERIFY(m->Materials.empty() && m->Vertices.empty());

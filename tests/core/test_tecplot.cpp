@@ -144,6 +144,9 @@ private slots:
                    .replace("ZONE T=\"block\", I=3, J=2, K=1, F=POINT",
                             "ZONE F=POINT, K=1, J=2,I=3,T=\"block\"")
             << 0 << "title=Wing; G#0 \"block\" 3x2x1 f=1 cf=0; vars=P|";
+        QTest::newRow("title with spaces around =, after a key holding T")
+            << QByteArray(kPointGrid).replace("ZONE T=\"block\", I=3", "ZONE STRANDID=1, T =\t\"block\", I=3")
+            << 0 << "title=Wing; G#0 \"block\" 3x2x1 f=1 cf=0; vars=P|";
         QTest::newRow("lower-case keys")
             << QByteArray(
                    "variables = \"x\" \"y\" \"z\"\nzone t=\"low\", i=2, j=1, k=1, f=point\n0 0 0\n1 0 0\n")

@@ -248,11 +248,12 @@ private slots:
         std::unique_ptr<Grid> g(makeGrid(I, J, K));
         QCOMPARE(g->constructViewPoints(), 0);
         QCOMPARE(g->viewPointCount(), viewPoints);
-        std::set<int> distinct(g->ViewPointNumbers.begin(), g->ViewPointNumbers.end());
+        std::set<int> distinct(g->draw().ViewPointNumbers.begin(), g->draw().ViewPointNumbers.end());
         QCOMPARE(int(distinct.size()), viewPoints);
         for (int p = 0; p < viewPoints; ++p) {
-            const float x[3] = {float(g->ViewPoints[size_t(3 * p)]), float(g->ViewPoints[size_t(3 * p + 1)]),
-                                float(g->ViewPoints[size_t(3 * p + 2)])};
+            const float x[3] = {float(g->draw().ViewPoints[size_t(3 * p)]),
+                                float(g->draw().ViewPoints[size_t(3 * p + 1)]),
+                                float(g->draw().ViewPoints[size_t(3 * p + 2)])};
             QVERIFY(onGridSurface(*g, x));
         }
 
@@ -260,7 +261,7 @@ private slots:
         QCOMPARE(g->edgePointCount(), boundPoints);
         // Outline segments join neighbouring vertices along the block's edges.
         for (int s = 0; s < boundPoints / 2; ++s) {
-            const float* a = &g->EdgeLines[size_t(6 * s)];
+            const float* a = &g->draw().EdgeLines[size_t(6 * s)];
             int onMin = 0;
             float len = 0;
             for (int ax = 0; ax < 3; ++ax) {
@@ -275,18 +276,18 @@ private slots:
         QCOMPARE(g->constructSurfEdges(), 0);
         QCOMPARE(g->edgePointCount(), surfPoints);
         for (int s = 0; s < surfPoints / 2; ++s) {
-            const float* a = &g->EdgeLines[size_t(6 * s)];
+            const float* a = &g->draw().EdgeLines[size_t(6 * s)];
             QCOMPARE(std::fabs(a[0] - a[3]) + std::fabs(a[1] - a[4]) + std::fabs(a[2] - a[5]), 1.0f);
             QVERIFY(onGridSurface(*g, a) && onGridSurface(*g, a + 3));
         }
 
         QCOMPARE(g->constructTriangles(), triangles ? 0 : 7);
         QCOMPARE(g->facePointCount(), 3 * triangles);
-        QCOMPARE(g->FaceNormals.size(), g->FaceTriangles.size());
+        QCOMPARE(g->draw().FaceNormals.size(), g->draw().FaceTriangles.size());
         for (int p = 0; p < 3 * triangles; ++p) {
-            const float* n = &g->FaceNormals[size_t(3 * p)];
+            const float* n = &g->draw().FaceNormals[size_t(3 * p)];
             QCOMPARE(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f);
-            QVERIFY(onGridSurface(*g, &g->FaceTriangles[size_t(3 * p)]));
+            QVERIFY(onGridSurface(*g, &g->draw().FaceTriangles[size_t(3 * p)]));
         }
     }
 

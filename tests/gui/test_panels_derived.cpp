@@ -529,7 +529,7 @@ private slots:
         QCOMPARE(ijk->set_z->maximum(), 0);
         QCOMPARE(ijk->label_i->text(), QStringLiteral("I [0:2]"));
         QCOMPARE(ijk->label_z->text(), QStringLiteral("Zone [0:0]"));
-        const size_t boundary = m->grids[0]->FaceTriangles.size();
+        const size_t boundary = m->grids[0]->draw().FaceTriangles.size();
 
         ijk->set_i->setValue(1);
         QVERIFY(ijk->radioButton_surface->isChecked());
@@ -543,7 +543,7 @@ private slots:
         ijk->set_i->setValue(-1);
         QVERIFY(ijk->radioButton_boundary->isChecked());
         QVERIFY(!ijkNumbers(ijk, numbers));
-        QCOMPARE(m->grids[0]->FaceTriangles.size(), boundary);
+        QCOMPARE(m->grids[0]->draw().FaceTriangles.size(), boundary);
     }
 
     void ijkEdgesOfPlane() {

@@ -356,7 +356,7 @@ private slots:
         open(w, quad);
         ModelClass* m = w.ModelList.current();
         const float* M = m->transform->matrix;
-        const float* faces = m->meshes.first()->FaceTriangles.data();
+        const float* faces = m->meshes.first()->draw().FaceTriangles.data();
         countCompiles();
 
         // Left drag to the right turns about Y by half a degree per pixel.
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(std::fabs(M[1] - m1) > 0.1f);
 
         QCOMPARE(compiles, 0);
-        QCOMPARE(m->meshes.first()->FaceTriangles.data(), faces);
+        QCOMPARE(m->meshes.first()->draw().FaceTriangles.data(), faces);
     }
 
     // With the clipping rectangle on, a middle drag moves the plane along its own normal by

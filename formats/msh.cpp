@@ -224,7 +224,7 @@ private:
     int physicalNames_ = 0;
 
     std::vector<DataBlock> nodeData_, elementData_;
-    QStringList notes_;
+    bool elementNodeData_ = false;
 };
 
 std::string_view MshReader::line() {
@@ -681,7 +681,7 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
         else if (name == "MeshFormat")
             throw errors(UnknownError);
         else {
-            if (name == "ElementNodeData") notes_ << QStringLiteral("element node data");
+            if (name == "ElementNodeData") elementNodeData_ = true;
             skipSection(name);
         }
     }
@@ -732,12 +732,11 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
             if (c == 3) vectors << name;
         }
     }
-    for (const QString& name : vectors)
-        notes_ << QStringLiteral("the components of the vector \"%1\" (its length is shown)").arg(name);
 
     // Higher-order nodes would stay as loose vertices: keep only the vertices the corners use.
     std::vector<int> newIndex;
     int kept = vertexCount;
+    QStringList notes;
     if (highOrder_ > 0) {
         newIndex.assign(size_t(vertexCount), -1);
         for (const std::vector<int>& prims : prims_)
@@ -756,7 +755,7 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
         };
         compact(vertices_, 3);
         for (std::vector<double>& f : functions) compact(f, 1);
-        notes_ << QStringLiteral("%1 higher-order nodes of %2 elements").arg(vertexCount - kept).arg(highOrder_);
+        notes << QStringLiteral("%1 higher-order nodes of %2 elements").arg(vertexCount - kept).arg(highOrder_);
     }
 
     mesh->CountOfVertices = kept;
@@ -793,17 +792,20 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
     }
     mesh->ZoneNumber = 0;
 
-    if (pointsSkipped_) notes_ << QStringLiteral("%1 point elements").arg(pointsSkipped_);
+    if (pointsSkipped_) notes << QStringLiteral("%1 point elements").arg(pointsSkipped_);
     for (const auto& [type, count] : unknownTypes_)
-        notes_ << QStringLiteral("%1 elements of type %2").arg(count).arg(type);
-    if (earlierSteps) notes_ << QStringLiteral("%1 earlier time steps").arg(earlierSteps);
-    for (const QString& name : tensors) notes_ << QStringLiteral("the tensor data \"%1\"").arg(name);
-    if (physicalNames_) notes_ << QStringLiteral("%1 physical group names").arg(physicalNames_);
+        notes << QStringLiteral("%1 elements of type %2").arg(count).arg(type);
+    if (physicalNames_) notes << QStringLiteral("%1 physical group names").arg(physicalNames_);
+    if (earlierSteps) notes << QStringLiteral("%1 earlier time steps").arg(earlierSteps);
+    for (const QString& name : vectors)
+        notes << QStringLiteral("the components of the vector \"%1\" (its length is shown)").arg(name);
+    for (const QString& name : tensors) notes << QStringLiteral("the tensor \"%1\"").arg(name);
+    if (elementNodeData_) notes << QStringLiteral("element node data");
 
     model->functionNames += vertexNames;
     model->cellFunctionNames += cellNames;
     model->meshes.append(mesh.release());
-    if (leftOut) *leftOut = notes_.join(QStringLiteral(", "));
+    if (leftOut) *leftOut = notes.join(QStringLiteral(", "));
 }
 
 }  // namespace

@@ -185,6 +185,8 @@ private:
     void addNodes(long long count);
     void finishNodes();
     void addElement(int slot, const ElementType& t, long long tag, const long long* nodes, int material);
+    template <class Size>
+    void readBinaryBlock(const ElementType& t, long long m, int material);
     int nodeIndex(long long tag) const {
         const int i = nodeMap_.find(tag);
         if (i < 0) {
@@ -404,9 +406,16 @@ void MshReader::readNodes4() {
         if (binary_) {
             need((unsigned long long)m * (unsigned long long)(sizeWidth_ + 8 * (3 + extra)));
             for (long long i = 0; i < m; ++i) nodeTags_.push_back(binSize());
-            for (long long i = 0; i < m; ++i) {
-                for (int c = 0; c < 3; ++c) vertices_.push_back(raw<double>());
-                p_ += 8 * extra;
+            if (!swap_ && extra == 0) {
+                const size_t at = vertices_.size();
+                vertices_.resize(at + size_t(m) * 3);
+                std::memcpy(vertices_.data() + at, p_, size_t(m) * 24);
+                p_ += size_t(m) * 24;
+            } else {
+                for (long long i = 0; i < m; ++i) {
+                    for (int c = 0; c < 3; ++c) vertices_.push_back(raw<double>());
+                    p_ += 8 * extra;
+                }
             }
         } else {
             for (long long i = 0; i < m; ++i) nodeTags_.push_back(integer());
@@ -436,6 +445,42 @@ void MshReader::addElement(int slot, const ElementType& t, long long tag, const 
     elementTags_.push_back(tag);
     elementSlots_.push_back((unsigned char)slot);
     if (t.nodes > corners) ++highOrder_;
+}
+
+// A 4.1 binary element block, whose size was checked against the bytes left: the bulk of a
+// large file, so it fills the tables in place instead of element by element.
+template <class Size>
+void MshReader::readBinaryBlock(const ElementType& t, long long m, int material) {
+    const int slot = t.slot, corners = kSlotCorners[slot];
+    const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
+    std::vector<int>& prims = prims_[slot];
+    size_t at = prims.size();
+    prims.resize(at + size_t(m) * size_t(corners));
+    mats_[slot].insert(mats_[slot].end(), size_t(m), material);
+    elementSlots_.insert(elementSlots_.end(), size_t(m), (unsigned char)slot);
+    size_t tagAt = elementTags_.size();
+    elementTags_.resize(tagAt + size_t(m));
+    auto load = [this](const char* q) {
+        Size v;
+        std::memcpy(&v, q, sizeof v);
+        if (swap_) {
+            char* b = reinterpret_cast<char*>(&v);
+            std::reverse(b, b + sizeof v);
+        }
+        if (uint64_t(v) > uint64_t(LLONG_MAX)) throw errors(UnknownError);
+        return (long long)v;
+    };
+    const char* q = p_;
+    for (long long e = 0; e < m; ++e, q += stride) {
+        elementTags_[tagAt++] = load(q);
+        const char* nodes = q + sizeof(Size);
+        for (int c = 0; c < corners; ++c) {
+            const int local = slot == PrismSlot ? kPrismOrder[c] : c;
+            prims[at++] = nodeIndex(load(nodes + sizeof(Size) * size_t(local)));
+        }
+    }
+    if (t.nodes > corners) highOrder_ += m;
+    p_ = q;
 }
 
 void MshReader::readElements2() {
@@ -545,14 +590,10 @@ void MshReader::readElements4() {
                 p_ += size_t(m) * size_t(1 + t.nodes) * size_t(sizeWidth_);
                 continue;
             }
-            // Reserve for the block: its size was checked against the bytes just above.
-            prims_[t.slot].reserve(prims_[t.slot].size() + size_t(m) * size_t(kSlotCorners[t.slot]));
-            mats_[t.slot].reserve(mats_[t.slot].size() + size_t(m));
-            for (long long e = 0; e < m; ++e) {
-                const long long tag = binSize();
-                for (int k = 0; k < t.nodes; ++k) nodes[k] = binSize();
-                addElement(t.slot, t, tag, nodes, material);
-            }
+            if (sizeWidth_ == 8)
+                readBinaryBlock<uint64_t>(t, m, material);
+            else
+                readBinaryBlock<uint32_t>(t, m, material);
         } else {
             if (t.slot >= 0) {
                 // A block's elements take 4 bytes each at least: reserve no more than that.

@@ -216,8 +216,23 @@ private:
     // reading order for $ElementData.
     std::vector<int> prims_[SlotCount];
     std::vector<int> mats_[SlotCount];
-    std::vector<long long> elementTags_;
-    std::vector<unsigned char> elementSlots_;
+    // Kept elements' tags for $ElementData, as runs of consecutive tags of one slot: gmsh
+    // numbers a block's elements consecutively, so a large file holds a few runs.
+    struct TagRun {
+        long long first, count;
+        int slot;
+    };
+    std::vector<TagRun> elementRuns_;
+    void addTag(long long tag, int slot) {
+        if (!elementRuns_.empty()) {
+            TagRun& r = elementRuns_.back();
+            if (r.slot == slot && tag == r.first + r.count) {
+                ++r.count;
+                return;
+            }
+        }
+        elementRuns_.push_back({tag, 1, slot});
+    }
     long long highOrder_ = 0, pointsSkipped_ = 0;
     std::map<long long, long long> unknownTypes_;  // type -> elements skipped
 
@@ -442,8 +457,7 @@ void MshReader::addElement(int slot, const ElementType& t, long long tag, const 
     else
         for (int c = 0; c < corners; ++c) prims.push_back(nodeIndex(nodes[c]));
     mats_[slot].push_back(material);
-    elementTags_.push_back(tag);
-    elementSlots_.push_back((unsigned char)slot);
+    addTag(tag, slot);
     if (t.nodes > corners) ++highOrder_;
 }
 
@@ -454,12 +468,10 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     const int slot = t.slot, corners = kSlotCorners[slot];
     const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
     std::vector<int>& prims = prims_[slot];
-    size_t at = prims.size();
-    prims.resize(at + size_t(m) * size_t(corners));
+    const size_t first = prims.size();
+    prims.resize(first + size_t(m) * size_t(corners));
+    int* out = prims.data() + first;
     mats_[slot].insert(mats_[slot].end(), size_t(m), material);
-    elementSlots_.insert(elementSlots_.end(), size_t(m), (unsigned char)slot);
-    size_t tagAt = elementTags_.size();
-    elementTags_.resize(tagAt + size_t(m));
     auto load = [this](const char* q) {
         Size v;
         std::memcpy(&v, q, sizeof v);
@@ -472,11 +484,11 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     };
     const char* q = p_;
     for (long long e = 0; e < m; ++e, q += stride) {
-        elementTags_[tagAt++] = load(q);
+        addTag(load(q), slot);
         const char* nodes = q + sizeof(Size);
         for (int c = 0; c < corners; ++c) {
             const int local = slot == PrismSlot ? kPrismOrder[c] : c;
-            prims[at++] = nodeIndex(load(nodes + sizeof(Size) * size_t(local)));
+            *out++ = nodeIndex(load(nodes + sizeof(Size) * size_t(local)));
         }
     }
     if (t.nodes > corners) highOrder_ += m;
@@ -758,10 +770,19 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
         vertexNames << name;
         if (c == 3) vectors << name;
     }
-    const long long elementCount = (long long)elementTags_.size();
+    std::vector<long long> elementTags;
+    std::vector<unsigned char> elementSlots;
+    if (!elementData_.empty()) {
+        for (const TagRun& r : elementRuns_)
+            for (long long i = 0; i < r.count; ++i) {
+                elementTags.push_back(r.first + i);
+                elementSlots.push_back((unsigned char)r.slot);
+            }
+    }
+    const long long elementCount = (long long)elementTags.size();
     if (!elementData_.empty()) {
         TagMap elementMap;
-        elementMap.build(elementTags_);
+        elementMap.build(elementTags);
         for (const QString& name : names(elementData_)) {
             const int c = componentsOf(elementData_, name);
             if (c != 1 && c != 3) {
@@ -816,8 +837,8 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
             tables[s]->resize(mats_[s].size() * size_t(cellFunctions));
         }
         // Values follow the elements in reading order, so each slot's index is a running count.
-        for (size_t e = 0; e < elementTags_.size(); ++e) {
-            const int s = elementSlots_[e];
+        for (size_t e = 0; e < elementTags.size(); ++e) {
+            const int s = elementSlots[e];
             double* out = tables[s]->data() + size_t(position[s]++) * size_t(cellFunctions);
             for (int f = 0; f < cellFunctions; ++f) out[f] = cellValues[size_t(f)][e];
         }

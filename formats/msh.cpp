@@ -71,8 +71,9 @@ public:
         if (tags.empty()) return;
         first_ = tags[0];
         contiguous_ = true;
+        // Tags are compared as unsigned differences: a damaged file may hold any 64-bit value.
         for (size_t i = 0; i < tags.size(); ++i)
-            if (tags[i] != first_ + (long long)i) {
+            if (diff(tags[i], first_) != i) {
                 contiguous_ = false;
                 break;
             }
@@ -80,9 +81,9 @@ public:
         const auto [lo, hi] = std::minmax_element(tags.begin(), tags.end());
         first_ = *lo;
         // Duplicate tags: the later one wins.
-        if ((unsigned long long)(*hi - *lo) < 4ULL * tags.size() + 1024) {
-            table_.assign(size_t(*hi - *lo) + 1, -1);
-            for (size_t i = 0; i < tags.size(); ++i) table_[size_t(tags[i] - first_)] = int(i);
+        if (diff(*hi, *lo) < 4ULL * tags.size() + 1024) {
+            table_.assign(size_t(diff(*hi, *lo)) + 1, -1);
+            for (size_t i = 0; i < tags.size(); ++i) table_[size_t(diff(tags[i], first_))] = int(i);
         } else {
             hash_.reserve(tags.size());
             for (size_t i = 0; i < tags.size(); ++i) hash_[tags[i]] = int(i);
@@ -91,11 +92,11 @@ public:
     // -1 when the tag is not known.
     int find(long long tag) const {
         if (contiguous_) {
-            const unsigned long long at = (unsigned long long)(tag - first_);
+            const unsigned long long at = diff(tag, first_);
             return tag >= first_ && at < (unsigned long long)count_ ? int(at) : -1;
         }
         if (!table_.empty()) {
-            const unsigned long long at = (unsigned long long)(tag - first_);
+            const unsigned long long at = diff(tag, first_);
             return tag >= first_ && at < table_.size() ? table_[size_t(at)] : -1;
         }
         const auto it = hash_.find(tag);
@@ -103,6 +104,9 @@ public:
     }
 
 private:
+    static unsigned long long diff(long long a, long long b) {
+        return (unsigned long long)a - (unsigned long long)b;
+    }
     bool contiguous_ = true;
     long long first_ = 0, count_ = 0;
     std::vector<int> table_;
@@ -121,7 +125,7 @@ struct DataBlock {
 
 class MshReader {
 public:
-    MshReader(ByteSpan bytes) : begin_(bytes.data), p_(bytes.data), end_(bytes.data + bytes.size) {}
+    explicit MshReader(ByteSpan bytes) : begin_(bytes.data), p_(bytes.data), end_(bytes.data + bytes.size) {}
 
     void run(ModelClass* model, QString* leftOut);
     // The line the reader stopped at, counted only when it fails.
@@ -205,7 +209,6 @@ private:
     bool binary_ = false;
     bool swap_ = false;
     int sizeWidth_ = 8;
-    bool haveFormat_ = false;
 
     std::vector<double> vertices_;
     std::vector<long long> nodeTags_;
@@ -226,7 +229,7 @@ private:
     void addTag(long long tag, int slot) {
         if (!elementRuns_.empty()) {
             TagRun& r = elementRuns_.back();
-            if (r.slot == slot && tag == r.first + r.count) {
+            if (r.slot == slot && (unsigned long long)tag - (unsigned long long)r.first == (unsigned long long)r.count) {
                 ++r.count;
                 return;
             }
@@ -305,9 +308,9 @@ void MshReader::readFormat() {
     double version = 0;
     if (!parseReal(f[0], version)) throw errors(FileTypeError);
     const long long type = countField(f[1]), size = countField(f[2]);
-    major_ = int(version);
     // 4.0 lays its blocks out differently and 3 never existed.
-    if (!(major_ == 2 || version == 4.1) || type < 0 || type > 1) throw errors(FileTypeError);
+    if (!((version >= 2 && version < 3) || version == 4.1) || type < 0 || type > 1) throw errors(FileTypeError);
+    major_ = version < 3 ? 2 : 4;
     binary_ = type == 1;
     if (major_ == 2 && size != 8) throw errors(FileTypeError);
     if (major_ == 4 && size != 4 && size != 8) throw errors(FileTypeError);
@@ -325,7 +328,6 @@ void MshReader::readFormat() {
             throw errors(FileTypeError);
     }
     expectEnd("MeshFormat");
-    haveFormat_ = true;
 }
 
 void MshReader::readPhysicalNames() {
@@ -775,7 +777,7 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
     if (!elementData_.empty()) {
         for (const TagRun& r : elementRuns_)
             for (long long i = 0; i < r.count; ++i) {
-                elementTags.push_back(r.first + i);
+                elementTags.push_back((long long)((unsigned long long)r.first + (unsigned long long)i));
                 elementSlots.push_back((unsigned char)r.slot);
             }
     }

@@ -3,8 +3,9 @@
 # beside gmsh reading its own format and meshio, in one run. Per file and round (rounds
 # interleaved, ROUNDS of them, default 5; medians reported):
 #   cat FILE >/dev/null                 reading the bytes from the page cache
-#   polyvane-cli info --timing FILE     the load phase alone (its standard-error line), and the
-#                                       whole process (load, topology, draw buffers, report)
+#   bench/msh/msh_load FILE             the load alone, wall and CPU, and one pass over the
+#                                       mapped bytes in the same process
+#   polyvane-cli info FILE              the whole process (load, topology, draw buffers, report)
 #   gmsh FILE -parse_and_exit           whole process; its start-up is measured on a file of
 #                                       one tetrahedron and quoted beside it
 #   meshio                              the read alone, timed inside Python (format_peers.py)
@@ -19,8 +20,11 @@ py=/usr/bin/python3
 
 command -v gmsh >/dev/null || { echo "gmsh is needed" >&2; exit 1; }
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPOLYVANE_BUILD_GUI=OFF >/dev/null || exit 1
-cmake --build "$build" -j2 --target polyvane-cli >/dev/null || exit 1
+cmake --build "$build" -j2 --target polyvane_core polyvane-cli >/dev/null || exit 1
+cmake -S bench/msh -B "$build/bench-msh" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYVANE_BUILD="$PWD/$build" >/dev/null || exit 1
+cmake --build "$build/bench-msh" >/dev/null || exit 1
 cli=$build/tools/polyvane-cli
+loader=$build/bench-msh/msh_load
 "$py" bench/gen_msh.py "$d" >/dev/null || exit 1
 
 files=("text|tets41.msh" "binary|tets41bin.msh")
@@ -51,8 +55,10 @@ for ((r = 1; r <= rounds; r++)); do
         f=$d/$file
         timed "$name" cat cat "$f"
         timed "$name" cli "$cli" info "$f"
-        load=$("$cli" info --timing "$f" 2>&1 >/dev/null | sed -n 's/.*: load \([0-9.]*\) s.*/\1/p')
-        [ -n "$load" ] && add "$name" load "$load"
+        while read -r _ what wall cpu _; do
+            add "$name" "$what" "$wall"
+            add "$name" "$what-cpu" "$cpu"
+        done < <("$loader" "$f")
         timed "$name" gmsh gmsh "$f" -parse_and_exit
         out=$("$py" bench/format_peers.py read meshio "$f" 2>/dev/null) && add "$name" meshio "$(cut -d' ' -f2 <<<"$out")"
     done
@@ -64,21 +70,21 @@ echo
 echo "Machine: $(nproc) cores shared with other builds, $(uptime | sed 's/.*load average: /load average /') at the end of the run."
 echo "gmsh start-up (one-tetrahedron file): wall $(median "${T[tiny,gmsh]:-}"), CPU $(median "${T[tiny,gmsh-cpu]:-}")."
 echo
-echo "| File | MB | cat (wall / CPU) | Polyvane load alone | Polyvane info whole (wall / CPU) | gmsh -parse_and_exit (wall / CPU) | meshio read | load / fastest peer | load / cat wall |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| File | MB | cat (wall / CPU) | pass over mapped bytes (wall / CPU) | Polyvane load alone (wall / CPU) | Polyvane info whole (wall / CPU) | gmsh -parse_and_exit (wall / CPU) | meshio read (wall) | load / fastest peer (wall) | load / gmsh (CPU) | load / cat (wall / CPU) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for entry in "${files[@]}"; do
     IFS='|' read -r name file <<<"$entry"
     m() { median "${T["$name,$1"]:-}"; }
     best=$(m gmsh)
     [ "$(m meshio)" != n/a ] && (($(echo "$(m meshio) < $best" | bc))) && best=$(m meshio)
     mb=$(echo "scale=1; $(stat -c %s "$d/$file") / 1000000" | bc)
-    echo "| $name | $mb | $(m cat) / $(m cat-cpu) | $(m load) | $(m cli) / $(m cli-cpu) | $(m gmsh) / $(m gmsh-cpu) | $(m meshio) | $(ratio "$(m load)" "$best") | $(ratio "$(m load)" "$(m cat)") |"
+    echo "| $name | $mb | $(m cat) / $(m cat-cpu) | $(m bytes) / $(m bytes-cpu) | $(m load) / $(m load-cpu) | $(m cli) / $(m cli-cpu) | $(m gmsh) / $(m gmsh-cpu) | $(m meshio) | $(ratio "$(m load)" "$best") | $(ratio "$(m load-cpu)" "$(m gmsh-cpu)") | $(ratio "$(m load)" "$(m cat)") / $(ratio "$(m load-cpu)" "$(m cat-cpu)") |"
 done
 echo
 echo "All rounds:"
 for key in tiny text binary; do
     line="- $key:"
-    for tool in cat cat-cpu load cli cli-cpu gmsh gmsh-cpu meshio; do
+    for tool in cat cat-cpu bytes bytes-cpu load load-cpu cli cli-cpu gmsh gmsh-cpu meshio; do
         [ -n "${T["$key,$tool"]:-}" ] && line+=" $tool=${T["$key,$tool"]# }"
     done
     echo "$line"

@@ -40,15 +40,17 @@ ElementType elementType(long long type) {
         int type, nodes, slot;
     };
     static constexpr Row kTypes[] = {
-        {1, 2, SegmentSlot},   {2, 3, TriangleSlot}, {3, 4, QuadSlot},      {4, 4, TetSlot},
-        {5, 8, HexSlot},       {6, 6, PrismSlot},    {7, 5, PyramidSlot},   {8, 3, SegmentSlot},
-        {9, 6, TriangleSlot},  {10, 9, QuadSlot},    {11, 10, TetSlot},     {12, 27, HexSlot},
-        {13, 18, PrismSlot},   {14, 14, PyramidSlot}, {15, 1, -1},          {16, 8, QuadSlot},
-        {17, 20, HexSlot},     {18, 15, PrismSlot},  {19, 13, PyramidSlot}, {20, 9, TriangleSlot},
-        {21, 10, TriangleSlot}, {22, 12, TriangleSlot}, {23, 15, TriangleSlot}, {24, 15, TriangleSlot},
-        {25, 21, TriangleSlot}, {26, 4, SegmentSlot}, {27, 5, SegmentSlot}, {28, 6, SegmentSlot},
-        {29, 20, TetSlot},     {30, 35, TetSlot},    {31, 56, TetSlot},     {92, 64, HexSlot},
-        {93, 125, HexSlot},
+        {1, 2, SegmentSlot},    {2, 3, TriangleSlot},   {3, 4, QuadSlot},
+        {4, 4, TetSlot},        {5, 8, HexSlot},        {6, 6, PrismSlot},
+        {7, 5, PyramidSlot},    {8, 3, SegmentSlot},    {9, 6, TriangleSlot},
+        {10, 9, QuadSlot},      {11, 10, TetSlot},      {12, 27, HexSlot},
+        {13, 18, PrismSlot},    {14, 14, PyramidSlot},  {15, 1, -1},
+        {16, 8, QuadSlot},      {17, 20, HexSlot},      {18, 15, PrismSlot},
+        {19, 13, PyramidSlot},  {20, 9, TriangleSlot},  {21, 10, TriangleSlot},
+        {22, 12, TriangleSlot}, {23, 15, TriangleSlot}, {24, 15, TriangleSlot},
+        {25, 21, TriangleSlot}, {26, 4, SegmentSlot},   {27, 5, SegmentSlot},
+        {28, 6, SegmentSlot},   {29, 20, TetSlot},      {30, 35, TetSlot},
+        {31, 56, TetSlot},      {92, 64, HexSlot},      {93, 125, HexSlot},
     };
     for (const Row& r : kTypes)
         if (r.type == type) return {r.nodes, r.slot};
@@ -58,7 +60,9 @@ ElementType elementType(long long type) {
 // gmsh's prism runs 0, 1, 2 counter-clockwise seen from 3, 4, 5; the model's runs clockwise.
 constexpr int kPrismOrder[6] = {0, 2, 1, 3, 5, 4};
 
-inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Node (or element) tags to 0-based positions. gmsh numbers 1..n in order almost always: that
 // costs nothing; tags within a few times their count use a table, anything sparser a hash map.
@@ -229,7 +233,8 @@ private:
     void addTag(long long tag, int slot) {
         if (!elementRuns_.empty()) {
             TagRun& r = elementRuns_.back();
-            if (r.slot == slot && (unsigned long long)tag - (unsigned long long)r.first == (unsigned long long)r.count) {
+            if (r.slot == slot &&
+                (unsigned long long)tag - (unsigned long long)r.first == (unsigned long long)r.count) {
                 ++r.count;
                 return;
             }
@@ -309,7 +314,8 @@ void MshReader::readFormat() {
     if (!parseReal(f[0], version)) throw errors(FileTypeError);
     const long long type = countField(f[1]), size = countField(f[2]);
     // 4.0 lays its blocks out differently and 3 never existed.
-    if (!((version >= 2 && version < 3) || version == 4.1) || type < 0 || type > 1) throw errors(FileTypeError);
+    if (!((version >= 2 && version < 3) || version == 4.1) || type < 0 || type > 1)
+        throw errors(FileTypeError);
     major_ = version < 3 ? 2 : 4;
     binary_ = type == 1;
     if (major_ == 2 && size != 8) throw errors(FileTypeError);
@@ -451,7 +457,8 @@ void MshReader::readNodes4() {
     expectEnd("Nodes");
 }
 
-void MshReader::addElement(int slot, const ElementType& t, long long tag, const long long* nodes, int material) {
+void MshReader::addElement(int slot, const ElementType& t, long long tag, const long long* nodes,
+                           int material) {
     std::vector<int>& prims = prims_[slot];
     const int corners = kSlotCorners[slot];
     if (slot == PrismSlot)
@@ -514,7 +521,8 @@ void MshReader::readElements2() {
                 qDebug() << "msh: element type" << type << "cannot be skipped in a binary file";
                 throw errors(UnknownPrimitive);
             }
-            if (following < 1 || following > n - read || tagCount < 0 || tagCount > 1000) throw errors(UnknownError);
+            if (following < 1 || following > n - read || tagCount < 0 || tagCount > 1000)
+                throw errors(UnknownError);
             const long long ints = 1 + tagCount + t.nodes;
             need((unsigned long long)following * (unsigned long long)ints * 4);
             for (long long e = 0; e < following; ++e) {
@@ -553,7 +561,8 @@ void MshReader::readElements2() {
             if (t.slot < 0)
                 ++pointsSkipped_;
             else
-                addElement(t.slot, t, tag, nodes, material < INT_MIN || material > INT_MAX ? 0 : int(material));
+                addElement(t.slot, t, tag, nodes,
+                           material < INT_MIN || material > INT_MAX ? 0 : int(material));
         }
     }
     expectEnd("Elements");
@@ -681,8 +690,8 @@ void MshReader::readData(bool elementData) {
 
 // One function from the blocks of one name: the last time step, its partitions merged (a later
 // entry wins). Scalars stay, vectors become their length; entries not in the file read 0.
-std::vector<double> MshReader::resolve(const std::vector<DataBlock>& blocks, const TagMap& map, long long count,
-                                       const QString& name, int* steps) {
+std::vector<double> MshReader::resolve(const std::vector<DataBlock>& blocks, const TagMap& map,
+                                       long long count, const QString& name, int* steps) {
     long long last = LLONG_MIN;
     for (const DataBlock& b : blocks)
         if (b.name == name) last = std::max(last, b.step);
@@ -819,7 +828,8 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
         };
         compact(vertices_, 3);
         for (std::vector<double>& f : functions) compact(f, 1);
-        notes << QStringLiteral("%1 higher-order nodes of %2 elements").arg(vertexCount - kept).arg(highOrder_);
+        notes
+            << QStringLiteral("%1 higher-order nodes of %2 elements").arg(vertexCount - kept).arg(highOrder_);
     }
 
     mesh->CountOfVertices = kept;
@@ -896,6 +906,7 @@ int readMSH(ModelClass* model, const QString& path, const ViewConfig&) {
     if (const int opened = file.open(path)) return opened;
     QString leftOut;
     const int result = parseMSH(model, file.bytes(), &leftOut);
-    if (result == Ok && !leftOut.isEmpty()) qWarning().noquote() << fileNamePart(path) + QStringLiteral(": left out ") + leftOut;
+    if (result == Ok && !leftOut.isEmpty())
+        qWarning().noquote() << fileNamePart(path) + QStringLiteral(": left out ") + leftOut;
     return result;
 }

@@ -95,7 +95,8 @@ private:
         std::vector<std::tuple<int, int, int>> ents[4];
         for (const Element& el : f.elements) {
             auto& list = ents[el.dim];
-            if (std::find(list.begin(), list.end(), std::make_tuple(el.dim, el.entity, el.physical)) == list.end())
+            if (std::find(list.begin(), list.end(), std::make_tuple(el.dim, el.entity, el.physical)) ==
+                list.end())
                 list.emplace_back(el.dim, el.entity, el.physical);
         }
         text("$Entities\n");
@@ -156,7 +157,8 @@ private:
             text(QByteArray::number(n) + "\n");
             for (const Element& el : f.elements) {
                 if (e_.binary) {
-                    for (long long v : {(long long)el.type, 1LL, 2LL, el.tag, (long long)el.physical, (long long)el.entity})
+                    for (long long v :
+                         {(long long)el.type, 1LL, 2LL, el.tag, (long long)el.physical, (long long)el.entity})
                         i32(v);
                     for (long long t : el.nodes) i32(t);
                 } else {
@@ -187,7 +189,8 @@ private:
     void data(const Data& d) {
         const QByteArray section = d.perElement ? "ElementData" : "NodeData";
         text("$" + section + "\n1\n\"" + d.name + "\"\n1\n0.5\n3\n" + QByteArray::number(d.step) + "\n" +
-             QByteArray::number(d.components) + "\n" + QByteArray::number(qsizetype(d.entries.size())) + "\n");
+             QByteArray::number(d.components) + "\n" + QByteArray::number(qsizetype(d.entries.size())) +
+             "\n");
         for (const auto& [tag, values] : d.entries) {
             if (e_.binary) {
                 i32(tag);
@@ -209,7 +212,8 @@ private:
 // A prism with a tetrahedron on its top face, a bottom triangle, an edge and a corner point.
 Fixture prismAndTet(const std::vector<long long>& tags) {
     Fixture f;
-    const double xyz[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {0.25, 0.25, 2}};
+    const double xyz[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0},      {0, 0, 1},
+                              {1, 0, 1}, {0, 1, 1}, {0.25, 0.25, 2}};
     for (int i = 0; i < 7; ++i) f.nodes.push_back({tags[size_t(i)], xyz[i][0], xyz[i][1], xyz[i][2]});
     auto t = [&](std::initializer_list<int> local) {
         std::vector<long long> out;
@@ -250,7 +254,8 @@ double enclosedVolume(ModelClass& model) {
             for (int k = 1; k + 1 < N; ++k) {
                 const double *a = v + 3 * r[0], *b = v + 3 * r[k], *c = v + 3 * r[k + 1];
                 volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                           a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
+                           a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                          6;
             }
         }
     }
@@ -280,14 +285,18 @@ private slots:
             const char* name;
             Encoding e;
         } encodings[] = {
-            {"2.2 text", {2, false, false, 8}},         {"2.2 binary", {2, true, false, 8}},
-            {"2.2 binary big-endian", {2, true, true, 8}}, {"4.1 text", {4, false, false, 8}},
-            {"4.1 binary", {4, true, false, 8}},         {"4.1 binary, 4-byte sizes", {4, true, false, 4}},
+            {"2.2 text", {2, false, false, 8}},
+            {"2.2 binary", {2, true, false, 8}},
+            {"2.2 binary big-endian", {2, true, true, 8}},
+            {"4.1 text", {4, false, false, 8}},
+            {"4.1 binary", {4, true, false, 8}},
+            {"4.1 binary, 4-byte sizes", {4, true, false, 4}},
             {"4.1 binary big-endian", {4, true, true, 8}},
         };
         for (const auto& row : encodings)
-            for (const auto& [label, tags] : {std::make_pair("in order", inOrder), std::make_pair("shuffled", shuffled),
-                                              std::make_pair("sparse", sparse)})
+            for (const auto& [label, tags] :
+                 {std::make_pair("in order", inOrder), std::make_pair("shuffled", shuffled),
+                  std::make_pair("sparse", sparse)})
                 QTest::addRow("%s, %s tags", row.name, label) << row.e << tags;
     }
     void encodings() {
@@ -325,8 +334,9 @@ private slots:
         QCOMPARE(m.CellFunctions[3], std::vector<double>{3});
         QCOMPARE(m.CellFunctions[KIND_PRISM], std::vector<double>{2});
         QCOMPARE(m.CellFunctions[KIND_TETRAHEDRON], std::vector<double>{4});
-        QCOMPARE(leftOut, QStringLiteral("1 point elements, 1 earlier time steps, the components of the vector "
-                                         "\"velocity\" (its length is shown), the tensor \"stress\""));
+        QCOMPARE(leftOut,
+                 QStringLiteral("1 point elements, 1 earlier time steps, the components of the vector "
+                                "\"velocity\" (its length is shown), the tensor \"stress\""));
     }
 
     // One cell of each kind in gmsh's own vertex order: the outer faces the model derives must
@@ -343,7 +353,8 @@ private slots:
                              QByteArray::number(qsizetype(xyz.size())) + "\n";
             for (size_t i = 0; i < xyz.size(); ++i) out += QByteArray::number(qsizetype(i + 1)) + "\n";
             for (const auto& p : xyz)
-                out += QByteArray::number(p[0]) + ' ' + QByteArray::number(p[1]) + ' ' + QByteArray::number(p[2]) + "\n";
+                out += QByteArray::number(p[0]) + ' ' + QByteArray::number(p[1]) + ' ' +
+                       QByteArray::number(p[2]) + "\n";
             return out;
         };
         auto element = [](int type, int n) {
@@ -353,25 +364,32 @@ private slots:
         };
         const std::vector<std::array<double, 3>> tet{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         QTest::newRow("tetrahedron") << asciiV4(nodes(tet), element(4, 4)) << 1.0 / 6 << 4 << QString();
-        QTest::newRow("hexahedron")
-            << asciiV4(nodes({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 3}, {2, 0, 3}, {2, 1, 3}, {0, 1, 3}}),
-                       element(5, 8))
-            << 6.0 << 8 << QString();
+        QTest::newRow("hexahedron") << asciiV4(nodes({{0, 0, 0},
+                                                      {2, 0, 0},
+                                                      {2, 1, 0},
+                                                      {0, 1, 0},
+                                                      {0, 0, 3},
+                                                      {2, 0, 3},
+                                                      {2, 1, 3},
+                                                      {0, 1, 3}}),
+                                               element(5, 8))
+                                    << 6.0 << 8 << QString();
         QTest::newRow("prism")
-            << asciiV4(nodes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {1, 0, 2}, {0, 1, 2}}), element(6, 6))
+            << asciiV4(nodes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 2}, {1, 0, 2}, {0, 1, 2}}),
+                       element(6, 6))
             << 1.0 << 6 << QString();
-        QTest::newRow("pyramid")
-            << asciiV4(nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 3}}), element(7, 5)) << 1.0
-            << 5 << QString();
+        QTest::newRow("pyramid") << asciiV4(
+                                        nodes({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 3}}),
+                                        element(7, 5))
+                                 << 1.0 << 5 << QString();
         std::vector<std::array<double, 3>> tet10 = tet;
         const std::pair<int, int> edges[] = {{0, 1}, {1, 2}, {2, 0}, {3, 0}, {3, 2}, {3, 1}};
         for (const auto& e : edges)
             tet10.push_back({(tet[size_t(e.first)][0] + tet[size_t(e.second)][0]) / 2,
                              (tet[size_t(e.first)][1] + tet[size_t(e.second)][1]) / 2,
                              (tet[size_t(e.first)][2] + tet[size_t(e.second)][2]) / 2});
-        QTest::newRow("second-order tetrahedron")
-            << asciiV4(nodes(tet10), element(11, 10)) << 1.0 / 6 << 4
-            << QStringLiteral("6 higher-order nodes of 1 elements");
+        QTest::newRow("second-order tetrahedron") << asciiV4(nodes(tet10), element(11, 10)) << 1.0 / 6 << 4
+                                                  << QStringLiteral("6 higher-order nodes of 1 elements");
     }
     void orientation() {
         QFETCH(QByteArray, text);
@@ -383,7 +401,8 @@ private slots:
         QCOMPARE(parseMSH(&model, text, &note), 0);
         QCOMPARE(model.meshes[0]->CountOfVertices, vertices);
         QCOMPARE(note, leftOut);
-        QVERIFY2(std::fabs(enclosedVolume(model) - volume) < 1e-12, qPrintable(QString::number(enclosedVolume(model))));
+        QVERIFY2(std::fabs(enclosedVolume(model) - volume) < 1e-12,
+                 qPrintable(QString::number(enclosedVolume(model))));
     }
 
     void damaged_data() {
@@ -394,10 +413,13 @@ private slots:
         QTest::newRow("valid") << asciiV4(nodes, triangle) << 0;
         QTest::newRow("not a mesh file") << QByteArray("solid x\n") << 3;
         QTest::newRow("empty") << QByteArray() << 3;
-        QTest::newRow("version 4.0") << QByteArray(asciiV4(nodes, triangle)).replace("4.1 0 8", "4.0 0 8") << 3;
-        QTest::newRow("data size 6") << QByteArray(asciiV4(nodes, triangle)).replace("4.1 0 8", "4.1 0 6") << 3;
+        QTest::newRow("version 4.0") << QByteArray(asciiV4(nodes, triangle)).replace("4.1 0 8", "4.0 0 8")
+                                     << 3;
+        QTest::newRow("data size 6") << QByteArray(asciiV4(nodes, triangle)).replace("4.1 0 8", "4.1 0 6")
+                                     << 3;
         QTest::newRow("byte-order check 2")
-            << QByteArray("$MeshFormat\n2.2 1 8\n") + QByteArray("\x02\0\0\0", 4) + "\n$EndMeshFormat\n" << 3;
+            << QByteArray("$MeshFormat\n2.2 1 8\n") + QByteArray("\x02\0\0\0", 4) + "\n$EndMeshFormat\n"
+            << 3;
         QTest::newRow("no nodes") << QByteArray("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n") << 7;
         QTest::newRow("elements before nodes")
             << QByteArray("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Elements\n0\n$EndElements\n") << 1;
@@ -407,10 +429,13 @@ private slots:
         QTest::newRow("element block beyond the total")
             << asciiV4(nodes, QByteArray(triangle).replace("2 1 2 1\n", "2 1 2 2\n")) << 1;
         QTest::newRow("node count beyond the file")
-            << asciiV4(QByteArray(nodes).replace("1 3 1 3\n3 1 0 3", "1 3000000 1 3\n3 1 0 3000000"), triangle) << 6;
+            << asciiV4(QByteArray(nodes).replace("1 3 1 3\n3 1 0 3", "1 3000000 1 3\n3 1 0 3000000"),
+                       triangle)
+            << 6;
         QTest::newRow("cut in the coordinates") << asciiV4(nodes, triangle).left(80) << 6;
         QTest::newRow("no $EndNodes") << asciiV4(nodes, triangle).replace("$EndNodes", "$End") << 1;
-        QTest::newRow("count not a number") << asciiV4(QByteArray(nodes).replace("3 1 0 3", "3 1 0 x"), triangle) << 1;
+        QTest::newRow("count not a number")
+            << asciiV4(QByteArray(nodes).replace("3 1 0 3", "3 1 0 x"), triangle) << 1;
         // Binary: sizes come first and are checked against the bytes that follow.
         const QByteArray one = QByteArray("\x01\0\0\0", 4);
         QByteArray binary = "$MeshFormat\n2.2 1 8\n" + one + "\n$EndMeshFormat\n$Nodes\n2\n";

@@ -87,7 +87,7 @@ GEOMETRIES = {
     "box": ("""SetFactory("OpenCASCADE");
 Box(1) = {0, 0, 0, 1, 2, 3};
 Physical Volume(7) = {1};
-Mesh.CharacteristicLengthMax = 0.4;
+Mesh.CharacteristicLengthMax = 0.5;
 """, 6.0, 7),
     # Prisms: a triangulated square extruded in layers.
     "prisms": ("""Point(1) = {0, 0, 0, 0.3}; Point(2) = {1, 0, 0, 0.3}; Point(3) = {1, 1, 0, 0.3}; Point(4) = {0, 1, 0, 0.3};

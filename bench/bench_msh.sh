@@ -29,6 +29,8 @@ loader=$build/bench-msh/msh_load
 
 files=("text|tets41.msh" "binary|tets41bin.msh")
 declare -A T  # T[file,tool]: space-separated figures of the rounds
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
 add() { T["$1,$2"]="${T["$1,$2"]:-} $3"; }
 median() {
     [ -z "${1// /}" ] && { echo "n/a"; return; }
@@ -39,10 +41,9 @@ timed() {
     local key=$1 tool=$2 out s e
     shift 2
     s=$(date +%s%N)
-    out=$( { /usr/bin/time -f "TIME %U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | grep '^TIME')
+    /usr/bin/time -f "%U %S" -o "$cpu_file" "$@" >/dev/null 2>&1 || return 1
     e=$(date +%s%N)
-    [ -z "$out" ] && return 1
-    read -r _ user sys <<<"$out"
+    read -r user sys <"$cpu_file"
     add "$key" "$tool" "$(echo "scale=4; ($e - $s) / 1000000000" | bc | sed 's/^\./0./')"
     add "$key" "$tool-cpu" "$(echo "$user + $sys" | bc | sed 's/^\./0./')"
 }
@@ -60,7 +61,7 @@ for ((r = 1; r <= rounds; r++)); do
             add "$name" "$what-cpu" "$cpu"
         done < <("$loader" "$f")
         timed "$name" gmsh gmsh "$f" -parse_and_exit
-        out=$("$py" bench/format_peers.py read meshio "$f" 2>/dev/null) && add "$name" meshio "$(cut -d' ' -f2 <<<"$out")"
+        out=$("$py" bench/format_peers.py read meshio "$f" 2>/dev/null) && add "$name" meshio "$(awk '$1 == "read" {print $2}' <<<"$out")"
     done
 done
 

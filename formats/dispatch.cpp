@@ -20,6 +20,7 @@ const ReaderEntry kReaders[] = {
     {".stl", readSTL},
     {".vrt", readStarCD},
     {".cel", readStarCD},
+    {".msh", readMSH},
 };
 
 const WriterEntry kWriters[] = {

@@ -89,6 +89,11 @@ int parseSTL(ModelClass* model, const QByteArray& bytes);
 int readStarCD(ModelClass* model, const QString& path, const ViewConfig& config);
 int parseStarCD(ModelClass* model, ByteSpan vertices, ByteSpan cells);
 int parseStarCD(ModelClass* model, const QByteArray& vertices, const QByteArray& cells);
+// `leftOut` receives one line naming what the model cannot show (points, higher-order nodes,
+// earlier time steps, ...); readMSH writes it as a warning.
+int readMSH(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseMSH(ModelClass* model, ByteSpan bytes, QString* leftOut = nullptr);
+int parseMSH(ModelClass* model, const QByteArray& bytes, QString* leftOut = nullptr);
 
 // Writers (model, chosen file name, options).
 int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& options);

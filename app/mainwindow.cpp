@@ -529,6 +529,12 @@ void Polyvane::createRecentFileActions() {
 
 void Polyvane::showStatus(const QString& text) { statusBar()->showMessage(text); }
 void Polyvane::clearStatus() { statusBar()->clearMessage(); }
+QString Polyvane::statusText() const { return statusBar()->currentMessage(); }
+void Polyvane::setStatusText(const QString& text) { showStatus(text); }
+
+void Polyvane::warn(QWidget* parent, const QString& title, const QString& text) {
+    dialogs_.show(ShellDialogs::Warning, parent, title, text);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Central area

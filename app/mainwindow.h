@@ -11,6 +11,7 @@
 
 #include "app/settings.h"
 #include "app/windowstate.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 class QAction;
@@ -50,7 +51,7 @@ QRect centralRect(const CentralInput& in);
 // alone still gets a column of its own.
 QList<QList<int>> packDockColumns(const QList<int>& heights, int available, int separator);
 
-class Polyvane : public QMainWindow, public ViewHost {
+class Polyvane : public QMainWindow, public ViewHost, public PanelHost {
     Q_OBJECT
 public:
     static constexpr int MaxRecentFiles = 10;
@@ -65,7 +66,6 @@ public:
     QMenu* recentFilesMenu() const { return menuRecentFiles_; }
     QMenu* panelsMenu() const { return menuPanels_; }
     QAction* recentFileAction(int i) const { return recentFileActions_[i]; }
-    QDockWidget* panel(PanelKind kind) const { return panels_[int(kind)]; }
     ObjectsControl* objectsControl() const;
     const QString& settingsPath() const { return settingsPath_; }
 
@@ -85,8 +85,6 @@ public:
     void setButtonsAndPanelsState();
     WindowStateInput windowStateInput() const;
     void applyWindowState(const WindowState& state);
-    QDockWidget* createPanel(PanelKind kind);
-    void removePanel(PanelKind kind);
     void layoutCentralArea();
     // Puts the panels of a side into more columns when they do not fit the window's height, and
     // back into one when they do again.
@@ -98,7 +96,15 @@ public:
     QString pendingRecentFile;
     QStringList recentFiles;
 
-    // ViewHost.
+    // PanelHost.
+    QDockWidget* panel(PanelKind kind) const override { return panels_[int(kind)]; }
+    QDockWidget* createPanel(PanelKind kind) override;
+    void removePanel(PanelKind kind) override;
+    void warn(QWidget* parent, const QString& title, const QString& text) override;
+    QString statusText() const override;
+    void setStatusText(const QString& text) override;
+
+    // ViewHost (updateState serves both hosts).
     bool hasPanel(ViewPanel panel) const override;
     void createPanel(ViewPanel panel) override;
     void removePanel(ViewPanel panel) override;

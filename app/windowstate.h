@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "view/panelkind.h"
+
 class ModelListClass;
 
 // Every action of the main window, in menu-table order.
@@ -67,25 +69,6 @@ enum ActionId {
     ActionCount
 };
 
-// The dock panel kinds, in the order of the panel table.
-enum class PanelKind {
-    Objects,
-    Gradient,
-    Stereo3D,
-    Neighbours,
-    Intersect,
-    IJK,
-    Opacity,
-    Function,
-    Iso,
-    ColorSize,
-    Zones,
-    Materials,
-    Point,
-    Primitives,
-    Count
-};
-constexpr int PanelKindCount = int(PanelKind::Count);
 
 enum class PanelOp {
     None,

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/mainwindow.h"
 #include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 void parseVectorText(const QString& text, double out[3]) {
@@ -29,8 +29,8 @@ bool validNormal(const double n[3]) {
     return std::isfinite(len) && len > 0;
 }
 
-IntersectControl::IntersectControl(Polyvane* window, GLWidget* view)
-    : QDockWidget(window), window_(window), view_(view) {
+IntersectControl::IntersectControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), host_(host), view_(view) {
     setObjectName(QStringLiteral("IntersectControl"));
     setWindowTitle(tr("Intersection"));
     setFixedSize(160, 175);
@@ -143,14 +143,14 @@ void IntersectControl::ChangeView() {
             derived::adoptDerivedModel(*view_, out, m);
             view_->host()->updateState();
             initialize();
-            if (list.count() == 2 && window_ && !window_->panel(PanelKind::Objects))
-                window_->createPanel(PanelKind::Objects);
+            if (list.count() == 2 && host_ && !host_->panel(PanelKind::Objects))
+                host_->createPanel(PanelKind::Objects);
         }
     }
     view_->setStatusText(previous);
     const QAction* lines = view_->actions().actionViewColorLines;
     if (lines && lines->isChecked())
-        derivedPanelChangeView(derived::windowPanel(window_, PanelKind::ColorSize));
+        derivedPanelChangeView(derived::hostPanel(host_, PanelKind::ColorSize));
     else
         view_->updateGL();
 }

@@ -81,7 +81,7 @@ class TestPanelsDerived : public QObject {
     template <class T>
     T* panel(PanelKind kind) {
         if (auto* p = qobject_cast<T*>(window()->panel(kind))) return p;
-        auto* p = qobject_cast<T*>(createDerivedPanel(kind, window(), view()));
+        auto* p = qobject_cast<T*>(createDerivedPanel(kind, window(), view(), window()));
         made.append(p);
         return p;
     }
@@ -654,7 +654,7 @@ private slots:
         ModelClass* m = load(QStringLiteral("tetra.off"), guitest::kTetra);
         QVERIFY(m);
         m->view.Opacity = opacity;
-        auto* p = qobject_cast<OpacityControl*>(createDerivedPanel(PanelKind::Opacity, window(), view()));
+        auto* p = qobject_cast<OpacityControl*>(createDerivedPanel(PanelKind::Opacity, window(), view(), window()));
         made.append(p);
         QTEST(p->horizontalSlider->value(), "slider");
         QCOMPARE(opacityValue(p), p->horizontalSlider->value());
@@ -664,8 +664,8 @@ private slots:
     }
 
     void otherKindsAreNotDerivedPanels() {
-        QVERIFY(!createDerivedPanel(PanelKind::Objects, window(), view()));
-        QVERIFY(!createDerivedPanel(PanelKind::Materials, window(), view()));
+        QVERIFY(!createDerivedPanel(PanelKind::Objects, window(), view(), window()));
+        QVERIFY(!createDerivedPanel(PanelKind::Materials, window(), view(), window()));
         QCOMPARE(opacityValue(nullptr), 255);
         int numbers[3];
         QVERIFY(!ijkNumbers(nullptr, numbers));

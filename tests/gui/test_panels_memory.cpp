@@ -51,7 +51,7 @@ private slots:
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("grid.dat"), grid(30))));
         ModelClass* source = fx.list().current();
         QWidget* w = fx.window->panel(PanelKind(panel));
-        if (!w) w = createDerivedPanel(PanelKind(panel), fx.window.get(), fx.window->view());
+        if (!w) w = createDerivedPanel(PanelKind(panel), fx.window.get(), fx.window->view(), fx.window.get());
         QVERIFY(w);
         {
             LargeAllocationsFail fail;

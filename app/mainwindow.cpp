@@ -719,44 +719,8 @@ void Polyvane::preferences() {
 // ---------------------------------------------------------------------------------------------
 // ViewHost
 
-namespace {
-PanelKind panelKindOf(ViewPanel panel) {
-    switch (panel) {
-        case ViewPanel::Function:
-            return PanelKind::Function;
-        case ViewPanel::Palette:
-            return PanelKind::ColorSize;
-        case ViewPanel::Legend:
-            return PanelKind::Gradient;
-        case ViewPanel::Materials:
-            return PanelKind::Materials;
-        case ViewPanel::Intersection:
-            return PanelKind::Intersect;
-        case ViewPanel::Isosurface:
-            return PanelKind::Iso;
-        case ViewPanel::Opacity:
-            return PanelKind::Opacity;
-        case ViewPanel::Stereo:
-            return PanelKind::Stereo3D;
-        case ViewPanel::Point:
-            return PanelKind::Point;
-        case ViewPanel::IJK:
-            return PanelKind::IJK;
-        case ViewPanel::Neighbours:
-            return PanelKind::Neighbours;
-        case ViewPanel::Objects:
-            return PanelKind::Objects;
-    }
-    return PanelKind::Objects;
-}
-}  // namespace
-
-bool Polyvane::hasPanel(ViewPanel panel) const { return panels_[int(panelKindOf(panel))] != nullptr; }
-
-void Polyvane::createPanel(ViewPanel panel) { createPanel(panelKindOf(panel)); }
-
 // The derived-view panels answer through free functions; `::` because these members hide them.
-void Polyvane::panelChangeView(ViewPanel p) { derivedPanelChangeView(panels_[int(panelKindOf(p))]); }
+void Polyvane::panelChangeView(PanelKind kind) { derivedPanelChangeView(panels_[int(kind)]); }
 bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
 bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }
 void Polyvane::ijkPanelRedrawEdges() { ::ijkRedrawEdges(panel(PanelKind::IJK)); }
@@ -765,11 +729,6 @@ void Polyvane::clipPlaneMoved(const double p[3], const double n[3]) {
     ::clipPlaneMoved(panel(PanelKind::Intersect), p, n);
 }
 int Polyvane::opacityPanelValue() const { return ::opacityValue(panel(PanelKind::Opacity)); }
-
-void Polyvane::removePanel(ViewPanel panel) {
-    // The Objects panel lives as long as the window.
-    if (panel != ViewPanel::Objects) removePanel(panelKindOf(panel));
-}
 
 void Polyvane::selectInTree(ModelClass* model) {
     if (ObjectsControl* objects = objectsControl()) objects->selectOnly(model);

@@ -104,15 +104,13 @@ public:
     QString statusText() const override;
     void setStatusText(const QString& text) override;
 
-    // ViewHost (updateState serves both hosts).
-    bool hasPanel(ViewPanel panel) const override;
-    void createPanel(ViewPanel panel) override;
-    void removePanel(ViewPanel panel) override;
+    // ViewHost.
+    bool hasPanel(PanelKind kind) const override { return panel(kind) != nullptr; }
     void selectInTree(ModelClass* model) override;
     void deleteSelected() override;
     void updateState() override;
     int dockColumnWidth(bool left) const override;
-    void panelChangeView(ViewPanel panel) override;
+    void panelChangeView(PanelKind kind) override;
     bool clipRectangleOn() const override;
     bool ijkPanelNumbers(int ijk[3]) const override;
     void ijkPanelRedrawEdges() override;

@@ -70,7 +70,7 @@ void ColorSizeControl::ChangeView() {
         m->ijkNumbers[0] = m->ijkNumbers[1] = m->ijkNumbers[2] = -1;
         m->prepareDataForDraw();
     }
-    if (functionMode && host_) {
+    if (functionMode) {
         if (p.white)
             host_->removePanel(PanelKind::Gradient);
         else if (QDockWidget* legend = host_->panel(PanelKind::Gradient))

@@ -1,7 +1,6 @@
 #include "panels/derivedpanels.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QSlider>
 
 #include "model/modelclass.h"
@@ -16,12 +15,6 @@
 #include "panels/stereocontrol.h"
 #include "view/glwidget.h"
 
-std::function<void(QWidget*, const QString&, const QString&)> derivedPanelWarning =
-    [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    };
 
 QDockWidget* createDerivedPanel(PanelKind kind, QWidget* parent, GLWidget* view, PanelHost* host) {
     switch (kind) {
@@ -99,8 +92,6 @@ void refreshIsoPanel(QDockWidget* iso) {
 }
 
 namespace derived {
-
-QDockWidget* hostPanel(const PanelHost* host, PanelKind kind) { return host ? host->panel(kind) : nullptr; }
 
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
     model->glWidget = &view;

@@ -16,6 +16,7 @@ class QDockWidget;
 class QWidget;
 
 // A fresh panel of `kind` with its form, or null for kinds that are not derived-view panels.
+// `host` must outlive the panel.
 QDockWidget* createDerivedPanel(PanelKind kind, QWidget* parent, GLWidget* view, PanelHost* host);
 
 // `ChangeView()` of the intersection, isosurface or palette panel.
@@ -37,12 +38,8 @@ int opacityValue(const QDockWidget* opacity);
 void refreshFunctionPanel(QDockWidget* function, bool cellFunctions);
 void refreshIsoPanel(QDockWidget* iso);
 
-// The warning box of these panels (title, text shown as plain text); tests replace it.
-extern std::function<void(QWidget* parent, const QString& title, const QString& text)> derivedPanelWarning;
-
 namespace derived {
-// The host's current panel of `kind`, or null (no host or no such panel).
-QDockWidget* hostPanel(const PanelHost* host, PanelKind kind);
+
 // Adds a model a panel built from `source` to the view's list, recoloured and made current.
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source);
 }  // namespace derived

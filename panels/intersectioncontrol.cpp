@@ -117,7 +117,7 @@ void IntersectControl::ChangeView() {
         get_point(p);
         get_normal(n);
         if (!validNormal(n)) {
-            derivedPanelWarning(this, tr("Warning"), tr("Invalid normal"));
+            host_->warn(this, tr("Warning"), tr("Invalid normal"));
             view_->setStatusText(previous);
             return;
         }
@@ -125,7 +125,7 @@ void IntersectControl::ChangeView() {
         if (m->grids.isEmpty()) {
             m->cutMeshes(p, n);
             m->view.CutState = 2;
-            view_->host()->updateState();
+            host_->updateState();
         } else {
             checkBox_clipping_r->setChecked(false);
             ModelClass* out = nullptr;
@@ -133,24 +133,23 @@ void IntersectControl::ChangeView() {
                                                             : m->cutGrids(0, p, n, out, m, 0);
             if (result != 0) {
                 delete out;  // a partial model left by running out of memory
-                derivedPanelWarning(this, tr("Warning"),
-                                    result < 0 ? tr("There are no points") : loadResultMessage(result));
+                host_->warn(this, tr("Warning"), result < 0 ? tr("There are no points") : loadResultMessage(result));
                 view_->setStatusText(previous);
                 return;
             }
             out->drawAllPoints = view_->config.drawAllPoints;
             if (out->drawAllPoints) out->prepareDataForDraw();
             derived::adoptDerivedModel(*view_, out, m);
-            view_->host()->updateState();
+            host_->updateState();
             initialize();
-            if (list.count() == 2 && host_ && !host_->panel(PanelKind::Objects))
+            if (list.count() == 2 && !host_->panel(PanelKind::Objects))
                 host_->createPanel(PanelKind::Objects);
         }
     }
     view_->setStatusText(previous);
     const QAction* lines = view_->actions().actionViewColorLines;
     if (lines && lines->isChecked())
-        derivedPanelChangeView(derived::hostPanel(host_, PanelKind::ColorSize));
+        derivedPanelChangeView(host_->panel(PanelKind::ColorSize));
     else
         view_->updateGL();
 }
@@ -171,7 +170,7 @@ void IntersectControl::ChangeSurf() {
             m->clipPlane->buildPlanePolygon(m->boxMin, m->boxMax);
             m->clipPlane->transform.reset();
         } else {
-            derivedPanelWarning(this, tr("Warning"), tr("Invalid normal"));
+            host_->warn(this, tr("Warning"), tr("Invalid normal"));
         }
     }
     view_->updateGL();

@@ -134,13 +134,12 @@ void IsoControl::ChangeView() {
         }
     }
     if (built || list.count() != before) {
-        view_->host()->updateState();
+        host_->updateState();
         qDebug() << "IsoControl::ChangeView";
         view_->updateGL();
         view_->setStatusText(previous);
     } else {
         // Running out of memory is not "no points": say which it was.
-        derivedPanelWarning(this, tr("Warning"),
-                            failure_ ? loadResultMessage(failure_) : tr("There are no points"));
+        host_->warn(this, tr("Warning"), failure_ ? loadResultMessage(failure_) : tr("There are no points"));
     }
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-#define SHELL(m) [](SettingsRecord& r) -> void* { return &r.shell.m; }
-#define CONFIG(m) [](SettingsRecord& r) -> void* { return &r.config.m; }
+#define SHELL(m) +[](SettingsRecord& r) -> auto& { return r.shell.m; }
+#define CONFIG(m) +[](SettingsRecord& r) -> auto& { return r.config.m; }
 
 using T = SettingType;
 using Io = SettingIo;
@@ -83,12 +83,17 @@ QString keyOf(const SettingRow& row) {
 
 bool isLanguageRow(const SettingRow& row) { return qstrcmp(row.key, "language") == 0; }
 
+// The row's member of `record`; the table's rows pair each type with a field of that type.
+template <class V>
+V& fieldOf(const SettingRow& row, SettingsRecord& record) {
+    return std::get<V& (*)(SettingsRecord&)>(row.field)(record);
+}
+
 void readValue(const QSettings& file, const SettingRow& row, SettingsRecord& record) {
-    void* field = row.field(record);
     const QVariant value = file.value(keyOf(row));
     switch (row.type) {
         case T::Bool:
-            *static_cast<bool*>(field) = value.isValid() ? value.toBool() : row.defaultValue.toBool();
+            fieldOf<bool>(row, record) = value.isValid() ? value.toBool() : row.defaultValue.toBool();
             break;
         case T::Int: {
             int v = value.isValid() ? value.toInt() : row.defaultValue.toInt();
@@ -97,42 +102,30 @@ void readValue(const QSettings& file, const SettingRow& row, SettingsRecord& rec
             } else {
                 v = qBound(row.minimum, v, row.maximum);
             }
-            *static_cast<int*>(field) = v;
+            fieldOf<int>(row, record) = v;
             break;
         }
         case T::String:
             if (value.isValid())
-                *static_cast<QString*>(field) = value.toString();
+                fieldOf<QString>(row, record) = value.toString();
             else
-                *static_cast<QString*>(field) =
+                fieldOf<QString>(row, record) =
                     row.defaultValue.isValid() ? row.defaultValue.toString() : QDir::currentPath();
             break;
         case T::StringList:
-            *static_cast<QStringList*>(field) =
+            fieldOf<QStringList>(row, record) =
                 value.isValid() ? value.toStringList() : row.defaultValue.toStringList();
             break;
         case T::Color: {
             const QString text = value.toString();
-            *static_cast<QString*>(field) = isColorText(text) ? text : row.defaultValue.toString();
+            fieldOf<QString>(row, record) = isColorText(text) ? text : row.defaultValue.toString();
             break;
         }
     }
 }
 
 QVariant fieldValue(const SettingRow& row, SettingsRecord& record) {
-    void* field = row.field(record);
-    switch (row.type) {
-        case T::Bool:
-            return *static_cast<bool*>(field);
-        case T::Int:
-            return *static_cast<int*>(field);
-        case T::String:
-        case T::Color:
-            return *static_cast<QString*>(field);
-        case T::StringList:
-            return *static_cast<QStringList*>(field);
-    }
-    return QVariant();
+    return std::visit([&](auto field) { return QVariant::fromValue(field(record)); }, row.field);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ bool Polyvane::loadFile(const QString& path) {
         setWindowTitle(programTitle());
         // The box waits for the user: no wait cursor over it.
         wait.release();
-        dialogs_.show(ShellDialogs::LoadError, nullptr, QString(),
+        dialogs_.show(ShellDialogs::Kind::LoadError, nullptr, QString(),
                       failedLoadText(QDir::toNativeSeparators(path), loadResultMessage(result), line));
         return false;
     }
@@ -160,7 +160,7 @@ void Polyvane::saveAs(QString format, bool isBinary) {
     }
     const ModelListClass& list = view_->ModelList;
     if (list.currentIndex() == 0 || list.current()->zoneCount() == 0) {
-        dialogs_.show(ShellDialogs::Warning, this, QString(), tr("There is no selected model."));
+        dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), tr("There is no selected model."));
         clearStatus();
         return;
     }
@@ -176,7 +176,7 @@ void Polyvane::saveAs(QString format, bool isBinary) {
     }
     const int result = view_->saveModelFile(format, name, isBinary);
     if (result != 0) {
-        dialogs_.show(ShellDialogs::Warning, this, QString(), loadResultMessage(result));
+        dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), loadResultMessage(result));
     } else if (const WriterEntry* writer = findWriterByTag(format)) {
         // Saved, but the format may not hold all of the model: say what stayed behind.
         SaveOptions options;
@@ -184,7 +184,7 @@ void Polyvane::saveAs(QString format, bool isBinary) {
         options.saveMatInOFF = view_->config.saveMatInOFF;
         options.binary = isBinary;
         const QString lost = saveLossWarning(*writer, options, *list.current());
-        if (!lost.isEmpty()) dialogs_.show(ShellDialogs::Warning, this, QString(), lost);
+        if (!lost.isEmpty()) dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), lost);
     }
     clearStatus();
 }
@@ -202,5 +202,5 @@ void Polyvane::saveAsStarCD() { saveAs(QStringLiteral("StarCD(*.vrt)")); }
 void Polyvane::model_info() {
     QString title;
     const QString text = view_->modelInfo(title);
-    dialogs_.show(ShellDialogs::Info, this, title, text);
+    dialogs_.show(ShellDialogs::Kind::Info, this, title, text);
 }

@@ -207,19 +207,19 @@ ShellDialogs ShellDialogs::standard() {
     };
     d.show = [](Kind kind, QWidget* parent, const QString& title, const QString& text) {
         switch (kind) {
-            case LoadError: {
+            case Kind::LoadError: {
                 QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
                 box.setTextFormat(Qt::PlainText);
                 box.exec();
                 break;
             }
-            case Warning: {
+            case Kind::Warning: {
                 QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
                 box.setTextFormat(Qt::PlainText);
                 box.exec();
                 break;
             }
-            case Info: {
+            case Kind::Info: {
                 // The report holds file and function names, so it is never read as markup.
                 QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
                 box.setTextFormat(Qt::PlainText);
@@ -228,7 +228,7 @@ ShellDialogs ShellDialogs::standard() {
                 box.exec();
                 break;
             }
-            case About:
+            case Kind::About:
                 QMessageBox::about(parent, title, text);
                 break;
         }
@@ -418,7 +418,6 @@ void Polyvane::setupUi() {
     va.actionViewTransparent = a[ActViewTransparent];
     va.actionMassSelect = a[ActMassSelect];
     va.actionRuler = a[ActRuler];
-    va.actionEditPoint = a[ActEditPoint];
     va.actionMoveAllToSelect = a[ActMoveAllToSelect];
     va.actionEditSelectMaterial = a[ActEditSelectMaterial];
     va.actionMassSelectClean = a[ActMassSelectClean];
@@ -466,13 +465,6 @@ void Polyvane::connectActions() {
     connect(a[ActAbout], &QAction::triggered, this, &Polyvane::about);
     connect(a[ActShowFullScreen], &QAction::triggered, this, &Polyvane::changeShowFullScreen);
 
-    // The view's own commands; the export and print commands are looked up by name, since
-    // the view builds them separately.
-    for (const auto& [id, slot] : std::initializer_list<std::pair<ActionId, const char*>>{
-             {ActPrint, SLOT(printGLpreview())}, {ActSaveAsImage, SLOT(save2pic())}}) {
-        if (v->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)) >= 0)
-            connect(a[id], SIGNAL(triggered()), v, slot);
-    }
     connect(a[ActStartPosition], &QAction::triggered, v, &GLWidget::startPosition);
     connect(a[ActRescale], &QAction::triggered, v, &GLWidget::rescaleModel);
     connect(a[ActViewPoint], &QAction::triggered, v, &GLWidget::changeViewPoint);
@@ -505,13 +497,6 @@ void Polyvane::connectActions() {
     connect(a[ActFindBorderMaterialEdges], &QAction::triggered, v, &GLWidget::findBorderMaterialEdges);
     connect(a[ActMoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
     connect(a[ActTransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
-    // Edit selection and Edit Point open dialogs of the view that arrive with picking.
-    for (const auto& [id, slot] : std::initializer_list<std::pair<ActionId, const char*>>{
-             {ActEditSelectMaterial, SLOT(massSelectEditMaterialClick())},
-             {ActEditPoint, SLOT(pointEditClick())}}) {
-        if (v->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)) >= 0)
-            connect(a[id], SIGNAL(triggered()), v, slot);
-    }
 }
 
 void Polyvane::createRecentFileActions() {
@@ -533,7 +518,7 @@ QString Polyvane::statusText() const { return statusBar()->currentMessage(); }
 void Polyvane::setStatusText(const QString& text) { showStatus(text); }
 
 void Polyvane::warn(QWidget* parent, const QString& title, const QString& text) {
-    dialogs_.show(ShellDialogs::Warning, parent, title, text);
+    dialogs_.show(ShellDialogs::Kind::Warning, parent, title, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -708,7 +693,7 @@ void Polyvane::about() {
     const QString text = tr("The <b>%1</b> is a 3d viewer.<br/>").arg(name) +
                          tr("Current version %2<br/>").arg(version) +
                          tr("Compiled in %3 %4.").arg(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
-    dialogs_.show(ShellDialogs::About, this, tr("About %1 v %2").arg(name, version), text);
+    dialogs_.show(ShellDialogs::Kind::About, this, tr("About %1 v %2").arg(name, version), text);
 }
 
 void Polyvane::preferences() {

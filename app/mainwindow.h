@@ -23,7 +23,7 @@ class ObjectsControl;
 
 // The modal dialogs of the window. Tests replace them so that no dialog waits for a user.
 struct ShellDialogs {
-    enum Kind { LoadError, Warning, Info, About };
+    enum class Kind { LoadError, Warning, Info, About };
     std::function<QStringList(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter)>
         openFileNames;
@@ -96,7 +96,7 @@ public:
     QString pendingRecentFile;
     QStringList recentFiles;
 
-    // PanelHost.
+    // PanelHost; createPanel, removePanel and updateState serve the view as well.
     QDockWidget* panel(PanelKind kind) const override { return panels_[int(kind)]; }
     QDockWidget* createPanel(PanelKind kind) override;
     void removePanel(PanelKind kind) override;

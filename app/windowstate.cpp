@@ -68,12 +68,17 @@ const ActionId kModelActions[] = {
     ActEditSelectMaterial,
 };
 
+// Commands whose features are not built yet: shown in the menus, never enabled.
+const ActionId kNotBuilt[] = {ActPrint, ActSaveAsImage, ActEditSelectMaterial, ActEditPoint, ActPreferences};
+
 const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
                                 ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};
 
 }  // namespace
 
-WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input) {
+namespace {
+
+WindowState stateForList(const ModelListClass& list, const WindowStateInput& input) {
     WindowState s;
     const ModelClass& a = *list.current();
     const bool hasMeshes = !a.meshes.isEmpty();
@@ -242,5 +247,13 @@ WindowState computeWindowState(const ModelListClass& list, const WindowStateInpu
     s.check(ActViewBoundingBox, a.view.ViewBBox != 0);
     s.check(ActViewInnerEdges, a.view.ViewInnerEdges != 0);
     s.enable(ActEditPoint, pickIsVertex(a));
+    return s;
+}
+
+}  // namespace
+
+WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input) {
+    WindowState s = stateForList(list, input);
+    for (ActionId id : kNotBuilt) s.enable(id, false);
     return s;
 }

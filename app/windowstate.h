@@ -114,6 +114,8 @@ struct WindowStateInput {
     bool massSelectMode = false;  // the view is in mass-select mode
 };
 
+// Print, Save As Image, Edit selection, Edit Point and Preferences are always disabled: their
+// features are not built yet.
 WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input);
 
 // "Polyvane v1.1.10", translated in the main window's context.

@@ -54,7 +54,7 @@ private slots:
         QTest::newRow("IJK surface: color lines off") << 6 << int(ActViewColorLines) << 0 << 0;
         QTest::newRow("three models: transform all") << 7 << int(ActTransformAllAsActive) << 1 << -1;
         QTest::newRow("vertex picked: centre all") << 7 << int(ActMoveAllToSelect) << 1 << -1;
-        QTest::newRow("vertex picked: edit point") << 7 << int(ActEditPoint) << 1 << -1;
+        QTest::newRow("vertex picked: edit point not built") << 7 << int(ActEditPoint) << 0 << -1;
         QTest::newRow("no pick: edit point off") << 1 << int(ActEditPoint) << 0 << -1;
     }
     void stateForModel() {
@@ -96,6 +96,38 @@ private slots:
             QVERIFY(step.checked.has_value());
             QCOMPARE(*step.checked, checked == 1);
         }
+    }
+
+    // Commands whose features are not built yet stay disabled even where their model state
+    // would allow them: a picked vertex, selected primitives, a loaded model.
+    void unbuiltCommandsStayDisabled_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("Print") << int(ActPrint);
+        QTest::newRow("Save As Image") << int(ActSaveAsImage);
+        QTest::newRow("Edit selection") << int(ActEditSelectMaterial);
+        QTest::newRow("Edit Point") << int(ActEditPoint);
+        QTest::newRow("Preferences") << int(ActPreferences);
+    }
+    void unbuiltCommandsStayDisabled() {
+        QFETCH(int, action);
+        ModelListClass list;
+        QCOMPARE(computeWindowState(list, WindowStateInput()).actions[action].enabled,
+                 std::optional<bool>(false));
+        ModelClass* m = meshModel(true);
+        list.append(m);
+        list.append(meshModel(true));
+        list.setCurrent(m);
+        m->pickList = 1;
+        m->pickZone = 0;
+        m->pickElement = 2;
+        m->pickMode = 1;
+        m->meshes[0]->SelectedPrimitives.assign(KIND_COUNT, {});
+        m->meshes[0]->SelectedPrimitives[3] = {1};
+        const WindowState s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.actions[action].enabled, std::optional<bool>(false));
+        // The same model state does enable the commands that are built.
+        QCOMPARE(s.actions[ActMassSelectClean].enabled, std::optional<bool>(true));
+        QCOMPARE(s.actions[ActMoveAllToSelect].enabled, std::optional<bool>(true));
     }
 
     void statePanelsAndTitle() {

@@ -62,7 +62,7 @@ struct ScriptedDialogs {
 inline QStringList warningsShown(const ScriptedDialogs& dialogs) {
     QStringList out;
     for (const Shown& s : dialogs.shown)
-        if (s.kind == ShellDialogs::Warning) out << s.title + QLatin1Char('|') + s.text;
+        if (s.kind == ShellDialogs::Kind::Warning) out << s.title + QLatin1Char('|') + s.text;
     return out;
 }
 

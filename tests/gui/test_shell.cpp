@@ -42,7 +42,6 @@ const ActionId kModelCommands[] = {
     ActViewTransparent,
     ActShowAxes,
     ActStartPosition,
-    ActPrint,
     ActRuler,
     ActSplice,
     ActRotateX,
@@ -78,7 +77,8 @@ private slots:
         QVERIFY(!w.saveAsMenu()->isEnabled());
         QVERIFY(!w.recentFilesMenu()->isEnabled());
         QVERIFY(w.action(ActOpen)->isEnabled());
-        QVERIFY(w.action(ActPreferences)->isEnabled());
+        // Not built yet.
+        QVERIFY(!w.action(ActPreferences)->isEnabled());
 
         QStringList titles;
         for (QAction* a : w.menuBar()->actions()) titles << a->text();
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(fx.list().count(), 2);
         QCOMPARE(w.windowTitle(), kTitle);
         QCOMPARE(fx.dialogs.shown.size(), 1);
-        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Kind::LoadError);
         QVERIFY(!fx.dialogs.shown[0].hasParent);
         QCOMPARE(fx.dialogs.shown[0].text, QDir::toNativeSeparators(missing) + ": " + loadResultMessage(2));
         QCOMPARE(w.lastFile, missing);
@@ -276,7 +276,7 @@ private slots:
         prefetchModel(w.settingsPath(), bad);
         QVERIFY(!w.loadFile(bad));
         QCOMPARE(fx.dialogs.shown.size(), 2);
-        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Kind::LoadError);
         QCOMPARE(fx.dialogs.shown[0].text, expected);
         QCOMPARE(fx.dialogs.shown[1].text, expected);
         QCOMPARE(fx.list().count(), 1);
@@ -291,7 +291,7 @@ private slots:
             seenFormat = box->textFormat();
             box->accept();
         });
-        ShellDialogs::standard().show(ShellDialogs::LoadError, nullptr, QString(), expected);
+        ShellDialogs::standard().show(ShellDialogs::Kind::LoadError, nullptr, QString(), expected);
         QCOMPARE(seenText, expected);
         QCOMPARE(seenFormat, Qt::PlainText);
     }
@@ -393,7 +393,7 @@ private slots:
         w.saveAs(QStringLiteral("PLY(*.ply)"));
         QVERIFY(guitest::readFile(out).startsWith("ply\n"));
         QCOMPARE(fx.dialogs.shown.size(), 1);
-        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Warning);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Kind::Warning);
         QCOMPARE(fx.dialogs.shown[0].text, QStringLiteral("Not saved in the PLY file: vertex functions."));
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -421,7 +421,7 @@ private slots:
         fx.dialogs.saveAnswers << fx.dir.filePath(name);
         fx.window->saveAs(QStringLiteral("OFF(*.off)"));
         QCOMPARE(fx.dialogs.shown.size(), 1);
-        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Warning);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Kind::Warning);
         QVERIFY(fx.dialogs.shown[0].hasParent);
         QCOMPARE(fx.dialogs.shown[0].text, message);
         QVERIFY(!QFile::exists(fx.dir.filePath(QStringLiteral("x.off"))));
@@ -503,13 +503,13 @@ private slots:
         fx.window->action(ActAbout)->trigger();
         QCOMPARE(fx.dialogs.shown.size(), 2);
         const guitest::Shown& info = fx.dialogs.shown[0];
-        QCOMPARE(info.kind, ShellDialogs::Info);
+        QCOMPARE(info.kind, ShellDialogs::Kind::Info);
         QVERIFY(info.hasParent);
         QVERIFY(info.title.contains(QStringLiteral("a.off")));
         QVERIFY(!info.text.isEmpty());
         QVERIFY(info.text != QStringLiteral("There is no selected model."));
         const guitest::Shown& about = fx.dialogs.shown[1];
-        QCOMPARE(about.kind, ShellDialogs::About);
+        QCOMPARE(about.kind, ShellDialogs::Kind::About);
         QCOMPARE(about.title, QStringLiteral("About Polyvane v 1.1.10"));
         QVERIFY(about.text.startsWith(
             QStringLiteral("The <b>Polyvane</b> is a 3d viewer.<br/>Current version 1.1.10<br/>")));

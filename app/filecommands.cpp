@@ -189,15 +189,23 @@ void Polyvane::saveAs(QString format, bool isBinary) {
     clearStatus();
 }
 
-void Polyvane::saveAsMESH() { saveAs(QStringLiteral("MESH(*.mesh)")); }
-void Polyvane::saveAsOFF() { saveAs(QStringLiteral("OFF(*.off)")); }
-void Polyvane::saveAsVTK() { saveAs(QStringLiteral("VTK(*.vtk)")); }
-void Polyvane::saveAsOBJ() { saveAs(QStringLiteral("OBJ(*.obj)")); }
-void Polyvane::saveAsPLY() { saveAs(QStringLiteral("PLY(*.ply)")); }
-void Polyvane::saveAsDAT() { saveAs(QStringLiteral("DAT(*.dat)")); }
-void Polyvane::saveAsTextSTL() { saveAs(QStringLiteral("STL(*.stl)"), false); }
-void Polyvane::saveAsBinarySTL() { saveAs(QStringLiteral("STL(*.stl)"), true); }
-void Polyvane::saveAsStarCD() { saveAs(QStringLiteral("StarCD(*.vrt)")); }
+namespace {
+// The save dialog's filter of the writer tagged `tag`, as the writer table gives it.
+QString saveFilter(const char* tag) {
+    const WriterEntry* writer = findWriterByTag(QLatin1String(tag));
+    return writer ? QLatin1String(writer->filter) : QString();
+}
+}  // namespace
+
+void Polyvane::saveAsMESH() { saveAs(saveFilter("MESH")); }
+void Polyvane::saveAsOFF() { saveAs(saveFilter("OFF")); }
+void Polyvane::saveAsVTK() { saveAs(saveFilter("VTK")); }
+void Polyvane::saveAsOBJ() { saveAs(saveFilter("OBJ")); }
+void Polyvane::saveAsPLY() { saveAs(saveFilter("PLY")); }
+void Polyvane::saveAsDAT() { saveAs(saveFilter("DAT")); }
+void Polyvane::saveAsTextSTL() { saveAs(saveFilter("STL"), false); }
+void Polyvane::saveAsBinarySTL() { saveAs(saveFilter("STL"), true); }
+void Polyvane::saveAsStarCD() { saveAs(saveFilter("StarCD")); }
 
 void Polyvane::model_info() {
     QString title;

@@ -132,6 +132,7 @@ void Polyvane::applyWindowState(const WindowState& state) {
         }
     }
     if (state.intersectReread) intersectionReread();
-    if (state.functionCellBox) refreshFunctionPanel(panels_[int(PanelKind::Function)], *state.functionCellBox);
+    if (state.functionCellBox)
+        refreshFunctionPanel(panels_[int(PanelKind::Function)], *state.functionCellBox);
     refreshIsoPanel(panels_[int(PanelKind::Iso)]);
 }

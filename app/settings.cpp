@@ -9,8 +9,10 @@
 
 namespace {
 
+// clang-format off
 #define SHELL(m) +[](SettingsRecord& r) -> auto& { return r.shell.m; }
 #define CONFIG(m) +[](SettingsRecord& r) -> auto& { return r.config.m; }
+// clang-format on
 
 using T = SettingType;
 using Io = SettingIo;

@@ -69,7 +69,6 @@ enum ActionId {
     ActionCount
 };
 
-
 enum class PanelOp {
     None,
     Remove,

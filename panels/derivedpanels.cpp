@@ -15,7 +15,6 @@
 #include "panels/stereocontrol.h"
 #include "view/glwidget.h"
 
-
 QDockWidget* createDerivedPanel(PanelKind kind, QWidget* parent, GLWidget* view, PanelHost* host) {
     switch (kind) {
         case PanelKind::Function:

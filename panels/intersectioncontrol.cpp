@@ -133,7 +133,8 @@ void IntersectControl::ChangeView() {
                                                             : m->cutGrids(0, p, n, out, m, 0);
             if (result != 0) {
                 delete out;  // a partial model left by running out of memory
-                host_->warn(this, tr("Warning"), result < 0 ? tr("There are no points") : loadResultMessage(result));
+                host_->warn(this, tr("Warning"),
+                            result < 0 ? tr("There are no points") : loadResultMessage(result));
                 view_->setStatusText(previous);
                 return;
             }

@@ -32,7 +32,8 @@ std::vector<double> listedIsoValues(const QString& text) {
     return out;
 }
 
-IsoControl::IsoControl(QWidget* parent, GLWidget* view, PanelHost* host) : QDockWidget(parent), host_(host), view_(view) {
+IsoControl::IsoControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), host_(host), view_(view) {
     setObjectName(QStringLiteral("IsoControl"));
     setWindowTitle(tr("Isosurfaces control"));
     setFixedSize(160, 100);

@@ -187,8 +187,8 @@ private slots:
     // Each row's field has the type the row reads and writes.
     void rowTypesMatchTheirFields() {
         for (const SettingRow& row : settingsTable()) {
-            const size_t expected = row.type == SettingType::Bool  ? 0
-                                    : row.type == SettingType::Int ? 1
+            const size_t expected = row.type == SettingType::Bool         ? 0
+                                    : row.type == SettingType::Int        ? 1
                                     : row.type == SettingType::StringList ? 3
                                                                           : 2;
             QVERIFY2(row.field.index() == expected, row.key);

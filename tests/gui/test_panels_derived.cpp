@@ -113,9 +113,7 @@ class TestPanelsDerived : public QObject {
     }
 
 private slots:
-    void init() {
-        fx = std::make_unique<guitest::Fixture>();
-    }
+    void init() { fx = std::make_unique<guitest::Fixture>(); }
 
     void cleanup() {
         qDeleteAll(made);
@@ -697,7 +695,8 @@ private slots:
         ModelClass* m = load(QStringLiteral("tetra.off"), guitest::kTetra);
         QVERIFY(m);
         m->view.Opacity = opacity;
-        auto* p = qobject_cast<OpacityControl*>(createDerivedPanel(PanelKind::Opacity, window(), view(), window()));
+        auto* p =
+            qobject_cast<OpacityControl*>(createDerivedPanel(PanelKind::Opacity, window(), view(), window()));
         made.append(p);
         QTEST(p->horizontalSlider->value(), "slider");
         QCOMPARE(opacityValue(p), p->horizontalSlider->value());

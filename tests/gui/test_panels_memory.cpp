@@ -59,7 +59,8 @@ private slots:
                 iso->ChangeView();
             }
         }
-        QCOMPARE(guitest::warningsShown(fx.dialogs), QStringList{QStringLiteral("Warning|") + loadResultMessage(NoMemory)});
+        QCOMPARE(guitest::warningsShown(fx.dialogs),
+                 QStringList{QStringLiteral("Warning|") + loadResultMessage(NoMemory)});
         QCOMPARE(fx.list().count(), 2);
         QCOMPARE(fx.list().current(), source);
         QVERIFY(source->children.isEmpty());

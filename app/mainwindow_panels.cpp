@@ -136,3 +136,31 @@ void Polyvane::applyWindowState(const WindowState& state) {
         refreshFunctionPanel(panels_[int(PanelKind::Function)], *state.functionCellBox);
     refreshIsoPanel(panels_[int(PanelKind::Iso)]);
 }
+
+// ---------------------------------------------------------------------------------------------
+// What the view asks of the window and its panels
+
+// The derived-view panels answer through free functions; `::` because these members hide them.
+void Polyvane::panelChangeView(PanelKind kind) { derivedPanelChangeView(panels_[int(kind)]); }
+bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
+bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }
+void Polyvane::ijkPanelRedrawEdges() { ::ijkRedrawEdges(panel(PanelKind::IJK)); }
+void Polyvane::intersectionReread() { ::intersectionReread(panel(PanelKind::Intersect)); }
+void Polyvane::clipPlaneMoved(const double p[3], const double n[3]) {
+    ::clipPlaneMoved(panel(PanelKind::Intersect), p, n);
+}
+int Polyvane::opacityPanelValue() const { return ::opacityValue(panel(PanelKind::Opacity)); }
+
+void Polyvane::selectInTree(ModelClass* model) {
+    if (ObjectsControl* objects = objectsControl()) objects->selectOnly(model);
+}
+
+void Polyvane::deleteSelected() {
+    if (ObjectsControl* objects = objectsControl()) objects->contextMenuDeleteElement();
+}
+
+void Polyvane::updateState() { setButtonsAndPanelsState(); }
+
+int Polyvane::dockColumnWidth(bool left) const {
+    return dockAreaWidth(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
+}

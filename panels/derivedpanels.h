@@ -1,5 +1,5 @@
 // The dock panels of the derived views (function colouring, palette, legend, plane cut,
-// isosurfaces, IJK surfaces, stereo, opacity): how the main window creates them, and the
+// isosurfaces, IJK surfaces, stereo, opacity): how the host creates them, and the
 // questions the view and the window state ask them. Each function takes the host's current
 // panel pointer; with null it does nothing and answers as if the panel were absent.
 #pragma once

@@ -68,7 +68,7 @@ bool Polyvane::loadFile(const QString& path) {
         setWindowTitle(programTitle());
         // The box waits for the user: no wait cursor over it.
         wait.release();
-        dialogs_.show(ShellDialogs::LoadError, nullptr, QString(),
+        dialogs_.show(ShellDialogs::Kind::LoadError, nullptr, QString(),
                       failedLoadText(QDir::toNativeSeparators(path), loadResultMessage(result), line));
         return false;
     }
@@ -163,7 +163,7 @@ void Polyvane::saveAs(QString format, bool isBinary) {
     }
     const ModelListClass& list = view_->ModelList;
     if (list.currentIndex() == 0 || list.current()->zoneCount() == 0) {
-        dialogs_.show(ShellDialogs::Warning, this, QString(), tr("There is no selected model."));
+        dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), tr("There is no selected model."));
         clearStatus();
         return;
     }
@@ -179,7 +179,7 @@ void Polyvane::saveAs(QString format, bool isBinary) {
     }
     const int result = view_->saveModelFile(format, name, isBinary);
     if (result != 0) {
-        dialogs_.show(ShellDialogs::Warning, this, QString(), loadResultMessage(result));
+        dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), loadResultMessage(result));
     } else if (const WriterEntry* writer = findWriterByTag(format)) {
         // Saved, but the format may not hold all of the model: say what stayed behind.
         SaveOptions options;
@@ -187,23 +187,31 @@ void Polyvane::saveAs(QString format, bool isBinary) {
         options.saveMatInOFF = view_->config.saveMatInOFF;
         options.binary = isBinary;
         const QString lost = saveLossWarning(*writer, options, *list.current());
-        if (!lost.isEmpty()) dialogs_.show(ShellDialogs::Warning, this, QString(), lost);
+        if (!lost.isEmpty()) dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), lost);
     }
     clearStatus();
 }
 
-void Polyvane::saveAsMESH() { saveAs(QStringLiteral("MESH(*.mesh)")); }
-void Polyvane::saveAsOFF() { saveAs(QStringLiteral("OFF(*.off)")); }
-void Polyvane::saveAsVTK() { saveAs(QStringLiteral("VTK(*.vtk)")); }
-void Polyvane::saveAsOBJ() { saveAs(QStringLiteral("OBJ(*.obj)")); }
-void Polyvane::saveAsPLY() { saveAs(QStringLiteral("PLY(*.ply)")); }
-void Polyvane::saveAsDAT() { saveAs(QStringLiteral("DAT(*.dat)")); }
-void Polyvane::saveAsTextSTL() { saveAs(QStringLiteral("STL(*.stl)"), false); }
-void Polyvane::saveAsBinarySTL() { saveAs(QStringLiteral("STL(*.stl)"), true); }
-void Polyvane::saveAsStarCD() { saveAs(QStringLiteral("StarCD(*.vrt)")); }
+namespace {
+// The save dialog's filter of the writer tagged `tag`, as the writer table gives it.
+QString saveFilter(const char* tag) {
+    const WriterEntry* writer = findWriterByTag(QLatin1String(tag));
+    return writer ? QLatin1String(writer->filter) : QString();
+}
+}  // namespace
+
+void Polyvane::saveAsMESH() { saveAs(saveFilter("MESH")); }
+void Polyvane::saveAsOFF() { saveAs(saveFilter("OFF")); }
+void Polyvane::saveAsVTK() { saveAs(saveFilter("VTK")); }
+void Polyvane::saveAsOBJ() { saveAs(saveFilter("OBJ")); }
+void Polyvane::saveAsPLY() { saveAs(saveFilter("PLY")); }
+void Polyvane::saveAsDAT() { saveAs(saveFilter("DAT")); }
+void Polyvane::saveAsTextSTL() { saveAs(saveFilter("STL"), false); }
+void Polyvane::saveAsBinarySTL() { saveAs(saveFilter("STL"), true); }
+void Polyvane::saveAsStarCD() { saveAs(saveFilter("StarCD")); }
 
 void Polyvane::model_info() {
     QString title;
     const QString text = view_->modelInfo(title);
-    dialogs_.show(ShellDialogs::Info, this, title, text);
+    dialogs_.show(ShellDialogs::Kind::Info, this, title, text);
 }

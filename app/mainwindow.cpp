@@ -208,19 +208,19 @@ ShellDialogs ShellDialogs::standard() {
     };
     d.show = [](Kind kind, QWidget* parent, const QString& title, const QString& text) {
         switch (kind) {
-            case LoadError: {
+            case Kind::LoadError: {
                 QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
                 box.setTextFormat(Qt::PlainText);
                 box.exec();
                 break;
             }
-            case Warning: {
+            case Kind::Warning: {
                 QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
                 box.setTextFormat(Qt::PlainText);
                 box.exec();
                 break;
             }
-            case Info: {
+            case Kind::Info: {
                 // The report holds file and function names, so it is never read as markup.
                 QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
                 box.setTextFormat(Qt::PlainText);
@@ -229,7 +229,7 @@ ShellDialogs ShellDialogs::standard() {
                 box.exec();
                 break;
             }
-            case About:
+            case Kind::About:
                 QMessageBox::about(parent, title, text);
                 break;
         }
@@ -420,7 +420,6 @@ void Polyvane::setupUi() {
     va.actionViewTransparent = a[ActViewTransparent];
     va.actionMassSelect = a[ActMassSelect];
     va.actionRuler = a[ActRuler];
-    va.actionEditPoint = a[ActEditPoint];
     va.actionMoveAllToSelect = a[ActMoveAllToSelect];
     va.actionEditSelectMaterial = a[ActEditSelectMaterial];
     va.actionMassSelectClean = a[ActMassSelectClean];
@@ -468,13 +467,6 @@ void Polyvane::connectActions() {
     connect(a[ActAbout], &QAction::triggered, this, &Polyvane::about);
     connect(a[ActShowFullScreen], &QAction::triggered, this, &Polyvane::changeShowFullScreen);
 
-    // The view's own commands; the export and print commands are looked up by name, since
-    // the view builds them separately.
-    for (const auto& [id, slot] : std::initializer_list<std::pair<ActionId, const char*>>{
-             {ActPrint, SLOT(printGLpreview())}, {ActSaveAsImage, SLOT(save2pic())}}) {
-        if (v->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)) >= 0)
-            connect(a[id], SIGNAL(triggered()), v, slot);
-    }
     connect(a[ActStartPosition], &QAction::triggered, v, &GLWidget::startPosition);
     connect(a[ActRescale], &QAction::triggered, v, &GLWidget::rescaleModel);
     connect(a[ActViewPoint], &QAction::triggered, v, &GLWidget::changeViewPoint);
@@ -507,13 +499,6 @@ void Polyvane::connectActions() {
     connect(a[ActFindBorderMaterialEdges], &QAction::triggered, v, &GLWidget::findBorderMaterialEdges);
     connect(a[ActMoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
     connect(a[ActTransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
-    // Edit selection and Edit Point open dialogs of the view that arrive with picking.
-    for (const auto& [id, slot] : std::initializer_list<std::pair<ActionId, const char*>>{
-             {ActEditSelectMaterial, SLOT(massSelectEditMaterialClick())},
-             {ActEditPoint, SLOT(pointEditClick())}}) {
-        if (v->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1)) >= 0)
-            connect(a[id], SIGNAL(triggered()), v, slot);
-    }
 }
 
 void Polyvane::createRecentFileActions() {
@@ -531,6 +516,12 @@ void Polyvane::createRecentFileActions() {
 
 void Polyvane::showStatus(const QString& text) { statusBar()->showMessage(text); }
 void Polyvane::clearStatus() { statusBar()->clearMessage(); }
+QString Polyvane::statusText() const { return statusBar()->currentMessage(); }
+void Polyvane::setStatusText(const QString& text) { showStatus(text); }
+
+void Polyvane::warn(QWidget* parent, const QString& title, const QString& text) {
+    dialogs_.show(ShellDialogs::Kind::Warning, parent, title, text);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Central area
@@ -704,79 +695,10 @@ void Polyvane::about() {
     const QString text = tr("The <b>%1</b> is a 3d viewer.<br/>").arg(name) +
                          tr("Current version %2<br/>").arg(version) +
                          tr("Compiled in %3 %4.").arg(QStringLiteral(__DATE__), QStringLiteral(__TIME__));
-    dialogs_.show(ShellDialogs::About, this, tr("About %1 v %2").arg(name, version), text);
+    dialogs_.show(ShellDialogs::Kind::About, this, tr("About %1 v %2").arg(name, version), text);
 }
 
 void Polyvane::preferences() {
     ConfigDialog dialog(view_, [this] { close(); });
     dialog.exec();
-}
-
-// ---------------------------------------------------------------------------------------------
-// ViewHost
-
-namespace {
-PanelKind panelKindOf(ViewPanel panel) {
-    switch (panel) {
-        case ViewPanel::Function:
-            return PanelKind::Function;
-        case ViewPanel::Palette:
-            return PanelKind::ColorSize;
-        case ViewPanel::Legend:
-            return PanelKind::Gradient;
-        case ViewPanel::Materials:
-            return PanelKind::Materials;
-        case ViewPanel::Intersection:
-            return PanelKind::Intersect;
-        case ViewPanel::Isosurface:
-            return PanelKind::Iso;
-        case ViewPanel::Opacity:
-            return PanelKind::Opacity;
-        case ViewPanel::Stereo:
-            return PanelKind::Stereo3D;
-        case ViewPanel::Point:
-            return PanelKind::Point;
-        case ViewPanel::IJK:
-            return PanelKind::IJK;
-        case ViewPanel::Neighbours:
-            return PanelKind::Neighbours;
-        case ViewPanel::Objects:
-            return PanelKind::Objects;
-    }
-    return PanelKind::Objects;
-}
-}  // namespace
-
-bool Polyvane::hasPanel(ViewPanel panel) const { return panels_[int(panelKindOf(panel))] != nullptr; }
-
-void Polyvane::createPanel(ViewPanel panel) { createPanel(panelKindOf(panel)); }
-
-// The derived-view panels answer through free functions; `::` because these members hide them.
-void Polyvane::panelChangeView(ViewPanel p) { derivedPanelChangeView(panels_[int(panelKindOf(p))]); }
-bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
-bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }
-void Polyvane::ijkPanelRedrawEdges() { ::ijkRedrawEdges(panel(PanelKind::IJK)); }
-void Polyvane::intersectionReread() { ::intersectionReread(panel(PanelKind::Intersect)); }
-void Polyvane::clipPlaneMoved(const double p[3], const double n[3]) {
-    ::clipPlaneMoved(panel(PanelKind::Intersect), p, n);
-}
-int Polyvane::opacityPanelValue() const { return ::opacityValue(panel(PanelKind::Opacity)); }
-
-void Polyvane::removePanel(ViewPanel panel) {
-    // The Objects panel lives as long as the window.
-    if (panel != ViewPanel::Objects) removePanel(panelKindOf(panel));
-}
-
-void Polyvane::selectInTree(ModelClass* model) {
-    if (ObjectsControl* objects = objectsControl()) objects->selectOnly(model);
-}
-
-void Polyvane::deleteSelected() {
-    if (ObjectsControl* objects = objectsControl()) objects->contextMenuDeleteElement();
-}
-
-void Polyvane::updateState() { setButtonsAndPanelsState(); }
-
-int Polyvane::dockColumnWidth(bool left) const {
-    return dockAreaWidth(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea);
 }

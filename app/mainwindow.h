@@ -11,6 +11,7 @@
 
 #include "app/settings.h"
 #include "app/windowstate.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 class QAction;
@@ -22,7 +23,7 @@ class ObjectsControl;
 
 // The modal dialogs of the window. Tests replace them so that no dialog waits for a user.
 struct ShellDialogs {
-    enum Kind { LoadError, Warning, Info, About };
+    enum class Kind { LoadError, Warning, Info, About };
     std::function<QStringList(QWidget* parent, const QString& caption, const QString& folder,
                               const QString& filter)>
         openFileNames;
@@ -50,7 +51,7 @@ QRect centralRect(const CentralInput& in);
 // alone still gets a column of its own.
 QList<QList<int>> packDockColumns(const QList<int>& heights, int available, int separator);
 
-class Polyvane : public QMainWindow, public ViewHost {
+class Polyvane : public QMainWindow, public ViewHost, public PanelHost {
     Q_OBJECT
 public:
     static constexpr int MaxRecentFiles = 10;
@@ -65,7 +66,6 @@ public:
     QMenu* recentFilesMenu() const { return menuRecentFiles_; }
     QMenu* panelsMenu() const { return menuPanels_; }
     QAction* recentFileAction(int i) const { return recentFileActions_[i]; }
-    QDockWidget* panel(PanelKind kind) const { return panels_[int(kind)]; }
     ObjectsControl* objectsControl() const;
     const QString& settingsPath() const { return settingsPath_; }
 
@@ -85,8 +85,6 @@ public:
     void setButtonsAndPanelsState();
     WindowStateInput windowStateInput() const;
     void applyWindowState(const WindowState& state);
-    QDockWidget* createPanel(PanelKind kind);
-    void removePanel(PanelKind kind);
     void layoutCentralArea();
     // Puts the panels of a side into more columns when they do not fit the window's height, and
     // back into one when they do again.
@@ -98,15 +96,21 @@ public:
     QString pendingRecentFile;
     QStringList recentFiles;
 
+    // PanelHost; createPanel, removePanel and updateState serve the view as well.
+    QDockWidget* panel(PanelKind kind) const override { return panels_[int(kind)]; }
+    QDockWidget* createPanel(PanelKind kind) override;
+    void removePanel(PanelKind kind) override;
+    void warn(QWidget* parent, const QString& title, const QString& text) override;
+    QString statusText() const override;
+    void setStatusText(const QString& text) override;
+
     // ViewHost.
-    bool hasPanel(ViewPanel panel) const override;
-    void createPanel(ViewPanel panel) override;
-    void removePanel(ViewPanel panel) override;
+    bool hasPanel(PanelKind kind) const override { return panel(kind) != nullptr; }
     void selectInTree(ModelClass* model) override;
     void deleteSelected() override;
     void updateState() override;
     int dockColumnWidth(bool left) const override;
-    void panelChangeView(ViewPanel panel) override;
+    void panelChangeView(PanelKind kind) override;
     bool clipRectangleOn() const override;
     bool ijkPanelNumbers(int ijk[3]) const override;
     void ijkPanelRedrawEdges() override;

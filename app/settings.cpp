@@ -9,8 +9,10 @@
 
 namespace {
 
-#define SHELL(m) [](SettingsRecord& r) -> void* { return &r.shell.m; }
-#define CONFIG(m) [](SettingsRecord& r) -> void* { return &r.config.m; }
+// clang-format off
+#define SHELL(m) +[](SettingsRecord& r) -> auto& { return r.shell.m; }
+#define CONFIG(m) +[](SettingsRecord& r) -> auto& { return r.config.m; }
+// clang-format on
 
 using T = SettingType;
 using Io = SettingIo;
@@ -83,12 +85,17 @@ QString keyOf(const SettingRow& row) {
 
 bool isLanguageRow(const SettingRow& row) { return qstrcmp(row.key, "language") == 0; }
 
+// The row's member of `record`; the table's rows pair each type with a field of that type.
+template <class V>
+V& fieldOf(const SettingRow& row, SettingsRecord& record) {
+    return std::get<V& (*)(SettingsRecord&)>(row.field)(record);
+}
+
 void readValue(const QSettings& file, const SettingRow& row, SettingsRecord& record) {
-    void* field = row.field(record);
     const QVariant value = file.value(keyOf(row));
     switch (row.type) {
         case T::Bool:
-            *static_cast<bool*>(field) = value.isValid() ? value.toBool() : row.defaultValue.toBool();
+            fieldOf<bool>(row, record) = value.isValid() ? value.toBool() : row.defaultValue.toBool();
             break;
         case T::Int: {
             int v = value.isValid() ? value.toInt() : row.defaultValue.toInt();
@@ -97,42 +104,30 @@ void readValue(const QSettings& file, const SettingRow& row, SettingsRecord& rec
             } else {
                 v = qBound(row.minimum, v, row.maximum);
             }
-            *static_cast<int*>(field) = v;
+            fieldOf<int>(row, record) = v;
             break;
         }
         case T::String:
             if (value.isValid())
-                *static_cast<QString*>(field) = value.toString();
+                fieldOf<QString>(row, record) = value.toString();
             else
-                *static_cast<QString*>(field) =
+                fieldOf<QString>(row, record) =
                     row.defaultValue.isValid() ? row.defaultValue.toString() : QDir::currentPath();
             break;
         case T::StringList:
-            *static_cast<QStringList*>(field) =
+            fieldOf<QStringList>(row, record) =
                 value.isValid() ? value.toStringList() : row.defaultValue.toStringList();
             break;
         case T::Color: {
             const QString text = value.toString();
-            *static_cast<QString*>(field) = isColorText(text) ? text : row.defaultValue.toString();
+            fieldOf<QString>(row, record) = isColorText(text) ? text : row.defaultValue.toString();
             break;
         }
     }
 }
 
 QVariant fieldValue(const SettingRow& row, SettingsRecord& record) {
-    void* field = row.field(record);
-    switch (row.type) {
-        case T::Bool:
-            return *static_cast<bool*>(field);
-        case T::Int:
-            return *static_cast<int*>(field);
-        case T::String:
-        case T::Color:
-            return *static_cast<QString*>(field);
-        case T::StringList:
-            return *static_cast<QStringList*>(field);
-    }
-    return QVariant();
+    return std::visit([&](auto field) { return QVariant::fromValue(field(record)); }, row.field);
 }
 
 }  // namespace
@@ -179,80 +174,4 @@ bool writeSettingsFile(const QString& path, SettingsRecord& record) {
         return false;
     }
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The main window's side
-
-#include <QAction>
-#include <QStatusBar>
-
-#include "app/mainwindow.h"
-
-SettingsRecord Polyvane::currentSettings() const {
-    SettingsRecord r;
-    ShellSettings& s = r.shell;
-    s.maximized = isMaximized();
-    s.fullScreen = isFullScreen();
-    s.positionX = pos().x();
-    s.positionY = pos().y();
-    s.width = width();
-    s.height = height();
-    s.lastFolder = lastFolder;
-    s.lastFile = lastFile;
-    s.recentFiles = recentFiles;
-    // A large model that started without dots does not turn the user's preference off.
-    s.viewPoint = actions_[ActViewPoint]->isChecked() || view()->verticesHeldBack();
-    s.edgesViewMode = actions_[ActViewContourEdges]->isChecked()   ? 1
-                      : actions_[ActViewSurfaceEdges]->isChecked() ? 2
-                                                                   : 0;
-    s.axes = actions_[ActShowAxes]->isChecked();
-    s.viewTransparent = actions_[ActViewTransparent]->isChecked();
-    s.showIn3D = actions_[ActShowIn3D]->isChecked();
-    s.showAxes = view_->showAxes;
-    r.config = view_->config;
-    return r;
-}
-
-void Polyvane::readSettings(bool offerReopenFile) {
-    showStatus(tr("Load settings"));
-    SettingsRecord r = currentSettings();
-    if (!readSettingsFile(settingsPath_, r)) {
-        clearStatus();
-        return;
-    }
-    const ShellSettings& s = r.shell;
-    if (s.maximized) {
-        showMaximized();
-    } else if (s.fullScreen) {
-        showFullScreen();
-    } else {
-        move(s.positionX, s.positionY);
-        resize(s.width, s.height);
-    }
-    lastFolder = s.lastFolder;
-    lastFile = s.lastFile;
-    recentFiles = s.recentFiles;
-    updateRecentFileActions();
-    loadViewSettings(r);
-    clearStatus();
-    if (offerReopenFile) offerReopen();
-}
-
-void Polyvane::loadViewSettings(const SettingsRecord& r) {
-    const ShellSettings& s = r.shell;
-    actions_[ActViewPoint]->setChecked(s.viewPoint);
-    actions_[ActViewContourEdges]->setChecked(s.edgesViewMode == 1);
-    actions_[ActViewSurfaceEdges]->setChecked(s.edgesViewMode == 2);
-    view_->showAxes = static_cast<unsigned char>(s.showAxes & 0xFF);
-    view_->config = r.config;
-    view_->applyViewConfig();
-    setButtonsAndPanelsState();
-}
-
-void Polyvane::writeSettings() {
-    showStatus(tr("Saving settings"));
-    SettingsRecord r = currentSettings();
-    writeSettingsFile(settingsPath_, r);
-    clearStatus();
 }

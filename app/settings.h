@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <variant>
 #include <vector>
 
 #include "model/viewconfig.h"
@@ -37,6 +38,11 @@ enum class SettingType { Bool, Int, String, StringList, Color };
 
 enum class SettingIo { ReadWrite, ReadOnly, WriteOnly };
 
+// Where a row's value lives in the record; the alternative is the value's own type (a colour is
+// a QString).
+using SettingField = std::variant<bool& (*)(SettingsRecord&), int& (*)(SettingsRecord&),
+                                  QString& (*)(SettingsRecord&), QStringList& (*)(SettingsRecord&)>;
+
 struct SettingRow {
     const char* group;
     const char* key;
@@ -45,7 +51,7 @@ struct SettingRow {
     int minimum;            // integers are clamped to [minimum, maximum]
     int maximum;
     SettingIo io;
-    void* (*field)(SettingsRecord&);
+    SettingField field;
 };
 
 const std::vector<SettingRow>& settingsTable();

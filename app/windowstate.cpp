@@ -68,12 +68,17 @@ const ActionId kModelActions[] = {
     ActEditSelectMaterial,
 };
 
+// Commands whose features are not built yet: shown in the menus, never enabled.
+const ActionId kNotBuilt[] = {ActPrint, ActSaveAsImage, ActEditSelectMaterial, ActEditPoint, ActPreferences};
+
 const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
                                 ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};
 
 }  // namespace
 
-WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input) {
+namespace {
+
+WindowState stateForList(const ModelListClass& list, const WindowStateInput& input) {
     WindowState s;
     const ModelClass& a = *list.current();
     const bool hasMeshes = !a.meshes.isEmpty();
@@ -245,140 +250,10 @@ WindowState computeWindowState(const ModelListClass& list, const WindowStateInpu
     return s;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Applying the state, and the dock panels
-
-#include <QAction>
-#include <QDebug>
-#include <QDockWidget>
-#include <QMenu>
-
-#include "app/mainwindow.h"
-#include "panels/derivedpanels.h"
-#include "panels/objectscontrol.h"
-
-namespace {
-
-struct PanelPlace {
-    Qt::DockWidgetArea area;
-    bool followsFeatures;  // featuresChanged also re-runs the central layout
-    bool createdHidden;
-};
-
-const PanelPlace kPanelPlaces[PanelKindCount] = {
-    {Qt::LeftDockWidgetArea, false, false},   // Objects
-    {Qt::LeftDockWidgetArea, false, false},   // Gradient
-    {Qt::LeftDockWidgetArea, false, false},   // Stereo3D
-    {Qt::LeftDockWidgetArea, false, true},    // Neighbours
-    {Qt::RightDockWidgetArea, false, false},  // Intersect
-    {Qt::RightDockWidgetArea, true, false},   // IJK
-    {Qt::RightDockWidgetArea, false, false},  // Opacity
-    {Qt::RightDockWidgetArea, true, false},   // Function
-    {Qt::RightDockWidgetArea, false, false},  // Iso
-    {Qt::RightDockWidgetArea, false, false},  // ColorSize
-    {Qt::RightDockWidgetArea, true, false},   // Zones
-    {Qt::RightDockWidgetArea, false, false},  // Materials
-    {Qt::RightDockWidgetArea, false, false},  // Point
-    {Qt::RightDockWidgetArea, false, true},   // Primitives
-};
-
 }  // namespace
 
-QDockWidget* Polyvane::createPanel(PanelKind kind) {
-    removePanel(kind);
-    QDockWidget* dock = nullptr;
-    switch (kind) {
-        case PanelKind::Objects:
-            dock = new ObjectsControl(this, view_);
-            break;
-        default:
-            dock = createDerivedPanel(kind, this, view_);
-            break;
-    }
-    if (!dock) return nullptr;
-    // Texts are never cut: a panel whose contents ask for more room than its size grows. The
-    // hint is taken with the size unbound, since a dock's hint never leaves its own limits.
-    const QSize fixed = dock->minimumSize();
-    dock->setMinimumSize(0, 0);
-    dock->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    dock->setFixedSize(fixed.expandedTo(dock->sizeHint()));
-    const PanelPlace& place = kPanelPlaces[int(kind)];
-    panels_[int(kind)] = dock;
-    menuPanels_->addAction(dock->toggleViewAction());
-    connect(dock, &QDockWidget::dockLocationChanged, this, &Polyvane::resizeSlot);
-    connect(dock, &QDockWidget::visibilityChanged, this, &Polyvane::resizeSlot);
-    if (place.followsFeatures) connect(dock, &QDockWidget::featuresChanged, this, &Polyvane::resizeSlot);
-    addDockWidget(place.area, dock);
-    if (place.createdHidden) dock->hide();
-    return dock;
-}
-
-void Polyvane::removePanel(PanelKind kind) {
-    QDockWidget* dock = panels_[int(kind)];
-    if (!dock) return;
-    disconnect(dock, nullptr, this, nullptr);
-    menuPanels_->removeAction(dock->toggleViewAction());
-    removeDockWidget(dock);
-    panels_[int(kind)] = nullptr;
-    // The panel may be the sender of the signal being handled.
-    dock->deleteLater();
-}
-
-WindowStateInput Polyvane::windowStateInput() const {
-    WindowStateInput in;
-    in.fullScreen = isFullScreen();
-    in.stereoBuffers = view_->format().stereo();
-    in.massSelectMode = view_->massSelectMode();
-    return in;
-}
-
-void Polyvane::setButtonsAndPanelsState() {
-    qDebug() << "setButtonsAndPanelsStat";
-    applyWindowState(computeWindowState(view_->ModelList, windowStateInput()));
-}
-
-void Polyvane::applyWindowState(const WindowState& state) {
-    setWindowTitle(state.title);
-    for (int i = 0; i < ActionCount; ++i) {
-        const ActionStep& step = state.actions[i];
-        if (step.enabled) actions_[i]->setEnabled(*step.enabled);
-        if (step.checked) actions_[i]->setChecked(*step.checked);
-    }
-    if (state.saveAsMenuEnabled) menuSaveAs_->setEnabled(*state.saveAsMenuEnabled);
-    if (state.switchMassSelectOff && view_->massSelectMode()) view_->massSelectClick(false);
-    if (state.refreshMaterials) view_->ModelList.current()->refreshMaterials();
-
-    for (int k = 0; k < PanelKindCount; ++k) {
-        const PanelStep& step = state.panels[k];
-        const PanelKind kind = PanelKind(k);
-        if (kind == PanelKind::Objects) continue;  // never removed or recreated
-        if (step.removeFirst) removePanel(kind);
-        QDockWidget* dock = panels_[k];
-        switch (step.op) {
-            case PanelOp::None:
-                break;
-            case PanelOp::Remove:
-                removePanel(kind);
-                break;
-            case PanelOp::Create:
-                if (!dock) createPanel(kind);
-                break;
-            case PanelOp::Show:
-                if (!dock) dock = createPanel(kind);
-                if (dock) dock->setVisible(true);
-                break;
-            case PanelOp::Hide:
-                if (dock) dock->hide();
-                break;
-            case PanelOp::Refresh:
-                // No refreshable panel exists yet; creating one is what an absent panel gets.
-                if (!dock) createPanel(kind);
-                break;
-            case PanelOp::RefreshIfExists:
-                break;
-        }
-    }
-    if (state.intersectReread) intersectionReread();
-    if (state.functionCellBox) refreshFunctionPanel(panels_[int(PanelKind::Function)], *state.functionCellBox);
-    refreshIsoPanel(panels_[int(PanelKind::Iso)]);
+WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input) {
+    WindowState s = stateForList(list, input);
+    for (ActionId id : kNotBuilt) s.enable(id, false);
+    return s;
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "view/panelkind.h"
+
 class ModelListClass;
 
 // Every action of the main window, in menu-table order.
@@ -67,26 +69,6 @@ enum ActionId {
     ActionCount
 };
 
-// The dock panel kinds, in the order of the panel table.
-enum class PanelKind {
-    Objects,
-    Gradient,
-    Stereo3D,
-    Neighbours,
-    Intersect,
-    IJK,
-    Opacity,
-    Function,
-    Iso,
-    ColorSize,
-    Zones,
-    Materials,
-    Point,
-    Primitives,
-    Count
-};
-constexpr int PanelKindCount = int(PanelKind::Count);
-
 enum class PanelOp {
     None,
     Remove,
@@ -131,6 +113,8 @@ struct WindowStateInput {
     bool massSelectMode = false;  // the view is in mass-select mode
 };
 
+// Print, Save As Image, Edit selection, Edit Point and Preferences are always disabled: their
+// features are not built yet.
 WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input);
 
 // "Polyvane v1.1.10", translated in the main window's context.

@@ -15,7 +15,7 @@ off=bench/data/torus.off
 stl=bench/data/torus.stl
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-ninja -C "$build" polyvane_gui polyvane-cli >/dev/null
+ninja -C "$build" polyvane_view polyvane-cli >/dev/null
 cmake -S bench/frame -B "$build/bench-frame" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
 ninja -C "$build/bench-frame" >/dev/null

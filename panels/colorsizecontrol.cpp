@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
-ColorSizeControl::ColorSizeControl(Polyvane* window, GLWidget* view)
-    : QDockWidget(window), window_(window), view_(view) {
+ColorSizeControl::ColorSizeControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), host_(host), view_(view) {
     setObjectName(QStringLiteral("ColorSizeControl"));
     setWindowTitle(tr("Palette"));
     setFixedSize(160, 130);
@@ -70,13 +70,13 @@ void ColorSizeControl::ChangeView() {
         m->ijkNumbers[0] = m->ijkNumbers[1] = m->ijkNumbers[2] = -1;
         m->prepareDataForDraw();
     }
-    if (functionMode && window_) {
+    if (functionMode) {
         if (p.white)
-            window_->removePanel(PanelKind::Gradient);
-        else if (QDockWidget* legend = window_->panel(PanelKind::Gradient))
+            host_->removePanel(PanelKind::Gradient);
+        else if (QDockWidget* legend = host_->panel(PanelKind::Gradient))
             legend->update();
         else
-            window_->createPanel(PanelKind::Gradient);
+            host_->createPanel(PanelKind::Gradient);
     }
     view_->updateGL();
 }

@@ -5,14 +5,14 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
+class PanelHost;
 class QCheckBox;
 class QSpinBox;
 
 class ColorSizeControl : public QDockWidget {
     Q_OBJECT
 public:
-    ColorSizeControl(Polyvane* window, GLWidget* view);
+    ColorSizeControl(QWidget* parent, GLWidget* view, PanelHost* host);
 
     QSpinBox* spinBox_func_size;
     QSpinBox* spinBox_palette_size;
@@ -23,6 +23,6 @@ public slots:
     void ChangeView();
 
 private:
-    QPointer<Polyvane> window_;
+    PanelHost* host_;
     QPointer<GLWidget> view_;
 };

@@ -1,10 +1,8 @@
 #include "panels/derivedpanels.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QSlider>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "panels/colorsizecontrol.h"
 #include "panels/functioncontrol.h"
@@ -13,34 +11,28 @@
 #include "panels/intersectioncontrol.h"
 #include "panels/isosurfacecontrol.h"
 #include "panels/opacitycontrol.h"
+#include "panels/panelhost.h"
 #include "panels/stereocontrol.h"
 #include "view/glwidget.h"
 
-std::function<void(QWidget*, const QString&, const QString&)> derivedPanelWarning =
-    [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    };
-
-QDockWidget* createDerivedPanel(PanelKind kind, Polyvane* window, GLWidget* view) {
+QDockWidget* createDerivedPanel(PanelKind kind, QWidget* parent, GLWidget* view, PanelHost* host) {
     switch (kind) {
         case PanelKind::Function:
-            return new FunctionControl(window, view);
+            return new FunctionControl(parent, view, host);
         case PanelKind::ColorSize:
-            return new ColorSizeControl(window, view);
+            return new ColorSizeControl(parent, view, host);
         case PanelKind::Gradient:
-            return new GradientControl(window, view);
+            return new GradientControl(parent, view);
         case PanelKind::Intersect:
-            return new IntersectControl(window, view);
+            return new IntersectControl(parent, view, host);
         case PanelKind::Iso:
-            return new IsoControl(window, view);
+            return new IsoControl(parent, view, host);
         case PanelKind::IJK:
-            return new IJKControl(window, view);
+            return new IJKControl(parent, view);
         case PanelKind::Stereo3D:
-            return new Stereo3DControl(window, view);
+            return new Stereo3DControl(parent, view);
         case PanelKind::Opacity:
-            return new OpacityControl(window, view);
+            return new OpacityControl(parent, view);
         default:
             return nullptr;
     }
@@ -99,8 +91,6 @@ void refreshIsoPanel(QDockWidget* iso) {
 }
 
 namespace derived {
-
-QDockWidget* windowPanel(Polyvane* window, PanelKind kind) { return window ? window->panel(kind) : nullptr; }
 
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
     model->glWidget = &view;

@@ -1,22 +1,23 @@
 // The dock panels of the derived views (function colouring, palette, legend, plane cut,
-// isosurfaces, IJK surfaces, stereo, opacity): how the main window creates them, and the
-// questions the view and the window state ask them. Each function takes the main window's
-// current panel pointer; with null it does nothing and answers as if the panel were absent.
+// isosurfaces, IJK surfaces, stereo, opacity): how the host creates them, and the
+// questions the view and the window state ask them. Each function takes the host's current
+// panel pointer; with null it does nothing and answers as if the panel were absent.
 #pragma once
 
 #include <QString>
 #include <functional>
 
-#include "app/windowstate.h"
+#include "view/panelkind.h"
 
 class GLWidget;
 class ModelClass;
-class Polyvane;
+class PanelHost;
 class QDockWidget;
 class QWidget;
 
 // A fresh panel of `kind` with its form, or null for kinds that are not derived-view panels.
-QDockWidget* createDerivedPanel(PanelKind kind, Polyvane* window, GLWidget* view);
+// `host` must outlive the panel.
+QDockWidget* createDerivedPanel(PanelKind kind, QWidget* parent, GLWidget* view, PanelHost* host);
 
 // `ChangeView()` of the intersection, isosurface or palette panel.
 void derivedPanelChangeView(QDockWidget* panel);
@@ -37,12 +38,8 @@ int opacityValue(const QDockWidget* opacity);
 void refreshFunctionPanel(QDockWidget* function, bool cellFunctions);
 void refreshIsoPanel(QDockWidget* iso);
 
-// The warning box of these panels (title, text shown as plain text); tests replace it.
-extern std::function<void(QWidget* parent, const QString& title, const QString& text)> derivedPanelWarning;
-
 namespace derived {
-// The main window's current panel of `kind`, or null (no window or no such panel).
-QDockWidget* windowPanel(Polyvane* window, PanelKind kind);
+
 // Adds a model a panel built from `source` to the view's list, recoloured and made current.
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source);
 }  // namespace derived

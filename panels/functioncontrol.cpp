@@ -11,10 +11,10 @@
 #include <limits>
 #include <utility>
 
-#include "app/mainwindow.h"
 #include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 namespace {
@@ -46,8 +46,8 @@ void clampFunctionRange(double& min, double& max, double fMin, double fMax) {
     if (min < fMin) min = fMin;
 }
 
-FunctionControl::FunctionControl(Polyvane* window, GLWidget* view)
-    : QDockWidget(window), window_(window), view_(view) {
+FunctionControl::FunctionControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), host_(host), view_(view) {
     setObjectName(QStringLiteral("FunctionControl"));
     setWindowTitle(tr("Functions"));
     setFixedSize(160, 175);
@@ -142,16 +142,16 @@ void FunctionControl::ChangeView() {
     initialize();
     m->drawDataFlag = true;
     int ijk[3] = {-1, -1, -1};
-    if (!ijkNumbers(derived::windowPanel(window_, PanelKind::IJK), ijk)) ijk[0] = ijk[1] = ijk[2] = -1;
+    if (!ijkNumbers(host_->panel(PanelKind::IJK), ijk)) ijk[0] = ijk[1] = ijk[2] = -1;
     for (int a = 0; a < 3; ++a) m->ijkNumbers[a] = ijk[a];
     view_->makeCurrent();
     m->prepareDataForDraw();
     const QAction* lines = view_->actions().actionViewColorLines;
     if (lines && lines->isChecked())
-        derivedPanelChangeView(derived::windowPanel(window_, PanelKind::ColorSize));
+        derivedPanelChangeView(host_->panel(PanelKind::ColorSize));
     else
         view_->updateGL();
-    if (QDockWidget* legend = derived::windowPanel(window_, PanelKind::Gradient)) legend->update();
+    if (QDockWidget* legend = host_->panel(PanelKind::Gradient)) legend->update();
 }
 
 void FunctionControl::ChangeFunc() {
@@ -217,21 +217,21 @@ void FunctionControl::on_pushButton_clicked() {
     if (out && out != m) {
         if (result != 0) {
             delete out;  // a partial build after running out of memory
-            if (result > 0) derivedPanelWarning(this, tr("Warning"), loadResultMessage(result));
+            if (result > 0) host_->warn(this, tr("Warning"), loadResultMessage(result));
         } else {
             out->ijkNumbers[0] = out->ijkNumbers[1] = out->ijkNumbers[2] = -1;
             out->drawDataFlag = true;
             out->drawAllPoints = view_->config.drawAllPoints;
             out->prepareDataForDraw();
             derived::adoptDerivedModel(*view_, out, m);
-            if (window_ && !window_->panel(PanelKind::Objects)) window_->createPanel(PanelKind::Objects);
+            if (!host_->panel(PanelKind::Objects)) host_->createPanel(PanelKind::Objects);
             // The new model is current: actions and panels follow it, as after the other cuts.
-            if (view_->host()) view_->host()->updateState();
+            host_->updateState();
         }
     } else if (result < 0 && !m->grids.isEmpty()) {
-        derivedPanelWarning(this, tr("Warning"), tr("There are no points"));
+        host_->warn(this, tr("Warning"), tr("There are no points"));
     } else if (result > 0) {
-        derivedPanelWarning(this, tr("Warning"), loadResultMessage(result));
+        host_->warn(this, tr("Warning"), loadResultMessage(result));
     }
     view_->updateGL();
     view_->setStatusText(previous);

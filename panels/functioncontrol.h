@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
+class PanelHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,7 +20,7 @@ void clampFunctionRange(double& min, double& max, double fMin, double fMax);
 class FunctionControl : public QDockWidget {
     Q_OBJECT
 public:
-    FunctionControl(Polyvane* window, GLWidget* view);
+    FunctionControl(QWidget* parent, GLWidget* view, PanelHost* host);
 
     QComboBox* comboBox;
     QLabel* label_min;
@@ -43,6 +43,6 @@ public slots:
     void on_checkBox_all_toggled(bool checked);
 
 private:
-    QPointer<Polyvane> window_;
+    PanelHost* host_;
     QPointer<GLWidget> view_;
 };

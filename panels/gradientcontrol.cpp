@@ -5,11 +5,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "view/glwidget.h"
 
-GradientControl::GradientControl(Polyvane* window, GLWidget* view) : QDockWidget(window), view_(view) {
+GradientControl::GradientControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
     setObjectName(QStringLiteral("GradientControl"));
     setWindowTitle(tr("Gradient"));
     setFixedSize(160, 250);

@@ -6,12 +6,11 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
 
 class GradientControl : public QDockWidget {
     Q_OBJECT
 public:
-    GradientControl(Polyvane* window, GLWidget* view);
+    GradientControl(QWidget* parent, GLWidget* view);
 
 protected:
     // The legend is painted on the contents, below the title bar, never over it.

@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
 #include "view/glwidget.h"
@@ -38,7 +37,7 @@ int edgeModeOfActions(const GLWidget& view) {
 }
 }  // namespace
 
-IJKControl::IJKControl(Polyvane* window, GLWidget* view) : QDockWidget(window), window_(window), view_(view) {
+IJKControl::IJKControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
     setObjectName(QStringLiteral("IJKControl"));
     setWindowTitle(tr("IJK control"));
     setFixedSize(160, 200);

@@ -6,7 +6,6 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
 class QCheckBox;
 class QLabel;
 class QRadioButton;
@@ -15,7 +14,7 @@ class QSpinBox;
 class IJKControl : public QDockWidget {
     Q_OBJECT
 public:
-    IJKControl(Polyvane* window, GLWidget* view);
+    IJKControl(QWidget* parent, GLWidget* view);
 
     // The I, J, K of a shown coordinate surface; false while the boundaries are shown.
     bool surfaceNumbers(int out[3]) const;
@@ -42,6 +41,5 @@ private:
     // Labels and spin ranges for the sizes of zone z (the model's largest sizes for -1).
     void setLimits(int z);
 
-    QPointer<Polyvane> window_;
     QPointer<GLWidget> view_;
 };

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/mainwindow.h"
 #include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 void parseVectorText(const QString& text, double out[3]) {
@@ -29,8 +29,8 @@ bool validNormal(const double n[3]) {
     return std::isfinite(len) && len > 0;
 }
 
-IntersectControl::IntersectControl(Polyvane* window, GLWidget* view)
-    : QDockWidget(window), window_(window), view_(view) {
+IntersectControl::IntersectControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), host_(host), view_(view) {
     setObjectName(QStringLiteral("IntersectControl"));
     setWindowTitle(tr("Intersection"));
     setFixedSize(160, 175);
@@ -117,7 +117,7 @@ void IntersectControl::ChangeView() {
         get_point(p);
         get_normal(n);
         if (!validNormal(n)) {
-            derivedPanelWarning(this, tr("Warning"), tr("Invalid normal"));
+            host_->warn(this, tr("Warning"), tr("Invalid normal"));
             view_->setStatusText(previous);
             return;
         }
@@ -125,7 +125,7 @@ void IntersectControl::ChangeView() {
         if (m->grids.isEmpty()) {
             m->cutMeshes(p, n);
             m->view.CutState = 2;
-            view_->host()->updateState();
+            host_->updateState();
         } else {
             checkBox_clipping_r->setChecked(false);
             ModelClass* out = nullptr;
@@ -133,24 +133,24 @@ void IntersectControl::ChangeView() {
                                                             : m->cutGrids(0, p, n, out, m, 0);
             if (result != 0) {
                 delete out;  // a partial model left by running out of memory
-                derivedPanelWarning(this, tr("Warning"),
-                                    result < 0 ? tr("There are no points") : loadResultMessage(result));
+                host_->warn(this, tr("Warning"),
+                            result < 0 ? tr("There are no points") : loadResultMessage(result));
                 view_->setStatusText(previous);
                 return;
             }
             out->drawAllPoints = view_->config.drawAllPoints;
             if (out->drawAllPoints) out->prepareDataForDraw();
             derived::adoptDerivedModel(*view_, out, m);
-            view_->host()->updateState();
+            host_->updateState();
             initialize();
-            if (list.count() == 2 && window_ && !window_->panel(PanelKind::Objects))
-                window_->createPanel(PanelKind::Objects);
+            if (list.count() == 2 && !host_->panel(PanelKind::Objects))
+                host_->createPanel(PanelKind::Objects);
         }
     }
     view_->setStatusText(previous);
     const QAction* lines = view_->actions().actionViewColorLines;
     if (lines && lines->isChecked())
-        derivedPanelChangeView(derived::windowPanel(window_, PanelKind::ColorSize));
+        derivedPanelChangeView(host_->panel(PanelKind::ColorSize));
     else
         view_->updateGL();
 }
@@ -171,7 +171,7 @@ void IntersectControl::ChangeSurf() {
             m->clipPlane->buildPlanePolygon(m->boxMin, m->boxMax);
             m->clipPlane->transform.reset();
         } else {
-            derivedPanelWarning(this, tr("Warning"), tr("Invalid normal"));
+            host_->warn(this, tr("Warning"), tr("Invalid normal"));
         }
     }
     view_->updateGL();

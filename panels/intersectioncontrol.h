@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
+class PanelHost;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +22,7 @@ bool validNormal(const double n[3]);
 class IntersectControl : public QDockWidget {
     Q_OBJECT
 public:
-    IntersectControl(Polyvane* window, GLWidget* view);
+    IntersectControl(QWidget* parent, GLWidget* view, PanelHost* host);
 
     bool clippingRectangle() const;
     void get_point(double* p) const;
@@ -46,6 +46,6 @@ public slots:
     void on_reloadSelectButton_clicked();
 
 private:
-    QPointer<Polyvane> window_;
+    PanelHost* host_;
     QPointer<GLWidget> view_;
 };

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/mainwindow.h"
 #include "formats/loadresult.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 std::vector<double> uniformIsoValues(double a, double b, int n) {
@@ -32,7 +32,8 @@ std::vector<double> listedIsoValues(const QString& text) {
     return out;
 }
 
-IsoControl::IsoControl(Polyvane* window, GLWidget* view) : QDockWidget(window), window_(window), view_(view) {
+IsoControl::IsoControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), host_(host), view_(view) {
     setObjectName(QStringLiteral("IsoControl"));
     setWindowTitle(tr("Isosurfaces control"));
     setFixedSize(160, 100);
@@ -134,13 +135,12 @@ void IsoControl::ChangeView() {
         }
     }
     if (built || list.count() != before) {
-        view_->host()->updateState();
+        host_->updateState();
         qDebug() << "IsoControl::ChangeView";
         view_->updateGL();
         view_->setStatusText(previous);
     } else {
         // Running out of memory is not "no points": say which it was.
-        derivedPanelWarning(this, tr("Warning"),
-                            failure_ ? loadResultMessage(failure_) : tr("There are no points"));
+        host_->warn(this, tr("Warning"), failure_ ? loadResultMessage(failure_) : tr("There are no points"));
     }
 }

@@ -8,7 +8,7 @@
 
 class GLWidget;
 class ModelClass;
-class Polyvane;
+class PanelHost;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +23,7 @@ std::vector<double> listedIsoValues(const QString& text);
 class IsoControl : public QDockWidget {
     Q_OBJECT
 public:
-    IsoControl(Polyvane* window, GLWidget* view);
+    IsoControl(QWidget* parent, GLWidget* view, PanelHost* host);
 
     // The values for model m from the panel's current choice.
     std::vector<double> values(const ModelClass& m) const;
@@ -42,6 +42,6 @@ public slots:
 
 private:
     int failure_ = 0;  // the code of a build that failed in the last ChangeView, 0: none
-    QPointer<Polyvane> window_;
+    PanelHost* host_;
     QPointer<GLWidget> view_;
 };

@@ -4,11 +4,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "view/glwidget.h"
 
-OpacityControl::OpacityControl(Polyvane* window, GLWidget* view) : QDockWidget(window), view_(view) {
+OpacityControl::OpacityControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
     setObjectName(QStringLiteral("OpacityControl"));
     setWindowTitle(tr("Opacity"));
     setFixedSize(160, 44);

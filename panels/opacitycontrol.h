@@ -5,13 +5,12 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
 class QSlider;
 
 class OpacityControl : public QDockWidget {
     Q_OBJECT
 public:
-    OpacityControl(Polyvane* window, GLWidget* view);
+    OpacityControl(QWidget* parent, GLWidget* view);
 
     QSlider* horizontalSlider;
 

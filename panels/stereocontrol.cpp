@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "view/glwidget.h"
 
@@ -28,7 +27,7 @@ QDoubleSpinBox* makeSpin(QWidget* parent, const char* name, double range, double
 }
 }  // namespace
 
-Stereo3DControl::Stereo3DControl(Polyvane* window, GLWidget* view) : QDockWidget(window), view_(view) {
+Stereo3DControl::Stereo3DControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
     setObjectName(QStringLiteral("Stereo3DControl"));
     setWindowTitle(tr("Stereo 3D settings"));
     setFixedSize(160, 180);

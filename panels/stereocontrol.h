@@ -6,7 +6,6 @@
 #include <QPointer>
 
 class GLWidget;
-class Polyvane;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -19,7 +18,7 @@ bool perspectiveValuesValid(double eyeXDiff, double eyeZ, double focusZ);
 class Stereo3DControl : public QDockWidget {
     Q_OBJECT
 public:
-    Stereo3DControl(Polyvane* window, GLWidget* view);
+    Stereo3DControl(QWidget* parent, GLWidget* view);
 
     QDoubleSpinBox* set_eye_x;
     QDoubleSpinBox* set_eye_z;

@@ -18,6 +18,7 @@
 
 namespace {
 
+// The usage text; %1 stands for the extensions convert writes, taken from the writer table.
 const char kUsage[] =
     "Usage: polyvane-cli info [--timing] FILE...\n"
     "       polyvane-cli convert [--binary] [--force] IN OUT\n"
@@ -29,7 +30,7 @@ const char kUsage[] =
     "         function names and its grid sizes. --timing prints the time of each phase\n"
     "         (load, topology, draw buffers, report) to standard error.\n"
     "convert  Load IN and write it in the format of OUT's extension\n"
-    "         (.off .mesh .vtk .obj .ply .dat .stl .vrt); prints the path written.\n"
+    "         (%1); prints the path written.\n"
     "         --binary writes binary STL. A writer that derives its own file name will not\n"
     "         overwrite an existing file of that name unless --force is given.\n"
     "cut      Cut IN by the plane through --point with --normal and write the result like\n"
@@ -50,6 +51,14 @@ int usageError(const char* what) {
 void print(FILE* to, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+void printUsage() {
+    int count = 0;
+    const WriterEntry* writers = writerTable(&count);
+    QStringList extensions;
+    for (int i = 0; i < count; ++i) extensions << QLatin1String(writers[i].extension);
+    print(stdout, QString::fromLatin1(kUsage).arg(extensions.join(QLatin1Char(' '))));
 }
 
 // The loader's message; codes without one still say which code failed.
@@ -157,7 +166,7 @@ int run(int argc, char** argv) {
     if (argc < 2) return usageError("missing command");
     const char* command = argv[1];
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-        std::fputs(kUsage, stdout);
+        printUsage();
         return 0;
     }
 
@@ -165,7 +174,7 @@ int run(int argc, char** argv) {
         QStringList args;
         for (int i = 2; i < argc; ++i) {
             if (std::strcmp(argv[i], "--help") == 0) {
-                std::fputs(kUsage, stdout);
+                printUsage();
                 return 0;
             }
             args.append(decodeFileName(argv[i]));
@@ -184,7 +193,7 @@ int run(int argc, char** argv) {
         if (!optionsDone && std::strcmp(arg, "--") == 0) {
             optionsDone = true;
         } else if (!optionsDone && std::strcmp(arg, "--help") == 0) {
-            std::fputs(kUsage, stdout);
+            printUsage();
             return 0;
         } else if (!optionsDone && isInfo && std::strcmp(arg, "--timing") == 0) {
             timing = true;

@@ -244,7 +244,7 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         model->prepareDataForDraw();
         model->drawDataFlag = true;
         ModelList.setCurrent(ModelList.count() - 1);
-        if (host_->hasPanel(ViewPanel::Intersection)) host_->intersectionReread();
+        if (host_->hasPanel(PanelKind::Intersect)) host_->intersectionReread();
         host_->selectInTree(model);
     }
     updateView();

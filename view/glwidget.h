@@ -12,30 +12,16 @@
 #include "model/modellist.h"
 #include "model/viewconfig.h"
 #include "view/light.h"
+#include "view/panelkind.h"
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class ModelClass;
 class Zone;
 class Mesh;
 
 typedef double _DREAL;
-
-// The dock panels the view creates, removes or asks for values.
-enum class ViewPanel {
-    Function,
-    Palette,
-    Legend,
-    Materials,
-    Intersection,
-    Isosurface,
-    Opacity,
-    Stereo,
-    Point,
-    IJK,
-    Neighbours,
-    Objects,
-};
 
 // What the view needs from the main window and its panels. Every call goes through the main
 // window's current panel pointers and does nothing when the panel is absent; the defaults
@@ -43,11 +29,12 @@ enum class ViewPanel {
 class ViewHost {
 public:
     virtual ~ViewHost() = default;
-    virtual bool hasPanel(ViewPanel) const { return false; }
-    virtual void createPanel(ViewPanel) {}
-    virtual void removePanel(ViewPanel) {}
+    virtual bool hasPanel(PanelKind) const { return false; }
+    // Returns the new panel (null when none was made).
+    virtual QDockWidget* createPanel(PanelKind) { return nullptr; }
+    virtual void removePanel(PanelKind) {}
     // `ChangeView()` of the intersection, isosurface or palette panel.
-    virtual void panelChangeView(ViewPanel) {}
+    virtual void panelChangeView(PanelKind) {}
     // The materials panel reloads its list (and redraws when asked).
     virtual void reloadMaterialsPanel(bool /*redraw*/) {}
     // The intersection panel exists and "Draw clipping rectangle" is checked.

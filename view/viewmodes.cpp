@@ -80,38 +80,38 @@ void GLWidget::changeViewFaces(int type) {
         }
         if (type != 6) {
             m->refreshMaterials();
-            if (host_->hasPanel(ViewPanel::Materials)) host_->reloadMaterialsPanel(false);
+            if (host_->hasPanel(PanelKind::Materials)) host_->reloadMaterialsPanel(false);
             m->drawDataFlag = true;
             if (m->view.FacesMode == 4) {
                 rebuildDrawData(*m, false);
-                if (!host_->hasPanel(ViewPanel::Materials)) host_->createPanel(ViewPanel::Materials);
+                if (!host_->hasPanel(PanelKind::Materials)) host_->createPanel(PanelKind::Materials);
             } else {
                 rebuildDrawData(*m, true);
-                if (host_->hasPanel(ViewPanel::Materials)) host_->removePanel(ViewPanel::Materials);
+                if (host_->hasPanel(PanelKind::Materials)) host_->removePanel(PanelKind::Materials);
             }
         }
         if (m->view.FacesMode != 5 || !hasFunctions(*m)) {
-            if (host_->hasPanel(ViewPanel::Palette)) host_->removePanel(ViewPanel::Palette);
+            if (host_->hasPanel(PanelKind::ColorSize)) host_->removePanel(PanelKind::ColorSize);
             enableAction(actions_.actionViewColorLines, false);
             checkAction(actions_.actionViewColorLines, false);
         } else {
-            if (!host_->hasPanel(ViewPanel::Function)) host_->createPanel(ViewPanel::Function);
-            if (!host_->hasPanel(ViewPanel::Palette)) host_->createPanel(ViewPanel::Palette);
+            if (!host_->hasPanel(PanelKind::Function)) host_->createPanel(PanelKind::Function);
+            if (!host_->hasPanel(PanelKind::ColorSize)) host_->createPanel(PanelKind::ColorSize);
             const ModelClass* c = ModelList.current();
             enableAction(actions_.actionViewColorLines,
                        c && c->ijkNumbers[0] == -1 && c->ijkNumbers[1] == -1 && c->ijkNumbers[2] == -1);
         }
         if (m->view.FacesMode != 5 || palette.white || !hasFunctions(*m)) {
-            if (host_->hasPanel(ViewPanel::Legend)) host_->removePanel(ViewPanel::Legend);
-        } else if (!host_->hasPanel(ViewPanel::Legend)) {
-            host_->createPanel(ViewPanel::Legend);
+            if (host_->hasPanel(PanelKind::Gradient)) host_->removePanel(PanelKind::Gradient);
+        } else if (!host_->hasPanel(PanelKind::Gradient)) {
+            host_->createPanel(PanelKind::Gradient);
         }
         if (type == 7) {
-            if (!host_->hasPanel(ViewPanel::Intersection)) host_->createPanel(ViewPanel::Intersection);
-            host_->panelChangeView(ViewPanel::Intersection);
+            if (!host_->hasPanel(PanelKind::Intersect)) host_->createPanel(PanelKind::Intersect);
+            host_->panelChangeView(PanelKind::Intersect);
         } else if (type == 6) {
-            if (!host_->hasPanel(ViewPanel::Isosurface)) host_->createPanel(ViewPanel::Isosurface);
-            host_->panelChangeView(ViewPanel::Isosurface);
+            if (!host_->hasPanel(PanelKind::Iso)) host_->createPanel(PanelKind::Iso);
+            host_->panelChangeView(PanelKind::Iso);
         }
     }
     updateView();
@@ -130,15 +130,15 @@ void GLWidget::changeViewCubeIntersect() {
     ModelClass* m = ModelList.current();
     m->resetPick();
     if (m->view.CutState != 2) {
-        host_->panelChangeView(ViewPanel::Intersection);
+        host_->panelChangeView(PanelKind::Intersect);
         return;
     }
     m->view.CutState = 0;
     makeCurrent();
     m->releaseMeshCut();
-    if (host_->hasPanel(ViewPanel::Materials)) host_->reloadMaterialsPanel(false);
+    if (host_->hasPanel(PanelKind::Materials)) host_->reloadMaterialsPanel(false);
     if (checked(actions_.actionViewColorLines) && actions_.actionViewColorLines)
-        host_->panelChangeView(ViewPanel::Palette);
+        host_->panelChangeView(PanelKind::ColorSize);
     else
         updateGL();
 }
@@ -182,18 +182,18 @@ void GLWidget::changeViewColorLines() {
         rebuildDrawData(*m, true);
     }
     // The palette panel regenerates the lines from its own settings and refreshes the legend.
-    if (on && host_->hasPanel(ViewPanel::Palette))
-        host_->panelChangeView(ViewPanel::Palette);
+    if (on && host_->hasPanel(PanelKind::ColorSize))
+        host_->panelChangeView(PanelKind::ColorSize);
     else
         updateGL();
 }
 
 void GLWidget::changeViewTransparent(bool on) {
     if (on) {
-        host_->createPanel(ViewPanel::Opacity);
+        host_->createPanel(PanelKind::Opacity);
         changeOpacity(host_->opacityPanelValue());
     } else {
-        host_->removePanel(ViewPanel::Opacity);
+        host_->removePanel(PanelKind::Opacity);
         changeOpacity(255);
     }
     updateGL();
@@ -213,10 +213,10 @@ void GLWidget::changeShowIn3D() {
     if (!m) return;
     m->view.stereoOn = !m->view.stereoOn;
     if (m->view.stereoOn) {
-        host_->createPanel(ViewPanel::Stereo);
+        host_->createPanel(PanelKind::Stereo3D);
     } else {
         m->orthoMode = true;
-        host_->removePanel(ViewPanel::Stereo);
+        host_->removePanel(PanelKind::Stereo3D);
     }
     updateView();
 }

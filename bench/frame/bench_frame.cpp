@@ -1,25 +1,26 @@
-// Frame benchmark: starts the main window as the program does, opens one model with the view at
-// a fixed size, reports the wall-clock time at the first finished frame and the redraw times
-// after small rotations. Settings go to a scratch directory; the vertices, shown by default,
-// are switched off unless BENCH_POINTS is set.
+// Frame benchmark: starts the view in a main window with a status bar, with the configuration a
+// first start of the program has, opens one model with the view at a fixed size, reports the
+// wall-clock time at the first finished frame and the redraw times after small rotations. The
+// vertices, shown by default, are switched off unless BENCH_POINTS is set.
 // Usage: bench_frame FILE [WIDTH HEIGHT [REDRAWS]]
 // Prints "first_frame_epoch <seconds>", "redraw_ms <median>" and "lists_rebuilt <count>", and
 // on stderr the stages of the first frame ("stage <name> <seconds>").
 #include <GL/gl.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/mainwindow.h"
 #include "model/modelclass.h"
 #include "view/glwidget.h"
+#include "view/modelprefetch.h"
 
 static double epochSeconds() {
     using namespace std::chrono;
@@ -58,20 +59,31 @@ int main(int argc, char** argv) {
     const int w = argc > 3 ? std::atoi(argv[2]) : 800, h = argc > 3 ? std::atoi(argv[3]) : 600;
     const int redraws = std::max(argc > 4 ? std::atoi(argv[4]) : 30, 1);
 
-    // Faces only, as the peers draw them, unless asked for the default settings' vertices.
-    QTemporaryDir settings;
-    const QString settingsFile = settings.filePath(QStringLiteral("config.ini"));
-    QSettings(settingsFile, QSettings::IniFormat)
-        .setValue(QStringLiteral("View/Point"), qEnvironmentVariableIsSet("BENCH_POINTS"));
-    initPolyvaneResources();
+    // What a settings file without keys gives the view.
+    ViewConfig config;
+    config.printingQuality = 5;
+    config.selVisiblePrims = true;
+    config.isBSPenable = true;
     const QString file = QString::fromLocal8Bit(argv[1]);
-    if (!qEnvironmentVariableIsSet("BENCH_NO_PREFETCH")) prefetchModel(settingsFile, file);
-    Polyvane window(settingsFile);
+    if (!qEnvironmentVariableIsSet("BENCH_NO_PREFETCH")) ModelPrefetch::start(file, config);
+    QMainWindow window;
+    window.statusBar();
+    auto* viewPtr = new GLWidget(&window);
+    window.setCentralWidget(viewPtr);
+    GLWidget& view = *viewPtr;
+    // Faces only, as the peers draw them, unless asked for the default settings' vertices.
+    QAction vertices;
+    vertices.setCheckable(true);
+    vertices.setChecked(qEnvironmentVariableIsSet("BENCH_POINTS"));
+    ViewActions actions;
+    actions.actionViewPoint = &vertices;
+    view.setActions(actions);
     mark("construct");
     window.show();
     mark("show");
-    window.readSettings(false);
-    GLWidget& view = *window.view();
+    view.showAxes = 1;
+    view.config = config;
+    view.applyViewConfig();
     // The view, not the window, gets the requested size.
     QApplication::processEvents();
     window.resize(window.size() + QSize(w, h) - view.size());
@@ -90,7 +102,7 @@ int main(int argc, char** argv) {
         compileSeconds += t.nsecsElapsed() / 1e9;
         ++compiles;
     };
-    if (!window.loadFile(file)) {
+    if (view.loadModel(file) != 0) {
         std::fprintf(stderr, "bench_frame: cannot load %s\n", argv[1]);
         return 1;
     }

@@ -103,6 +103,10 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains("polyvane-cli info"));
         QVERIFY(r.out.contains("polyvane-cli convert"));
+        // convert's format list is the writer table's.
+        int count = 0;
+        const WriterEntry* writers = writerTable(&count);
+        for (int i = 0; i < count; ++i) QVERIFY2(r.out.contains(writers[i].extension), writers[i].extension);
     }
 
     void convertWritesAndNames() {

@@ -58,6 +58,14 @@ struct ScriptedDialogs {
     }
 };
 
+// The warning boxes shown so far, as "title|text".
+inline QStringList warningsShown(const ScriptedDialogs& dialogs) {
+    QStringList out;
+    for (const Shown& s : dialogs.shown)
+        if (s.kind == ShellDialogs::Kind::Warning) out << s.title + QLatin1Char('|') + s.text;
+    return out;
+}
+
 // A window on a settings file in a temporary folder, with scripted dialogs.
 struct Fixture {
     QTemporaryDir dir;

@@ -25,6 +25,7 @@
 #include "panels/intersectioncontrol.h"
 #include "panels/isosurfacecontrol.h"
 #include "panels/opacitycontrol.h"
+#include "panels/panelhost.h"
 #include "panels/stereocontrol.h"
 
 namespace {
@@ -58,13 +59,30 @@ bool reddish(const QColor& c) { return c.red() > 150 && c.blue() < 80 && c.green
 
 int childCount(const ModelClass* m) { return m->children.size(); }
 
+// A host that is no main window: it records what a panel asks of it.
+struct RecordingHost : PanelHost {
+    QStringList calls;
+    QString status;
+    QDockWidget* panel(PanelKind) const override { return nullptr; }
+    QDockWidget* createPanel(PanelKind kind) override {
+        calls << QStringLiteral("create %1").arg(int(kind));
+        return nullptr;
+    }
+    void removePanel(PanelKind kind) override { calls << QStringLiteral("remove %1").arg(int(kind)); }
+    void updateState() override { calls << QStringLiteral("state"); }
+    void warn(QWidget*, const QString& title, const QString& text) override {
+        calls << QStringLiteral("warn ") + title + QLatin1Char('|') + text;
+    }
+    QString statusText() const override { return status; }
+    void setStatusText(const QString& text) override { status = text; }
+};
+
 }  // namespace
 
 class TestPanelsDerived : public QObject {
     Q_OBJECT
 
     std::unique_ptr<guitest::Fixture> fx;
-    QStringList warnings;
     QList<QDockWidget*> made;
 
     Polyvane* window() { return fx->window.get(); }
@@ -81,10 +99,13 @@ class TestPanelsDerived : public QObject {
     template <class T>
     T* panel(PanelKind kind) {
         if (auto* p = qobject_cast<T*>(window()->panel(kind))) return p;
-        auto* p = qobject_cast<T*>(createDerivedPanel(kind, window(), view()));
+        auto* p = qobject_cast<T*>(createDerivedPanel(kind, window(), view(), window()));
         made.append(p);
         return p;
     }
+
+    // The panels' warnings reach the user through their host, the window.
+    QStringList warnings() const { return guitest::warningsShown(fx->dialogs); }
 
     QImage frame() {
         view()->updateGL();
@@ -92,13 +113,7 @@ class TestPanelsDerived : public QObject {
     }
 
 private slots:
-    void init() {
-        fx = std::make_unique<guitest::Fixture>();
-        warnings.clear();
-        derivedPanelWarning = [this](QWidget*, const QString& title, const QString& text) {
-            warnings << title + QLatin1Char('|') + text;
-        };
-    }
+    void init() { fx = std::make_unique<guitest::Fixture>(); }
 
     void cleanup() {
         qDeleteAll(made);
@@ -199,7 +214,7 @@ private slots:
         // Cells with every corner in [1, 2]: the layer i = 1, 2 x 2 hexahedra.
         QCOMPARE(cut->meshes.size(), 1);
         QCOMPARE(cut->meshes[0]->CountOfPrimitives[KIND_HEXAHEDRON], 4);
-        QVERIFY(warnings.isEmpty());
+        QVERIFY(warnings().isEmpty());
         // The window follows the new current model.
         QVERIFY2(window()->windowTitle().startsWith(cut->fileName), qPrintable(window()->windowTitle()));
 
@@ -209,7 +224,7 @@ private slots:
         f->lineEdit_max->setText(QStringLiteral("0.8"));
         f->pushButton->click();
         QCOMPARE(list().count(), 3);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There are no points")});
+        QCOMPARE(warnings(), QStringList{QStringLiteral("Warning|There are no points")});
 
         // The root holds no function: Apply does nothing there.
         list().setCurrent(0);
@@ -380,7 +395,7 @@ private slots:
         QCOMPARE(list().count(), 4);
         QCOMPARE(list().current()->parentModel, source);
         QVERIFY(list().current()->name.startsWith(QStringLiteral("Sm. intersect")));
-        QVERIFY(warnings.isEmpty());
+        QVERIFY(warnings().isEmpty());
         // The Objects panel shows both cuts under their source, which is hidden.
         QVERIFY(!source->visible);
         auto* item = static_cast<QTreeWidgetItem*>(source->treeItem);
@@ -417,9 +432,35 @@ private slots:
         p->lineEdit_point->setText(point);
         p->lineEdit_normal->setText(normal);
         p->pushButton_OK->click();
-        QCOMPARE(warnings, QStringList{warning});
+        QCOMPARE(warnings(), QStringList{warning});
         QCOMPARE(list().count(), 2);
         QCOMPARE(list().current(), source);
+    }
+
+    // A panel needs its host, not a main window: the cut's warning and the state update after a
+    // new model go to the host it was given.
+    void panelAnswersToItsHost() {
+        GLWidget view;
+        view.resize(200, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.loadModel(fx->file(QStringLiteral("cube.dat"), tecplotGrids(3, 3, 3))), 0);
+        ModelClass* source = view.ModelList.current();
+        RecordingHost host;
+        IntersectControl cut(nullptr, &view, &host);
+        cut.lineEdit_point->setText(QStringLiteral("1;1;1"));
+        cut.lineEdit_normal->setText(QStringLiteral("0;0;0"));
+        cut.pushButton_OK->click();
+        QCOMPARE(host.calls, QStringList{QStringLiteral("warn Warning|Invalid normal")});
+        QCOMPARE(view.ModelList.count(), 2);
+
+        host.calls.clear();
+        cut.lineEdit_normal->setText(QStringLiteral("1;0;0"));
+        cut.pushButton_OK->click();
+        QCOMPARE(view.ModelList.count(), 3);
+        QCOMPARE(view.ModelList.current()->parentModel, source);
+        QCOMPARE(host.calls, QStringList{QStringLiteral("state")});
+        QVERIFY(warnings().isEmpty());  // nothing reached the window
     }
 
     void clipRectangleMovesPlane() {
@@ -504,7 +545,7 @@ private slots:
         iso->lineEdit_count->setText(QStringLiteral("nan;inf"));
         iso->ChangeView();
         QCOMPARE(list().count(), 5);
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|There are no points")});
+        QCOMPARE(warnings(), QStringList{QStringLiteral("Warning|There are no points")});
         iso->lineEdit_count->setText(QStringLiteral("0.5;;1.5"));
         QTest::keyClick(iso->lineEdit_count, Qt::Key_Return);
         QCOMPARE(list().count(), 6);
@@ -654,7 +695,8 @@ private slots:
         ModelClass* m = load(QStringLiteral("tetra.off"), guitest::kTetra);
         QVERIFY(m);
         m->view.Opacity = opacity;
-        auto* p = qobject_cast<OpacityControl*>(createDerivedPanel(PanelKind::Opacity, window(), view()));
+        auto* p =
+            qobject_cast<OpacityControl*>(createDerivedPanel(PanelKind::Opacity, window(), view(), window()));
         made.append(p);
         QTEST(p->horizontalSlider->value(), "slider");
         QCOMPARE(opacityValue(p), p->horizontalSlider->value());
@@ -664,8 +706,8 @@ private slots:
     }
 
     void otherKindsAreNotDerivedPanels() {
-        QVERIFY(!createDerivedPanel(PanelKind::Objects, window(), view()));
-        QVERIFY(!createDerivedPanel(PanelKind::Materials, window(), view()));
+        QVERIFY(!createDerivedPanel(PanelKind::Objects, window(), view(), window()));
+        QVERIFY(!createDerivedPanel(PanelKind::Materials, window(), view(), window()));
         QCOMPARE(opacityValue(nullptr), 255);
         int numbers[3];
         QVERIFY(!ijkNumbers(nullptr, numbers));

@@ -44,14 +44,10 @@ private slots:
     void buildsThatRunOutOfMemorySaySo() {
         QFETCH(int, panel);
         guitest::Fixture fx;
-        QStringList warnings;
-        derivedPanelWarning = [&](QWidget*, const QString& title, const QString& text) {
-            warnings << title + QLatin1Char('|') + text;
-        };
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("grid.dat"), grid(30))));
         ModelClass* source = fx.list().current();
         QWidget* w = fx.window->panel(PanelKind(panel));
-        if (!w) w = createDerivedPanel(PanelKind(panel), fx.window.get(), fx.window->view());
+        if (!w) w = createDerivedPanel(PanelKind(panel), fx.window.get(), fx.window->view(), fx.window.get());
         QVERIFY(w);
         {
             LargeAllocationsFail fail;
@@ -63,7 +59,8 @@ private slots:
                 iso->ChangeView();
             }
         }
-        QCOMPARE(warnings, QStringList{QStringLiteral("Warning|") + loadResultMessage(NoMemory)});
+        QCOMPARE(guitest::warningsShown(fx.dialogs),
+                 QStringList{QStringLiteral("Warning|") + loadResultMessage(NoMemory)});
         QCOMPARE(fx.list().count(), 2);
         QCOMPARE(fx.list().current(), source);
         QVERIFY(source->children.isEmpty());

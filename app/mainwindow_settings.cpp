@@ -1,0 +1,73 @@
+// The main window's side of the settings file: what it gives to the file and takes from it.
+#include <QAction>
+
+#include "app/mainwindow.h"
+#include "app/settings.h"
+
+SettingsRecord Polyvane::currentSettings() const {
+    SettingsRecord r;
+    ShellSettings& s = r.shell;
+    s.maximized = isMaximized();
+    s.fullScreen = isFullScreen();
+    s.positionX = pos().x();
+    s.positionY = pos().y();
+    s.width = width();
+    s.height = height();
+    s.lastFolder = lastFolder;
+    s.lastFile = lastFile;
+    s.recentFiles = recentFiles;
+    // A large model that started without dots does not turn the user's preference off.
+    s.viewPoint = actions_[ActViewPoint]->isChecked() || view()->verticesHeldBack();
+    s.edgesViewMode = actions_[ActViewContourEdges]->isChecked()   ? 1
+                      : actions_[ActViewSurfaceEdges]->isChecked() ? 2
+                                                                   : 0;
+    s.axes = actions_[ActShowAxes]->isChecked();
+    s.viewTransparent = actions_[ActViewTransparent]->isChecked();
+    s.showIn3D = actions_[ActShowIn3D]->isChecked();
+    s.showAxes = view_->showAxes;
+    r.config = view_->config;
+    return r;
+}
+
+void Polyvane::readSettings(bool offerReopenFile) {
+    showStatus(tr("Load settings"));
+    SettingsRecord r = currentSettings();
+    if (!readSettingsFile(settingsPath_, r)) {
+        clearStatus();
+        return;
+    }
+    const ShellSettings& s = r.shell;
+    if (s.maximized) {
+        showMaximized();
+    } else if (s.fullScreen) {
+        showFullScreen();
+    } else {
+        move(s.positionX, s.positionY);
+        resize(s.width, s.height);
+    }
+    lastFolder = s.lastFolder;
+    lastFile = s.lastFile;
+    recentFiles = s.recentFiles;
+    updateRecentFileActions();
+    loadViewSettings(r);
+    clearStatus();
+    if (offerReopenFile) offerReopen();
+}
+
+void Polyvane::loadViewSettings(const SettingsRecord& r) {
+    const ShellSettings& s = r.shell;
+    actions_[ActViewPoint]->setChecked(s.viewPoint);
+    actions_[ActViewContourEdges]->setChecked(s.edgesViewMode == 1);
+    actions_[ActViewSurfaceEdges]->setChecked(s.edgesViewMode == 2);
+    view_->showAxes = static_cast<unsigned char>(s.showAxes & 0xFF);
+    view_->config = r.config;
+    view_->applyViewConfig();
+    setButtonsAndPanelsState();
+}
+
+void Polyvane::writeSettings() {
+    showStatus(tr("Saving settings"));
+    SettingsRecord r = currentSettings();
+    writeSettingsFile(settingsPath_, r);
+    clearStatus();
+}

@@ -1,0 +1,162 @@
+// The window state computed from the model list: which actions are enabled and checked, which
+// panels are shown, and the title.
+#include <QtTest>
+
+#include "app/windowstate.h"
+#include "model/modelclass.h"
+#include "model/modellist.h"
+#include "testutil.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Polyvane v1.1.10");
+
+ModelClass* meshModel(bool materials, bool grid = false) {
+    auto* m = new ModelClass;
+    m->name = QStringLiteral("m");
+    m->fileName = QStringLiteral("/d/m.off");
+    Mesh* mesh = testutil::makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2},
+                                    materials ? std::vector<int>{3} : std::vector<int>{});
+    m->meshes.append(mesh);
+    if (grid) m->grids.append(new Grid);
+    return m;
+}
+
+}  // namespace
+
+class TestWindowState : public QObject {
+    Q_OBJECT
+private slots:
+    void stateForModel_data() {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("enabled");  // -1: left alone
+        QTest::addColumn<int>("checked");
+        // build: 1 mesh with materials; 2 mesh without; 3 mesh + grid; 4 two models, root current;
+        // 5 functions shown; 6 functions shown on an IJK surface; 7 three models, vertex picked.
+        QTest::newRow("no grid: contour disabled") << 1 << int(ActViewContourEdges) << 0 << 0;
+        QTest::newRow("no grid: edges mode 1 shows surface") << 1 << int(ActViewSurfaceEdges) << 1 << 1;
+        QTest::newRow("grid: contour enabled and checked") << 3 << int(ActViewContourEdges) << 1 << 1;
+        QTest::newRow("materials: mass select on") << 1 << int(ActMassSelect) << 1 << 0;
+        QTest::newRow("materials: no zero filling") << 1 << int(ActFMZCM) << 0 << -1;
+        QTest::newRow("no materials: Material off") << 2 << int(ActViewFacesMaterial) << 0 << 0;
+        QTest::newRow("no materials: zero filling") << 2 << int(ActFMZCM) << 1 << -1;
+        QTest::newRow("no materials: border material edges")
+            << 2 << int(ActFindBorderMaterialEdges) << 0 << -1;
+        QTest::newRow("no grid: isosurfaces off") << 1 << int(ActViewIsoIntersect) << 0 << 0;
+        QTest::newRow("no functions: Functions disabled") << 1 << int(ActViewFacesFunction) << 0 << 0;
+        QTest::newRow("faces mode 1 checked") << 1 << int(ActViewFacesNormal) << 1 << 1;
+        QTest::newRow("root current: multi select off") << 4 << int(ActMassSelectCheck) << 0 << 0;
+        QTest::newRow("root current: color lines off") << 4 << int(ActViewColorLines) << 0 << -1;
+        QTest::newRow("two models: transform all off") << 1 << int(ActTransformAllAsActive) << 0 << -1;
+        QTest::newRow("functions: color lines on") << 5 << int(ActViewColorLines) << 1 << 1;
+        QTest::newRow("functions: Functions checked") << 5 << int(ActViewFacesFunction) << 1 << 1;
+        QTest::newRow("IJK surface: color lines off") << 6 << int(ActViewColorLines) << 0 << 0;
+        QTest::newRow("three models: transform all") << 7 << int(ActTransformAllAsActive) << 1 << -1;
+        QTest::newRow("vertex picked: centre all") << 7 << int(ActMoveAllToSelect) << 1 << -1;
+        QTest::newRow("vertex picked: edit point not built") << 7 << int(ActEditPoint) << 0 << -1;
+        QTest::newRow("no pick: edit point off") << 1 << int(ActEditPoint) << 0 << -1;
+    }
+    void stateForModel() {
+        QFETCH(int, build);
+        QFETCH(int, action);
+        QFETCH(int, enabled);
+        QFETCH(int, checked);
+        ModelListClass list;
+        ModelClass* m = meshModel(build != 2, build == 3);
+        m->view.EdgesMode = 1;
+        list.append(m);
+        list.setCurrent(1);
+        if (build == 4) {
+            list.append(meshModel(true));
+            list.setCurrent(0);
+        }
+        if (build == 5 || build == 6) {
+            m->functionNames << QStringLiteral("p");
+            m->view.FacesMode = 5;
+            m->view.ViewColorLines = 1;
+            if (build == 6) m->ijkNumbers[0] = 2;
+        }
+        if (build == 7) {
+            list.append(meshModel(true));
+            list.append(meshModel(true));
+            list.setCurrent(m);
+            m->pickList = 1;
+            m->pickZone = 0;
+            m->pickElement = 2;
+            m->pickMode = 1;
+        }
+        const WindowState s = computeWindowState(list, WindowStateInput());
+        const ActionStep& step = s.actions[action];
+        if (enabled >= 0) {
+            QVERIFY(step.enabled.has_value());
+            QCOMPARE(*step.enabled, enabled == 1);
+        }
+        if (checked >= 0) {
+            QVERIFY(step.checked.has_value());
+            QCOMPARE(*step.checked, checked == 1);
+        }
+    }
+
+    // Commands whose features are not built yet stay disabled even where their model state
+    // would allow them: a picked vertex, selected primitives, a loaded model.
+    void unbuiltCommandsStayDisabled_data() {
+        QTest::addColumn<int>("action");
+        QTest::newRow("Print") << int(ActPrint);
+        QTest::newRow("Save As Image") << int(ActSaveAsImage);
+        QTest::newRow("Edit selection") << int(ActEditSelectMaterial);
+        QTest::newRow("Edit Point") << int(ActEditPoint);
+        QTest::newRow("Preferences") << int(ActPreferences);
+    }
+    void unbuiltCommandsStayDisabled() {
+        QFETCH(int, action);
+        ModelListClass list;
+        QCOMPARE(computeWindowState(list, WindowStateInput()).actions[action].enabled,
+                 std::optional<bool>(false));
+        ModelClass* m = meshModel(true);
+        list.append(m);
+        list.append(meshModel(true));
+        list.setCurrent(m);
+        m->pickList = 1;
+        m->pickZone = 0;
+        m->pickElement = 2;
+        m->pickMode = 1;
+        m->meshes[0]->SelectedPrimitives.assign(KIND_COUNT, {});
+        m->meshes[0]->SelectedPrimitives[3] = {1};
+        const WindowState s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.actions[action].enabled, std::optional<bool>(false));
+        // The same model state does enable the commands that are built.
+        QCOMPARE(s.actions[ActMassSelectClean].enabled, std::optional<bool>(true));
+        QCOMPARE(s.actions[ActMoveAllToSelect].enabled, std::optional<bool>(true));
+    }
+
+    void statePanelsAndTitle() {
+        ModelListClass list;
+        WindowState s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.title, kTitle);
+        QCOMPARE(s.saveAsMenuEnabled, std::optional<bool>(false));
+
+        ModelClass* m = meshModel(true, true);
+        m->view.Transparent = 1;
+        list.append(m);
+        list.setCurrent(1);
+        s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.title, QStringLiteral("/d/m.off ( m ) - ") + kTitle);
+        QCOMPARE(s.panel(PanelKind::IJK).op, PanelOp::Show);
+        QCOMPARE(s.panel(PanelKind::Opacity).op, PanelOp::Show);
+        QCOMPARE(s.panel(PanelKind::Zones).op, PanelOp::Show);  // two zones
+        QCOMPARE(s.panel(PanelKind::Iso).op, PanelOp::Show);
+        QCOMPARE(s.panel(PanelKind::Neighbours).op, PanelOp::Refresh);
+        QVERIFY(!s.panel(PanelKind::Neighbours).removeFirst);
+        QVERIFY(s.panel(PanelKind::Function).removeFirst);
+        QCOMPARE(s.panel(PanelKind::Function).op, PanelOp::None);
+
+        list.setCurrent(0);
+        s = computeWindowState(list, WindowStateInput());
+        QCOMPARE(s.panel(PanelKind::Neighbours).op, PanelOp::Remove);
+        QCOMPARE(s.title, QStringLiteral("Scene ( Scene ) - ") + kTitle);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowState)
+#include "test_windowstate.moc"

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "panels/derivedpanels.h"
+#include "panels/filterpanels.h"
 #include "panels/objectscontrol.h"
 
 void initPolyvaneResources() {
@@ -758,6 +759,8 @@ void Polyvane::createPanel(ViewPanel panel) { createPanel(panelKindOf(panel)); }
 // The derived-view panels answer through free functions; `::` because these members hide them.
 void Polyvane::panelChangeView(ViewPanel p) { derivedPanelChangeView(panels_[int(panelKindOf(p))]); }
 bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
+void Polyvane::reloadMaterialsPanel(bool redraw) { refreshFilterPanel(panel(PanelKind::Materials), redraw); }
+
 bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }
 void Polyvane::ijkPanelRedrawEdges() { ::ijkRedrawEdges(panel(PanelKind::IJK)); }
 void Polyvane::intersectionReread() { ::intersectionReread(panel(PanelKind::Intersect)); }

@@ -113,6 +113,7 @@ public:
     void updateState() override;
     int dockColumnWidth(bool left) const override;
     void panelChangeView(ViewPanel panel) override;
+    void reloadMaterialsPanel(bool redraw) override;
     bool clipRectangleOn() const override;
     bool ijkPanelNumbers(int ijk[3]) const override;
     void ijkPanelRedrawEdges() override;

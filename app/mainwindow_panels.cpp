@@ -8,6 +8,7 @@
 #include "app/windowstate.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/filterpanels.h"
 #include "panels/objectscontrol.h"
 
 namespace {
@@ -43,6 +44,11 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
     switch (kind) {
         case PanelKind::Objects:
             dock = new ObjectsControl(this, view_);
+            break;
+        case PanelKind::Zones:
+        case PanelKind::Materials:
+        case PanelKind::Primitives:
+            dock = createFilterPanel(kind, this, view_, this);
             break;
         default:
             dock = createDerivedPanel(kind, this, view_, this);
@@ -124,8 +130,10 @@ void Polyvane::applyWindowState(const WindowState& state) {
                 if (dock) dock->hide();
                 break;
             case PanelOp::Refresh:
-                // No refreshable panel exists yet; creating one is what an absent panel gets.
-                if (!dock) createPanel(kind);
+                if (!dock)
+                    createPanel(kind);
+                else
+                    refreshFilterPanel(dock);
                 break;
             case PanelOp::RefreshIfExists:
                 break;

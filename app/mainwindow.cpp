@@ -19,6 +19,7 @@
 #include "panels/derivedpanels.h"
 #include "panels/filterpanels.h"
 #include "panels/objectscontrol.h"
+#include "panels/pointcontrol.h"
 
 void initPolyvaneResources() {
     Q_INIT_RESOURCE(polyvane);
@@ -759,6 +760,11 @@ void Polyvane::createPanel(ViewPanel panel) { createPanel(panelKindOf(panel)); }
 // The derived-view panels answer through free functions; `::` because these members hide them.
 void Polyvane::panelChangeView(ViewPanel p) { derivedPanelChangeView(panels_[int(panelKindOf(p))]); }
 bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
+void Polyvane::setPointPanel(double x, double y, double z) {
+    if (auto* p = qobject_cast<PointControl*>(panel(PanelKind::Point)))
+        p->setPoint(float(x), float(y), float(z));
+}
+
 void Polyvane::reloadMaterialsPanel(bool redraw) { refreshFilterPanel(panel(PanelKind::Materials), redraw); }
 
 bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }

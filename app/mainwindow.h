@@ -114,6 +114,7 @@ public:
     int dockColumnWidth(bool left) const override;
     void panelChangeView(ViewPanel panel) override;
     void reloadMaterialsPanel(bool redraw) override;
+    void setPointPanel(double x, double y, double z) override;
     bool clipRectangleOn() const override;
     bool ijkPanelNumbers(int ijk[3]) const override;
     void ijkPanelRedrawEdges() override;

@@ -10,6 +10,7 @@
 #include "panels/derivedpanels.h"
 #include "panels/filterpanels.h"
 #include "panels/objectscontrol.h"
+#include "panels/pointcontrol.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
     switch (kind) {
         case PanelKind::Objects:
             dock = new ObjectsControl(this, view_);
+            break;
+        case PanelKind::Point:
+            dock = new PointControl(this, view_);
             break;
         case PanelKind::Zones:
         case PanelKind::Materials:

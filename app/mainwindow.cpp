@@ -499,6 +499,7 @@ void Polyvane::connectActions() {
     connect(a[ActFindBorderMaterialEdges], &QAction::triggered, v, &GLWidget::findBorderMaterialEdges);
     connect(a[ActMoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
     connect(a[ActTransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
+    connect(a[ActEditPoint], &QAction::triggered, v, &GLWidget::pointEditClick);
 }
 
 void Polyvane::createRecentFileActions() {

@@ -111,6 +111,8 @@ public:
     void updateState() override;
     int dockColumnWidth(bool left) const override;
     void panelChangeView(PanelKind kind) override;
+    void reloadMaterialsPanel(bool redraw) override;
+    void setPointPanel(double x, double y, double z) override;
     bool clipRectangleOn() const override;
     bool ijkPanelNumbers(int ijk[3]) const override;
     void ijkPanelRedrawEdges() override;

@@ -8,7 +8,9 @@
 #include "app/windowstate.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
+#include "panels/filterpanels.h"
 #include "panels/objectscontrol.h"
+#include "panels/pointcontrol.h"
 
 namespace {
 
@@ -43,6 +45,14 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
     switch (kind) {
         case PanelKind::Objects:
             dock = new ObjectsControl(this, view_);
+            break;
+        case PanelKind::Point:
+            dock = new PointControl(this, view_);
+            break;
+        case PanelKind::Zones:
+        case PanelKind::Materials:
+        case PanelKind::Primitives:
+            dock = createFilterPanel(kind, this, view_, this);
             break;
         default:
             dock = createDerivedPanel(kind, this, view_, this);
@@ -124,8 +134,10 @@ void Polyvane::applyWindowState(const WindowState& state) {
                 if (dock) dock->hide();
                 break;
             case PanelOp::Refresh:
-                // No refreshable panel exists yet; creating one is what an absent panel gets.
-                if (!dock) createPanel(kind);
+                if (!dock)
+                    createPanel(kind);
+                else
+                    refreshFilterPanel(dock);
                 break;
             case PanelOp::RefreshIfExists:
                 break;
@@ -143,6 +155,12 @@ void Polyvane::applyWindowState(const WindowState& state) {
 // The derived-view panels answer through free functions; `::` because these members hide them.
 void Polyvane::panelChangeView(PanelKind kind) { derivedPanelChangeView(panels_[int(kind)]); }
 bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
+void Polyvane::setPointPanel(double x, double y, double z) {
+    if (auto* p = qobject_cast<PointControl*>(panel(PanelKind::Point))) p->setPoint(float(x), float(y), float(z));
+}
+
+void Polyvane::reloadMaterialsPanel(bool redraw) { refreshFilterPanel(panel(PanelKind::Materials), redraw); }
+
 bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }
 void Polyvane::ijkPanelRedrawEdges() { ::ijkRedrawEdges(panel(PanelKind::IJK)); }
 void Polyvane::intersectionReread() { ::intersectionReread(panel(PanelKind::Intersect)); }

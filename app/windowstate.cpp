@@ -20,12 +20,7 @@ bool hasSelectedPrimitives(const ModelClass& m) {
     return false;
 }
 
-bool pickIsVertex(const ModelClass& m) {
-    if (m.pickMode != 1 || m.pickElement < 0 || m.pickZone < 0) return false;
-    if (m.pickList == 1) return m.pickZone < m.meshes.size();
-    if (m.pickList == 2) return m.pickZone < m.grids.size();
-    return false;
-}
+bool pickIsVertex(const ModelClass& m) { return m.pickedVertex() != nullptr; }
 
 // Every action a model command needs; disabled together while nothing is loaded.
 const ActionId kModelActions[] = {
@@ -69,7 +64,7 @@ const ActionId kModelActions[] = {
 };
 
 // Commands whose features are not built yet: shown in the menus, never enabled.
-const ActionId kNotBuilt[] = {ActPrint, ActSaveAsImage, ActEditSelectMaterial, ActEditPoint, ActPreferences};
+const ActionId kNotBuilt[] = {ActPrint, ActSaveAsImage, ActEditSelectMaterial};
 
 const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
                                 ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};

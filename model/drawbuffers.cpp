@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "model/colors.h"
 #include "model/geometry.h"
@@ -219,6 +220,18 @@ void ModelClass::dropColorLines() {
     for (Mesh* m : meshes) m->dropColorLines();
     for (Grid* g : grids) g->dropColorLines();
 }
+
+const double* ModelClass::pickedVertex() const {
+    if (pickMode != 1 || pickElement < 0 || pickZone < 0) return nullptr;
+    const Zone* z = nullptr;
+    if (pickList == 1 && pickZone < meshes.size()) z = meshes[pickZone];
+    if (pickList == 2 && pickZone < grids.size()) z = grids[pickZone];
+    if (!z || pickElement >= z->CountOfVertices || z->Vertices.size() < 3 * size_t(pickElement) + 3)
+        return nullptr;
+    return z->Vertices.data() + 3 * size_t(pickElement);
+}
+
+double* ModelClass::pickedVertex() { return const_cast<double*>(std::as_const(*this).pickedVertex()); }
 
 QString ModelClass::pickDescription() const {
     QString text;

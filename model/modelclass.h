@@ -153,6 +153,10 @@ public:
     void copySwitchesToZones();
 
     int pickedFaceMaterial() const;
+    // The x, y, z of the picked vertex in its zone's `Vertices`, or null when the pick is not
+    // a vertex this model holds.
+    double* pickedVertex();
+    const double* pickedVertex() const;
     void resetPick();
     void refreshMaterials();
     void makeDerived(ModelClass* source, int mode, int base);

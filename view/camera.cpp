@@ -118,16 +118,9 @@ void GLWidget::rescaleModel() {
 void GLWidget::centreOn(ModelClass& model, const double p[3]) { translateTo(*model.transform, p); }
 
 bool GLWidget::pickedVertex(const ModelClass& model, double p[3]) const {
-    if (model.pickMode != 1 || model.pickElement < 0) return false;
-    const Zone* z = nullptr;
-    if (model.pickList == 1 && model.pickZone >= 0 && model.pickZone < model.meshes.size())
-        z = model.meshes[model.pickZone];
-    else if (model.pickList == 2 && model.pickZone >= 0 && model.pickZone < model.grids.size())
-        z = model.grids[model.pickZone];
-    if (!z) return false;
-    const size_t at = size_t(model.pickElement) * 3;
-    if (at + 2 >= z->Vertices.size()) return false;
-    for (int a = 0; a < 3; ++a) p[a] = z->Vertices[at + size_t(a)];
+    const double* v = model.pickedVertex();
+    if (!v) return false;
+    for (int a = 0; a < 3; ++a) p[a] = v[a];
     return true;
 }
 

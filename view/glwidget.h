@@ -206,6 +206,10 @@ public slots:
 
     // Mouse-driven modes (picking and selection arrive with a later change).
     void massSelectClick(bool flag);
+    // Edit Point: the point panel shows the picked vertex, or goes when no vertex is picked.
+    void pointEditClick();
+    // Writes the picked vertex (a NaN coordinate stays as it was) and rebuilds the model.
+    void changePointAttr(double x, double y, double z);
     void massSelectCheckClick(bool flag);
     void massSelectClearClick();
     void rulerClick();

@@ -54,7 +54,7 @@ private slots:
         QTest::newRow("IJK surface: color lines off") << 6 << int(ActViewColorLines) << 0 << 0;
         QTest::newRow("three models: transform all") << 7 << int(ActTransformAllAsActive) << 1 << -1;
         QTest::newRow("vertex picked: centre all") << 7 << int(ActMoveAllToSelect) << 1 << -1;
-        QTest::newRow("vertex picked: edit point not built") << 7 << int(ActEditPoint) << 0 << -1;
+        QTest::newRow("vertex picked: edit point") << 7 << int(ActEditPoint) << 1 << -1;
         QTest::newRow("no pick: edit point off") << 1 << int(ActEditPoint) << 0 << -1;
     }
     void stateForModel() {
@@ -105,8 +105,6 @@ private slots:
         QTest::newRow("Print") << int(ActPrint);
         QTest::newRow("Save As Image") << int(ActSaveAsImage);
         QTest::newRow("Edit selection") << int(ActEditSelectMaterial);
-        QTest::newRow("Edit Point") << int(ActEditPoint);
-        QTest::newRow("Preferences") << int(ActPreferences);
     }
     void unbuiltCommandsStayDisabled() {
         QFETCH(int, action);

@@ -78,8 +78,7 @@ private slots:
         QVERIFY(!w.saveAsMenu()->isEnabled());
         QVERIFY(!w.recentFilesMenu()->isEnabled());
         QVERIFY(w.action(ActOpen)->isEnabled());
-        // Not built yet.
-        QVERIFY(!w.action(ActPreferences)->isEnabled());
+        QVERIFY(w.action(ActPreferences)->isEnabled());
 
         QStringList titles;
         for (QAction* a : w.menuBar()->actions()) titles << a->text();

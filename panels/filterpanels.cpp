@@ -67,6 +67,8 @@ FilterPanel::FilterPanel(QWidget* parent, GLWidget* view, PanelHost* host, const
     connect(deselectAll_, &QPushButton::clicked, this, &FilterPanel::DeSelectAll);
 }
 
+QDockWidget* FilterPanel::hostPanel(PanelKind kind) const { return host_ ? host_->panel(kind) : nullptr; }
+
 void FilterPanel::SelectAll() { list_->selectAll(); }
 void FilterPanel::DeSelectAll() { list_->clearSelection(); }
 void FilterPanel::EnableButton() { apply_->setEnabled(!list_->selectedItems().isEmpty()); }
@@ -115,10 +117,10 @@ void ZonesControl::ChangeView() {
     }
     model->drawDataFlag = true;
     int ijk[3];
-    const bool surface = ijkNumbers(derived::hostPanel(host_, PanelKind::IJK), ijk);
+    const bool surface = ijkNumbers(hostPanel(PanelKind::IJK), ijk);
     for (int i = 0; i < 3; ++i) model->ijkNumbers[i] = surface ? ijk[i] : -1;
     model->prepareDataForDraw();
-    if (auto* materials = qobject_cast<MaterialsControl*>(derived::hostPanel(host_, PanelKind::Materials)))
+    if (auto* materials = qobject_cast<MaterialsControl*>(hostPanel(PanelKind::Materials)))
         materials->initFields();
     view_->update();
 }

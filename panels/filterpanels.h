@@ -37,6 +37,8 @@ protected:
     // Sets the model's draw flag and IJK numbers as an Apply leaves them, rebuilds the draw
     // buffers and repaints.
     void rebuildAndRepaint();
+    // The host's panel of `kind`, or null (no host, or no such panel).
+    QDockWidget* hostPanel(PanelKind kind) const;
 
     QPointer<GLWidget> view_;
     PanelHost* host_;

@@ -363,7 +363,7 @@ private slots:
         QDropEvent dropOne(QPointF(5, 5), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view, &dropOne);
         QTRY_COMPARE(fx.dialogs.shown.size(), 1);
-        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::LoadError);
+        QCOMPARE(fx.dialogs.shown[0].kind, ShellDialogs::Kind::LoadError);
         QVERIFY(fx.dialogs.shown[0].text.startsWith(QDir::toNativeSeparators(unknown) + ": "));
         QCOMPARE(fx.list().count(), 4);
     }

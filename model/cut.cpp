@@ -7,6 +7,7 @@
 
 #include "model/cellsurface.h"
 #include "model/colors.h"
+#include "model/functionrange.h"
 #include "model/modelclass.h"
 
 namespace {
@@ -65,8 +66,6 @@ void hexahedronCorners(const Grid& g, int i, int j, int k, int v[8]) {
     v[7] = g.vertexIndex(i1, j1, k);
 }
 
-int functionRow(int current, int count) { return current >= 0 && current < count ? current : 0; }
-
 bool hasVertexFunction(const Zone& z, int row) {
     return z.CountOfFunctions > 0 && size_t(row) < z.Functions.size() &&
            z.Functions[size_t(row)].size() >= size_t(std::max(z.CountOfVertices, 0));
@@ -105,19 +104,12 @@ void maskPrimitives(Mesh& m, Keep keep) {
 
 void ModelClass::rebuildAfterCut() {
     const int cf = currentFunction;
-    int location = functionLocation;
-    float lo = 0, hi = 0;
-    const std::vector<float>* mins = location == 2 ? &cellFunctionsMin : &functionsMin;
-    const std::vector<float>* maxs = location == 2 ? &cellFunctionsMax : &functionsMax;
-    if (functionNames.isEmpty() && cellFunctionNames.isEmpty()) {
-        location = 0;
-    } else if (cf >= 0 && size_t(cf) < mins->size() && size_t(cf) < maxs->size()) {
-        lo = (*mins)[size_t(cf)];
-        hi = (*maxs)[size_t(cf)];
-    }
+    const bool functions = !functionNames.isEmpty() || !cellFunctionNames.isEmpty();
+    const int location = functions ? functionLocation : 0;
+    const FunctionRange range = functions ? currentFunctionRange(*this) : FunctionRange();
     for (Mesh* m : meshes) {
         m->buildSurfaceFaces(QList<int>());
-        m->buildDrawBuffers(cf, lo, hi, location);
+        m->buildDrawBuffers(cf, range.min, range.max, location);
         compileZone(*m, false);
     }
 }
@@ -158,16 +150,14 @@ void ModelClass::releaseMeshCut() {
 // ---------------------------------------------------------------------------------------------
 // Grids, into a new model
 
-int ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelClass*& out, ModelClass* source,
-                         int base) {
-    out = nullptr;
+DerivedResult ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelClass* source, int base) {
     if (!source) source = this;
     qDebug() << "--setCubesIntersection";
     double n[3] = {0, 0, 0};
-    if (mode == 0 && !unitNormal(N, n)) return InvalidNormal;
-    ModelClass* D = nullptr;
+    if (mode == 0 && !unitNormal(N, n)) return {InvalidNormal, nullptr};
+    std::unique_ptr<ModelClass> D;
     try {
-        D = new ModelClass;
+        D = std::make_unique<ModelClass>();
         std::vector<float> plane;
         std::vector<int> renumber;
         for (Grid* gp : grids) {
@@ -271,32 +261,25 @@ int ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelCl
         }
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: cutGrids";
-        out = D;
-        return 4;
+        return {4, nullptr};
     }
-    if (D->meshes.isEmpty()) {
-        delete D;
-        return -1;
-    }
+    if (D->meshes.isEmpty()) return {};
     D->fileName = tr("Intersect p:(") + fixed2(P[0]) + QLatin1Char(',') + fixed2(P[1]) + QLatin1Char(',') +
                   fixed2(P[2]) + tr(") n:(") + fixed2(N[0]) + QLatin1Char(',') + fixed2(N[1]) +
                   QLatin1Char(',') + fixed2(N[2]) + QStringLiteral(") ") + source->fileName;
     D->makeDerived(source, source->view.FacesMode, base);
     D->name = tr("Intersect ") + source->name;
-    out = D;
-    return 0;
+    return {0, std::move(D)};
 }
 
-int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*& out, ModelClass* source,
-                               int base) {
-    out = nullptr;
+DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass* source, int base) {
     if (!source) source = this;
     qDebug() << "--setCubesIntersection";
     double n[3];
-    if (!unitNormal(N, n)) return InvalidNormal;
-    ModelClass* D = nullptr;
+    if (!unitNormal(N, n)) return {InvalidNormal, nullptr};
+    std::unique_ptr<ModelClass> D;
     try {
-        D = new ModelClass;
+        D = std::make_unique<ModelClass>();
         std::vector<float> plane, attributes;
         for (Grid* gp : grids) {
             const Grid& g = *gp;
@@ -377,25 +360,19 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
         }
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: smoothCutGrids";
-        out = D;
-        return 4;
+        return {4, nullptr};
     }
-    if (D->meshes.isEmpty()) {
-        delete D;
-        return -1;
-    }
+    if (D->meshes.isEmpty()) return {};
     D->makeDerived(source, source->view.FacesMode, base);
     D->name = tr("Sm. intersect ") + source->name;
-    out = D;
-    return 0;
+    return {0, std::move(D)};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Function range
 
-int ModelClass::cutByFunctionRange(double max, double min, const Palette& palette, ModelClass*& out,
-                                   ModelClass* source, int base) {
-    out = nullptr;
+DerivedResult ModelClass::cutByFunctionRange(double max, double min, const Palette& palette, ModelClass* source,
+                                             int base) {
     if (!source) source = this;
     if (!meshes.isEmpty()) {
         try {
@@ -425,20 +402,16 @@ int ModelClass::cutByFunctionRange(double max, double min, const Palette& palett
             }
         } catch (const std::bad_alloc&) {
             qDebug() << "Error in function: cutByFunctionRange";
-            return 4;
+            return {4, nullptr};
         }
         rebuildAfterCut();
         if (view.ViewColorLines) {
             for (Mesh* m : meshes) m->generateLines(palette.size, palette.period, palette.alpha);
             for (Mesh* m : meshes) compileZone(*m, false);
         }
-        out = this;
     }
-    if (grids.isEmpty()) return meshes.isEmpty() ? -1 : 0;
+    if (grids.isEmpty()) return {meshes.isEmpty() ? -1 : 0, nullptr};
     const double range[3] = {min, max, 0};
     const double none[3] = {0, 0, 0};
-    ModelClass* D = nullptr;
-    const int result = cutGrids(1, range, none, D, source, base);
-    if (D) out = D;
-    return result;
+    return cutGrids(1, range, none, source, base);
 }

@@ -6,6 +6,7 @@
 
 #include "model/cellsurface.h"
 #include "model/colors.h"
+#include "model/functionrange.h"
 #include "model/modelclass.h"
 #include "model/parallel.h"
 
@@ -297,25 +298,20 @@ bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer&
 
 // ---------------------------------------------------------------------------------------------
 
-int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& out, ModelClass* source,
-                                 int base) {
-    out = nullptr;
+DerivedResult ModelClass::buildIsosurfaces(const double* values, int count, ModelClass* source, int base) {
     if (!source) source = this;
     std::vector<double> levels;
     for (int i = 0; i < count && values; ++i)
         if (std::isfinite(values[i])) levels.push_back(values[i]);
     std::sort(levels.begin(), levels.end());
-    if (levels.empty() || grids.isEmpty()) return -1;
+    if (levels.empty() || grids.isEmpty()) return {};
 
     const int cf = currentFunction;
-    const int rangeRow =
-        cf >= 0 && size_t(cf) < functionsMin.size() && size_t(cf) < functionsMax.size() ? cf : 0;
-    const double fmin = size_t(rangeRow) < functionsMin.size() ? functionsMin[size_t(rangeRow)] : 0.0;
-    const double fmax = size_t(rangeRow) < functionsMax.size() ? functionsMax[size_t(rangeRow)] : 0.0;
+    const FunctionRange range = functionRange(*this, false, isoFunctionRow(*this));
+    const double fmin = range.min, fmax = range.max;
     double span = std::fabs(fmax - fmin);
     if (!(span > 0) || !std::isfinite(span)) span = 1;
 
-    ModelClass* D = nullptr;
     try {
         std::vector<SurfaceBuffer> surfaces(levels.size());
         std::vector<float> levelsF(levels.begin(), levels.end());
@@ -323,7 +319,7 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
         std::vector<std::vector<int>> cutCells(levels.size());
         for (int k = 0; k < grids.size(); ++k) {
             const Grid& g = *grids[k];
-            const int row = cf >= 0 && cf < g.CountOfFunctions ? cf : 0;
+            const int row = functionRow(cf, g.CountOfFunctions);
             if (!gridUsable(g) || g.CountOfFunctions <= 0 || size_t(row) >= g.Functions.size() ||
                 g.Functions[size_t(row)].size() < size_t(g.CountOfVertices))
                 continue;
@@ -387,7 +383,7 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
             });
         }
 
-        D = new ModelClass;
+        auto D = std::make_unique<ModelClass>();
         const Grid& first = *grids[0];
         const QString functionName = functionNames.value(cf >= 0 && cf < functionNames.size() ? cf : 0);
         for (size_t i = 0; i < levels.size(); ++i) {
@@ -423,21 +419,16 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
             Z->OwnColor[3] = 1;
             s = SurfaceBuffer();
         }
-        if (D->meshes.isEmpty()) {
-            delete D;
-            return -1;
-        }
+        if (D->meshes.isEmpty()) return {};
         D->fileName = tr("Isosurface ") + fileName;
         D->makeDerived(source, 6, base);
         D->name = tr("Isosurface ") + name;
         D->isoDerived = true;
         D->functionLocation = 0;
         D->setFacesMode(1);
-        out = D;
-        return 0;
+        return {0, std::move(D)};
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildIsosurfaces";
-        out = D;
-        return 4;
+        return {4, nullptr};
     }
 }

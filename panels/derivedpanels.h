@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "app/windowstate.h"
 
@@ -43,6 +44,8 @@ extern std::function<void(QWidget* parent, const QString& title, const QString& 
 namespace derived {
 // The main window's current panel of `kind`, or null (no window or no such panel).
 QDockWidget* windowPanel(Polyvane* window, PanelKind kind);
-// Adds a model a panel built from `source` to the view's list, recoloured and made current.
-void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source);
+// Takes a model built from `source` into the view's list under it (the source is hidden), with
+// the view's "draw all points" choice, recolours every model and makes the new one current.
+// Returns it, now owned by the list.
+ModelClass* adoptDerivedModel(GLWidget& view, std::unique_ptr<ModelClass> model, ModelClass* source);
 }  // namespace derived

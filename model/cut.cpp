@@ -8,6 +8,7 @@
 #include "model/cellsurface.h"
 #include "model/colors.h"
 #include "model/functionrange.h"
+#include "model/geometry.h"
 #include "model/modelclass.h"
 
 namespace {
@@ -31,14 +32,6 @@ bool unitNormal(const double N[3], double n[3]) {
     for (int a = 0; a < 3; ++a) n[a] /= len;
     return true;
 }
-
-bool gridUsable(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
-    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
-    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
-}
-
-int cellsAlong(int size) { return std::max(size - 1, 1); }
 
 // Value of the plane function at every grid vertex, in single precision.
 void planeValues(const Grid& g, const double n[3], const double P[3], std::vector<float>& out) {
@@ -150,7 +143,8 @@ void ModelClass::releaseMeshCut() {
 // ---------------------------------------------------------------------------------------------
 // Grids, into a new model
 
-DerivedResult ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelClass* source, int base) {
+DerivedResult ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelClass* source,
+                                   int base) {
     if (!source) source = this;
     qDebug() << "--setCubesIntersection";
     double n[3] = {0, 0, 0};
@@ -162,8 +156,9 @@ DerivedResult ModelClass::cutGrids(int mode, const double P[3], const double N[3
         std::vector<int> renumber;
         for (Grid* gp : grids) {
             const Grid& g = *gp;
-            if (!gridUsable(g)) continue;
-            const int ci = cellsAlong(g.SizeI), cj = cellsAlong(g.SizeJ), ck = cellsAlong(g.SizeK);
+            if (!gridConsistent(g)) continue;
+            const int ci = Grid::cellsAlong(g.SizeI), cj = Grid::cellsAlong(g.SizeJ),
+                      ck = Grid::cellsAlong(g.SizeK);
             const int fc = std::max(g.CountOfFunctions, 0);
             const int cfc = std::max(g.CountOfCellFunctions, 0);
             const int row = functionRow(currentFunction, mode == 1 && functionLocation == 2 ? cfc : fc);
@@ -283,7 +278,7 @@ DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], M
         std::vector<float> plane, attributes;
         for (Grid* gp : grids) {
             const Grid& g = *gp;
-            if (!gridUsable(g)) continue;
+            if (!gridConsistent(g)) continue;
             planeValues(g, n, P, plane);
             int A = 0;
             while (A < g.CountOfFunctions && hasVertexFunction(g, A)) ++A;
@@ -297,7 +292,8 @@ DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], M
             s.points.reserve(3000);
             s.triangles.reserve(1000);
             CellCorners corners;
-            const int ci = cellsAlong(g.SizeI), cj = cellsAlong(g.SizeJ), ck = cellsAlong(g.SizeK);
+            const int ci = Grid::cellsAlong(g.SizeI), cj = Grid::cellsAlong(g.SizeJ),
+                      ck = Grid::cellsAlong(g.SizeK);
             for (int i = 0; i < ci; ++i)
                 for (int j = 0; j < cj; ++j)
                     for (int k = 0; k < ck; ++k) {
@@ -322,22 +318,14 @@ DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], M
 
             auto* Z = new Mesh;
             D->meshes.append(Z);
-            const size_t np = size_t(s.pointCount()), T = s.triangleCells.size(), Q = s.quadCells.size();
-            Z->CountOfVertices = int(np);
-            Z->Vertices.swap(s.points);
+            const size_t np = size_t(s.pointCount());
+            moveSurfaceInto(s, *Z);
             Z->CountOfFunctions = A;
             Z->Functions.assign(size_t(A), std::vector<double>(np));
             for (size_t p = 0; p < np; ++p)
                 for (int f = 0; f < A; ++f)
                     Z->Functions[size_t(f)][p] = s.attributes[p * size_t(A) + size_t(f)];
             Z->FunctionIsMaterial = g.FunctionIsMaterial;
-            Z->CountOfPrimitives[3] = int(T);
-            Z->CountOfPrimitives[4] = int(Q);
-            Z->Primitives[3].swap(s.triangles);
-            Z->Primitives[4].swap(s.quads);
-            Z->Materials.assign(KIND_COUNT, {});
-            Z->Materials[3].assign(T, 0);
-            Z->Materials[4].assign(Q, 0);
             const int cfc = std::max(g.CountOfCellFunctions, 0);
             if (cfc > 0) {
                 Z->CountOfCellFunctions = cfc;
@@ -356,7 +344,7 @@ DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], M
                 fill(Z->CellFunctions[4], s.quadCells);
             }
             copyZoneSettings(*Z, g);
-            qDebug() << "curr_quad = " << T + Q;
+            qDebug() << "curr_quad = " << s.triangleCells.size() + s.quadCells.size();
         }
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: smoothCutGrids";
@@ -371,8 +359,8 @@ DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], M
 // ---------------------------------------------------------------------------------------------
 // Function range
 
-DerivedResult ModelClass::cutByFunctionRange(double max, double min, const Palette& palette, ModelClass* source,
-                                             int base) {
+DerivedResult ModelClass::cutByFunctionRange(double max, double min, const Palette& palette,
+                                             ModelClass* source, int base) {
     if (!source) source = this;
     if (!meshes.isEmpty()) {
         try {

@@ -211,10 +211,7 @@ QString ModelClass::pickDescription() const {
         }
         if (kind < KIND_TETRAHEDRON || isVolumeKind(kind)) text += tr(" # %1").arg(index);
         const bool known = kind >= 0 && kind < KIND_COUNT && index >= 0;
-        if (m->hasMaterials() && known) {
-            const std::vector<int>& mats = m->Materials[size_t(kind)];
-            text += tr("; Material # %1").arg(size_t(index) < mats.size() ? mats[size_t(index)] : 0);
-        }
+        if (m->hasMaterials() && known) text += tr("; Material # %1").arg(m->material(kind, index));
         if (cellFunctionShown && known && size_t(kind) < m->CellFunctions.size()) {
             const std::vector<double>& values = m->CellFunctions[size_t(kind)];
             const size_t at = size_t(currentFunction) + size_t(m->CountOfCellFunctions) * size_t(index);

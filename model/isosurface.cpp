@@ -7,6 +7,7 @@
 #include "model/cellsurface.h"
 #include "model/colors.h"
 #include "model/functionrange.h"
+#include "model/geometry.h"
 #include "model/modelclass.h"
 #include "model/parallel.h"
 
@@ -182,12 +183,6 @@ void tetrahedronSurface(const Node n[4], float level, CellPolygons& out) {
 inline float nanMin(float a, float b) { return (a <= b || a != a) ? a : b; }
 inline float nanMax(float a, float b) { return (a >= b || a != a) ? a : b; }
 
-bool gridUsable(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
-    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
-    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
-}
-
 }  // namespace
 
 namespace {
@@ -280,6 +275,19 @@ void cellSurface(const CellCorners& c, float level, int cell, SurfaceBuffer& out
     appendPolygons(polys, cell, out);
 }
 
+void moveSurfaceInto(SurfaceBuffer& s, Mesh& zone) {
+    const size_t T = s.triangleCells.size(), Q = s.quadCells.size();
+    zone.CountOfVertices = s.pointCount();
+    zone.Vertices.swap(s.points);
+    zone.CountOfPrimitives[3] = int(T);
+    zone.CountOfPrimitives[4] = int(Q);
+    zone.Primitives[3].swap(s.triangles);
+    zone.Primitives[4].swap(s.quads);
+    zone.Materials.assign(KIND_COUNT, {});
+    zone.Materials[3].assign(T, 0);
+    zone.Materials[4].assign(Q, 0);
+}
+
 bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer& out) {
     for (const auto& face : kCellFaces) {
         bool flat = true;
@@ -320,14 +328,14 @@ DerivedResult ModelClass::buildIsosurfaces(const double* values, int count, Mode
         for (int k = 0; k < grids.size(); ++k) {
             const Grid& g = *grids[k];
             const int row = functionRow(cf, g.CountOfFunctions);
-            if (!gridUsable(g) || g.CountOfFunctions <= 0 || size_t(row) >= g.Functions.size() ||
+            if (!gridConsistent(g) || g.CountOfFunctions <= 0 || size_t(row) >= g.Functions.size() ||
                 g.Functions[size_t(row)].size() < size_t(g.CountOfVertices))
                 continue;
             for (size_t i = 0; i < levels.size(); ++i)
                 qDebug() << "isosurf num =" << i << "( func =" << levels[i] << "), zone num =" << k;
             const double* f = g.Functions[size_t(row)].data();
             const int I = g.SizeI, J = g.SizeJ, K = g.SizeK;
-            const int ci = std::max(I - 1, 1), cj = std::max(J - 1, 1), ck = std::max(K - 1, 1);
+            const int ci = Grid::cellsAlong(I), cj = Grid::cellsAlong(J), ck = Grid::cellsAlong(K);
             vlo.resize(size_t(I));
             vhi.resize(size_t(I));
             // Classification streams over rows of cells: the smallest and largest value of the
@@ -391,16 +399,7 @@ DerivedResult ModelClass::buildIsosurfaces(const double* values, int count, Mode
             if (s.pointCount() == 0) continue;
             auto* Z = new Mesh;
             D->meshes.append(Z);
-            const size_t T = s.triangleCells.size(), Q = s.quadCells.size();
-            Z->CountOfVertices = s.pointCount();
-            Z->Vertices.swap(s.points);
-            Z->CountOfPrimitives[3] = int(T);
-            Z->CountOfPrimitives[4] = int(Q);
-            Z->Primitives[3].swap(s.triangles);
-            Z->Primitives[4].swap(s.quads);
-            Z->Materials.assign(KIND_COUNT, {});
-            Z->Materials[3].assign(T, 0);
-            Z->Materials[4].assign(Q, 0);
+            moveSurfaceInto(s, *Z);
             copyZoneSettings(*Z, first);
             Z->Name = tr("Iso(") + functionName + tr("=") + QString::number(levels[i], 'g', 6) + tr(")");
             for (int a = 0; a < 3; ++a) {

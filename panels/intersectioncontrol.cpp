@@ -128,10 +128,12 @@ void IntersectControl::ChangeView() {
             view_->host()->updateState();
         } else {
             checkBox_clipping_r->setChecked(false);
-            DerivedResult built = checkBox_smooth->isChecked() ? m->smoothCutGrids(p, n) : m->cutGrids(0, p, n);
+            DerivedResult built =
+                checkBox_smooth->isChecked() ? m->smoothCutGrids(p, n) : m->cutGrids(0, p, n);
             if (built.code != 0) {
-                derivedPanelWarning(this, tr("Warning"),
-                                    built.code < 0 ? tr("There are no points") : loadResultMessage(built.code));
+                derivedPanelWarning(
+                    this, tr("Warning"),
+                    built.code < 0 ? tr("There are no points") : loadResultMessage(built.code));
                 view_->setStatusText(previous);
                 return;
             }

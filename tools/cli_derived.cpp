@@ -145,7 +145,7 @@ int noPoints() { return failure(QStringLiteral("There is no points")); }
 long long keepShownPrimitives(Mesh& m) {
     long long left = 0;
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        const int count = std::max(m.CountOfPrimitives[size_t(kind)], 0);
+        const int count = m.storedCount(kind);
         const int per = verticesOfKind(kind);
         if (m.ShownPrimitives.empty() || m.ShownPrimitives[size_t(kind)].empty() || per == 0) {
             left += count;
@@ -160,7 +160,7 @@ long long keepShownPrimitives(Mesh& m) {
             m.SelectedPrimitives.empty() ? nullptr : &m.SelectedPrimitives[size_t(kind)];
         int kept = 0;
         for (int p = 0; p < count && size_t(p) < shown.size(); ++p) {
-            if (!shown[size_t(p)] || size_t(p + 1) * size_t(per) > prims.size()) continue;
+            if (!shown[size_t(p)]) continue;
             std::copy_n(prims.begin() + long(p) * per, per, prims.begin() + long(kept) * per);
             if (mats && size_t(p) < mats->size()) (*mats)[size_t(kept)] = (*mats)[size_t(p)];
             if (cells && size_t(p + 1) * size_t(fc) <= cells->size())

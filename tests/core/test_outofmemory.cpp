@@ -74,7 +74,8 @@ private slots:
             int r = -100;
             if (operation == "cutGrids") r = keep(grid->cutGrids(0, P, N, grid.get(), 0));
             if (operation == "smoothCutGrids") r = keep(grid->smoothCutGrids(P, N, grid.get(), 0));
-            if (operation == "rangeCut") r = keep(grid->cutByFunctionRange(1e9, 0.5, Palette(), grid.get(), 0));
+            if (operation == "rangeCut")
+                r = keep(grid->cutByFunctionRange(1e9, 0.5, Palette(), grid.get(), 0));
             if (operation == "isosurface") r = keep(grid->buildIsosurfaces(levels, 1, grid.get(), 0));
             if (operation == "intersectIJK") r = grid->grids[0]->intersectIJK(1, 1, 1);
             if (operation == "intersectEdges") r = grid->grids[0]->constructIntersectEdges(1, 1, 1);

@@ -7,20 +7,6 @@
 
 namespace {
 
-// Primitives a kind really holds: a count larger than its index array is never trusted.
-int usableCount(const Mesh& mesh, int kind) {
-    const int per = verticesOfKind(kind);
-    if (per <= 0) return 0;
-    const long long stored = (long long)(mesh.Primitives[size_t(kind)].size()) / per;
-    return int(std::max(0LL, std::min<long long>(mesh.CountOfPrimitives[size_t(kind)], stored)));
-}
-
-int materialOf(const Mesh& mesh, int kind, int index) {
-    if (mesh.Materials.size() <= size_t(kind)) return 0;
-    const std::vector<int>& m = mesh.Materials[size_t(kind)];
-    return size_t(index) < m.size() ? m[size_t(index)] : 0;
-}
-
 // Line of a mesh face: the prefix, every index followed by a space, then the material.
 struct FaceLine {
     std::string& out;
@@ -48,7 +34,7 @@ void writeMeshFaces(std::string& out, const Mesh& mesh, bool countPrefix, long l
                     bool writeMaterials) {
     const FaceLine line{out, countPrefix, base, writeMaterials && mesh.hasMaterials()};
     for (int kind = 0; kind < POLYGON_KINDS; ++kind) {
-        const int count = usableCount(mesh, kind);
+        const int count = mesh.storedCount(kind);
         const int* p = mesh.Primitives[size_t(kind)].data();
         for (int i = 0; i < count; ++i, p += kind) {
             if (countPrefix) {
@@ -61,21 +47,21 @@ void writeMeshFaces(std::string& out, const Mesh& mesh, bool countPrefix, long l
                 appendInt(out, (long long)p[c] + base);
                 out += ' ';
             }
-            if (line.materials) appendInt(out, materialOf(mesh, kind, i));
+            if (line.materials) appendInt(out, mesh.material(kind, i));
             out += '\n';
         }
     }
     const int* p = mesh.Primitives[KIND_TETRAHEDRON].data();
-    for (int i = 0, n = usableCount(mesh, KIND_TETRAHEDRON); i < n; ++i, p += 4) {
-        const int m = materialOf(mesh, KIND_TETRAHEDRON, i);
+    for (int i = 0, n = mesh.storedCount(KIND_TETRAHEDRON); i < n; ++i, p += 4) {
+        const int m = mesh.material(KIND_TETRAHEDRON, i);
         line(p, {0, 1, 2}, m);
         line(p, {1, 2, 3}, m);
         line(p, {2, 3, 0}, m);
         line(p, {3, 0, 1}, m);
     }
     p = mesh.Primitives[KIND_PYRAMID].data();
-    for (int i = 0, n = usableCount(mesh, KIND_PYRAMID); i < n; ++i, p += 5) {
-        const int m = materialOf(mesh, KIND_PYRAMID, i);
+    for (int i = 0, n = mesh.storedCount(KIND_PYRAMID); i < n; ++i, p += 5) {
+        const int m = mesh.material(KIND_PYRAMID, i);
         line(p, {0, 1, 4}, m);
         line(p, {1, 2, 4}, m);
         line(p, {2, 3, 4}, m);
@@ -83,8 +69,8 @@ void writeMeshFaces(std::string& out, const Mesh& mesh, bool countPrefix, long l
         line(p, {0, 1, 2, 3}, m);
     }
     p = mesh.Primitives[KIND_PRISM].data();
-    for (int i = 0, n = usableCount(mesh, KIND_PRISM); i < n; ++i, p += 6) {
-        const int m = materialOf(mesh, KIND_PRISM, i);
+    for (int i = 0, n = mesh.storedCount(KIND_PRISM); i < n; ++i, p += 6) {
+        const int m = mesh.material(KIND_PRISM, i);
         line(p, {0, 1, 2}, m);
         line(p, {3, 4, 5}, m);
         line(p, {0, 2, 5, 3}, m);
@@ -92,8 +78,8 @@ void writeMeshFaces(std::string& out, const Mesh& mesh, bool countPrefix, long l
         line(p, {1, 0, 3, 4}, m);
     }
     p = mesh.Primitives[KIND_HEXAHEDRON].data();
-    for (int i = 0, n = usableCount(mesh, KIND_HEXAHEDRON); i < n; ++i, p += 8) {
-        const int m = materialOf(mesh, KIND_HEXAHEDRON, i);
+    for (int i = 0, n = mesh.storedCount(KIND_HEXAHEDRON); i < n; ++i, p += 8) {
+        const int m = mesh.material(KIND_HEXAHEDRON, i);
         line(p, {0, 1, 2, 3}, m);
         line(p, {5, 4, 7, 6}, m);
         line(p, {4, 5, 1, 0}, m);
@@ -119,11 +105,11 @@ void quad(std::string& out, bool countPrefix, long long a, long long b, long lon
 
 long long meshFaceLineCount(const Mesh& mesh) {
     long long n = 0;
-    for (int kind = 0; kind < POLYGON_KINDS; ++kind) n += usableCount(mesh, kind);
-    n += 4LL * usableCount(mesh, KIND_TETRAHEDRON);
-    n += 5LL * usableCount(mesh, KIND_PYRAMID);
-    n += 5LL * usableCount(mesh, KIND_PRISM);
-    n += 6LL * usableCount(mesh, KIND_HEXAHEDRON);
+    for (int kind = 0; kind < POLYGON_KINDS; ++kind) n += mesh.storedCount(kind);
+    n += 4LL * mesh.storedCount(KIND_TETRAHEDRON);
+    n += 5LL * mesh.storedCount(KIND_PYRAMID);
+    n += 5LL * mesh.storedCount(KIND_PRISM);
+    n += 6LL * mesh.storedCount(KIND_HEXAHEDRON);
     return n;
 }
 

@@ -231,27 +231,6 @@ constexpr int kPyramidTriangles[4][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0,
 constexpr int kPrismQuads[3][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}};
 constexpr int kPyramidQuad[4] = {0, 1, 2, 3};
 
-// Primitives of a kind that the zone really stores.
-int storedCount(const Mesh& mesh, int kind) {
-    const int per = verticesOfKind(kind);
-    if (per == 0) return 0;
-    const long long held = (long long)(mesh.Primitives[size_t(kind)].size()) / per;
-    return int(std::min<long long>(mesh.CountOfPrimitives[size_t(kind)], held));
-}
-
-// 0 for a grid without cells on any axis, 2 for a flat grid (one axis of size 1), 3 for a volume.
-int gridShape(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return 0;
-    const int flat = (g.SizeI == 1) + (g.SizeJ == 1) + (g.SizeK == 1);
-    return flat == 0 ? 3 : flat == 1 ? 2 : 0;
-}
-
-long long gridCells(const Grid& g) {
-    const int shape = gridShape(g);
-    if (shape == 0) return 0;
-    return (long long)std::max(g.SizeI - 1, 1) * std::max(g.SizeJ - 1, 1) * std::max(g.SizeK - 1, 1);
-}
-
 void appendReference(std::string& out, double value) {
     // References are integers for every reader of the format (%g would print 1e+06).
     out += ' ';
@@ -324,15 +303,16 @@ public:
         bb_ = bb;
         long long edges = 0, triangles = 0, quads = 0, tets = 0, hexes = 0;
         for (const Mesh* m : model_.meshes) {
-            edges += storedCount(*m, 2);
+            edges += m->storedCount(2);
             triangles +=
-                storedCount(*m, 3) + 4LL * storedCount(*m, KIND_PYRAMID) + 2LL * storedCount(*m, KIND_PRISM);
-            for (int k = 5; k < POLYGON_KINDS; ++k) triangles += (long long)(k - 2) * storedCount(*m, k);
-            quads += storedCount(*m, 4) + storedCount(*m, KIND_PYRAMID) + 3LL * storedCount(*m, KIND_PRISM);
-            tets += storedCount(*m, KIND_TETRAHEDRON);
-            hexes += storedCount(*m, KIND_HEXAHEDRON);
+                m->storedCount(3) + 4LL * m->storedCount(KIND_PYRAMID) + 2LL * m->storedCount(KIND_PRISM);
+            for (int k = 5; k < POLYGON_KINDS; ++k) triangles += (long long)(k - 2) * m->storedCount(k);
+            quads += m->storedCount(4) + m->storedCount(KIND_PYRAMID) + 3LL * m->storedCount(KIND_PRISM);
+            tets += m->storedCount(KIND_TETRAHEDRON);
+            hexes += m->storedCount(KIND_HEXAHEDRON);
         }
-        for (const Grid* g : model_.grids) (gridShape(*g) == 3 ? hexes : quads) += gridCells(*g);
+        for (const Grid* g : model_.grids)
+            (g->shape() == Grid::Shape::Volume ? hexes : quads) += g->elementCount();
         elements_ = edges + triangles + quads + tets + hexes;
 
         if (edges) {
@@ -343,17 +323,17 @@ public:
             header(out, "Triangles\n", triangles);
             plainKind(out, 3);
             eachMesh([&](const Mesh& m, long long base) {
-                for (int p = 0; p < storedCount(m, KIND_PRISM); ++p)
+                for (int p = 0; p < m.storedCount(KIND_PRISM); ++p)
                     for (const auto& t : kPrismTriangles) element(out, m, base, KIND_PRISM, p, t, 3);
             });
             eachMesh([&](const Mesh& m, long long base) {
-                for (int p = 0; p < storedCount(m, KIND_PYRAMID); ++p)
+                for (int p = 0; p < m.storedCount(KIND_PYRAMID); ++p)
                     for (const auto& t : kPyramidTriangles) element(out, m, base, KIND_PYRAMID, p, t, 3);
             });
             // No Medit keyword holds larger polygons: they go in as fans from their first corner.
             eachMesh([&](const Mesh& m, long long base) {
                 for (int k = 5; k < POLYGON_KINDS; ++k)
-                    for (int p = 0; p < storedCount(m, k); ++p)
+                    for (int p = 0; p < m.storedCount(k); ++p)
                         for (int t = 1; t + 1 < k; ++t) {
                             const int corners[3] = {0, t, t + 1};
                             element(out, m, base, k, p, corners, 3);
@@ -364,14 +344,14 @@ public:
             header(out, "Quadrilaterals\n", quads);
             plainKind(out, 4);
             eachMesh([&](const Mesh& m, long long base) {
-                for (int p = 0; p < storedCount(m, KIND_PRISM); ++p)
+                for (int p = 0; p < m.storedCount(KIND_PRISM); ++p)
                     for (const auto& q : kPrismQuads) element(out, m, base, KIND_PRISM, p, q, 4);
             });
             eachMesh([&](const Mesh& m, long long base) {
-                for (int p = 0; p < storedCount(m, KIND_PYRAMID); ++p)
+                for (int p = 0; p < m.storedCount(KIND_PYRAMID); ++p)
                     element(out, m, base, KIND_PYRAMID, p, kPyramidQuad, 4);
             });
-            gridElements(out, 2);
+            gridElements(out, Grid::Shape::Flat);
         }
         if (tets) {
             header(out, "Tetrahedra\n", tets);
@@ -380,7 +360,7 @@ public:
         if (hexes) {
             header(out, "Hexahedra\n", hexes);
             plainKind(out, KIND_HEXAHEDRON);
-            gridElements(out, 3);
+            gridElements(out, Grid::Shape::Volume);
         }
     }
 
@@ -399,7 +379,7 @@ private:
     void plainKind(std::string& out, int kind) {
         static constexpr int kIdentity[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         eachMesh([&](const Mesh& m, long long base) {
-            for (int p = 0; p < storedCount(m, kind); ++p)
+            for (int p = 0; p < m.storedCount(kind); ++p)
                 element(out, m, base, kind, p, kIdentity, verticesOfKind(kind));
         });
     }
@@ -426,22 +406,22 @@ private:
         *bb_ += '\n';
     }
 
-    // The cells of every grid of the given shape: hexahedra (3) or quadrilaterals (2).
-    void gridElements(std::string& out, int shape) {
+    // The cells of every grid of the given shape: hexahedra or quadrilaterals.
+    void gridElements(std::string& out, Grid::Shape shape) {
         for (int z = 0; z < model_.grids.size(); ++z) {
             const Grid& g = *model_.grids[z];
-            if (gridShape(g) != shape) continue;
+            if (g.shape() != shape) continue;
             const long long base = gridOffsets_[size_t(z)] + 1;
             const long long I = g.SizeI, J = g.SizeJ;
             auto V = [&](long long i, long long j, long long k) { return base + i + I * (j + J * k); };
-            const int ni = std::max(g.SizeI - 1, 1), nj = std::max(g.SizeJ - 1, 1),
-                      nk = std::max(g.SizeK - 1, 1);
+            const int ni = Grid::cellsAlong(g.SizeI), nj = Grid::cellsAlong(g.SizeJ),
+                      nk = Grid::cellsAlong(g.SizeK);
             for (int i = 0; i < ni; ++i)
                 for (int j = 0; j < nj; ++j)
                     for (int k = 0; k < nk; ++k) {
                         long long c[8];
                         int count = 8;
-                        if (shape == 3) {
+                        if (shape == Grid::Shape::Volume) {
                             const long long hex[8] = {V(i, j, k + 1),     V(i + 1, j, k + 1),
                                                       V(i + 1, j, k),     V(i, j, k),
                                                       V(i, j + 1, k + 1), V(i + 1, j + 1, k + 1),
@@ -486,11 +466,7 @@ private:
                                     z.VertexColors.size() >= size_t(z.CountOfVertices);
         for (int v = 0; v < z.CountOfVertices; ++v) {
             const double* p = &z.Vertices[size_t(v) * 3];
-            appendReal(out, p[0]);
-            out += ' ';
-            appendReal(out, p[1]);
-            out += ' ';
-            appendReal(out, p[2]);
+            appendPoint(out, p);
             if (reference)
                 appendReference(out, (*reference)[size_t(v)]);
             else if (colorReference)

@@ -91,11 +91,7 @@ int writeOBJ(ModelClass* model, const QString& fileName, const SaveOptions&) {
             const double* v = z.Vertices.data();
             for (int i = 0; i < z.CountOfVertices; ++i, v += 3) {
                 out += "v ";
-                appendReal(out, v[0]);
-                out += ' ';
-                appendReal(out, v[1]);
-                out += ' ';
-                appendReal(out, v[2]);
+                appendPoint(out, v);
                 out += '\n';
             }
         };

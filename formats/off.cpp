@@ -257,11 +257,7 @@ void appendVertexLines(std::string& out, const Zone& zone, const VertexColumns& 
         zone.Functions[size_t(cols.materialColumn)].size() >= n)
         material = &zone.Functions[size_t(cols.materialColumn)];
     for (size_t k = 0; k < n; ++k) {
-        appendReal(out, zone.Vertices[3 * k]);
-        out += ' ';
-        appendReal(out, zone.Vertices[3 * k + 1]);
-        out += ' ';
-        appendReal(out, zone.Vertices[3 * k + 2]);
+        appendPoint(out, &zone.Vertices[3 * k]);
         if (cols.materialColumn >= 0) {
             out += ' ';
             appendReal(out, material ? (*material)[k] : 0.0);

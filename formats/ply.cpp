@@ -178,11 +178,7 @@ int writePLY(ModelClass* model, const QString& fileName, const SaveOptions&) {
         auto writeVertices = [&](const Zone& z) {
             const double* v = z.Vertices.data();
             for (int i = 0; i < z.CountOfVertices; ++i, v += 3) {
-                appendReal(out, v[0]);
-                out += ' ';
-                appendReal(out, v[1]);
-                out += ' ';
-                appendReal(out, v[2]);
+                appendPoint(out, v);
                 out += '\n';
             }
         };

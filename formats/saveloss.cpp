@@ -29,7 +29,7 @@ ModelParts partsOf(const ModelClass& model) {
         zone(*m);
         p.cellFunctions |= m->CountOfCellFunctions > 0 && !m->CellFunctions.empty();
         for (int kind = 0; kind < KIND_COUNT; ++kind) {
-            if (m->CountOfPrimitives[size_t(kind)] <= 0 || m->Primitives[size_t(kind)].empty()) continue;
+            if (m->storedCount(kind) == 0) continue;
             if (kind == 2) p.segments = true;
             if (kind >= 3 && kind < POLYGON_KINDS) p.largestPolygon = std::max(p.largestPolygon, kind);
             if (isVolumeKind(kind)) p.volumeCells = true;

@@ -208,11 +208,8 @@ int writeStarCD(ModelClass* model, const QString& fileName, const SaveOptions&) 
         for (const Mesh* m : model->meshes) {
             for (const Collapse& shape : kCollapse) {
                 const int per = verticesOfKind(shape.kind);
-                const std::vector<int>& cells = m->Primitives[size_t(shape.kind)];
-                // A count larger than the index array holds is never trusted.
-                const long long count = std::min<long long>(m->CountOfPrimitives[size_t(shape.kind)],
-                                                            (long long)cells.size() / per);
-                const int* p = cells.data();
+                const long long count = m->storedCount(shape.kind);
+                const int* p = m->Primitives[size_t(shape.kind)].data();
                 for (long long i = 0; i < count; ++i, p += per) {
                     for (int k = 0; k < 8; ++k) c[k] = first + p[shape.corners[k]];
                     appendCell(cel, ++cellId, c);

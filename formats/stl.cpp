@@ -188,19 +188,14 @@ void forEachFacet(const ModelClass& model, Fn&& fn) {
             if (a < 0 || b < 0 || c < 0 || a >= nv || b >= nv || c >= nv) return;
             fn(V + 3 * size_t(a), V + 3 * size_t(b), V + 3 * size_t(c));
         };
-        auto count = [&](int kind) {
-            const int per = verticesOfKind(kind);
-            return int(std::min<long long>(m->CountOfPrimitives[size_t(kind)],
-                                           (long long)(m->Primitives[size_t(kind)].size() / size_t(per))));
-        };
         for (int k = 3; k < POLYGON_KINDS; ++k)
-            for (int p = 0, n = count(k); p < n; ++p) {
+            for (int p = 0, n = m->storedCount(k); p < n; ++p) {
                 const int* c = &m->Primitives[size_t(k)][size_t(p) * size_t(k)];
                 for (int t = 1; t + 1 < k; ++t) triangle(c[0], c[t], c[t + 1]);
             }
         auto cells = [&](int kind, const auto& table) {
             const int per = verticesOfKind(kind);
-            for (int p = 0, n = count(kind); p < n; ++p) {
+            for (int p = 0, n = m->storedCount(kind); p < n; ++p) {
                 const int* c = &m->Primitives[size_t(kind)][size_t(p) * size_t(per)];
                 for (const auto& t : table) triangle(c[t[0]], c[t[1]], c[t[2]]);
             }
@@ -286,11 +281,7 @@ int writeTextSTL(ModelClass* model, const QString& fileName) {
             out += "  facet normal 1 0 0\n    outer loop";
             for (const double* p : {a, b, c}) {
                 out += "\n      vertex ";
-                appendReal(out, p[0]);
-                out += ' ';
-                appendReal(out, p[1]);
-                out += ' ';
-                appendReal(out, p[2]);
+                appendPoint(out, p);
             }
             out += "\n    endloop\n  endfacet\n";
         });

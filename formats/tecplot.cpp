@@ -92,24 +92,14 @@ void requireValues(long long values, const TextCursor& cursor) {
     if ((unsigned long long)values > (cursor.remaining() + 1) / 2) throw errors(UnexpectedEnd);
 }
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Reads the field starting at `p` (not a blank) and moves `p` past it. toDouble converts the
-// common spellings itself, faster than a from_chars call.
-inline double scanReal(const char*& p, const char* end) {
-    const char* start = p;
-    while (p < end && !isBlank(*p)) ++p;
-    return realField(std::string_view(start, size_t(p - start)));
-}
-
 // The first `count` fields of a line as reals; false when the line has fewer.
 bool scanReals(std::string_view line, double* out, int count) {
     const char* p = line.data();
     const char* end = p + line.size();
     for (int i = 0; i < count; ++i) {
-        while (p < end && isBlank(*p)) ++p;
-        if (p == end) return false;
-        out[i] = scanReal(p, end);
+        const std::string_view field = takeField(p, end);
+        if (field.empty()) return false;
+        out[i] = realField(field);
     }
     return true;
 }
@@ -121,8 +111,8 @@ public:
 
     double next() {
         for (;;) {
-            while (p_ < end_ && isBlank(*p_)) ++p_;
-            if (p_ < end_) return scanReal(p_, end_);
+            const std::string_view field = takeField(p_, end_);
+            if (!field.empty()) return realField(field);
             const std::string_view line = cursor_.nextDataLine();
             if (line.empty()) throw errors(UnexpectedEnd);
             p_ = line.data();

@@ -142,8 +142,7 @@ void appendMeshZones(std::string& out, const Mesh& mesh, const Columns& columns)
         ElementLayout layout;
         if (per <= 0 || !layoutOf(kind, &layout)) continue;
         const std::vector<int>& prims = mesh.Primitives[size_t(kind)];
-        const long long count = std::min<long long>(mesh.CountOfPrimitives[size_t(kind)],
-                                                    (long long)(prims.size() / size_t(per)));
+        const long long count = mesh.storedCount(kind);
         if (count <= 0) continue;
         const bool fan = kind >= 5 && kind < POLYGON_KINDS;
         const long long elements = fan ? count * (kind - 2) : count;

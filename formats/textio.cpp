@@ -102,12 +102,8 @@ size_t splitFields(std::string_view line, std::vector<std::string_view>& out) {
     out.clear();
     const char* p = line.data();
     const char* end = p + line.size();
-    while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\t')) ++p;
-        const char* start = p;
-        while (p < end && *p != ' ' && *p != '\t') ++p;
-        if (p > start) out.emplace_back(start, size_t(p - start));
-    }
+    for (std::string_view field = takeField(p, end); !field.empty(); field = takeField(p, end))
+        out.push_back(field);
     return out.size();
 }
 
@@ -462,26 +458,30 @@ int writeFiles(const std::vector<OutputFile>& files) {
     return Ok;
 }
 
-void appendReal(std::string& out, double value) {
+namespace {
+template <class Real>
+void appendShortest(std::string& out, Real value) {
     if (std::isnan(value)) {
         out.append("nan");
         return;
     }
-    // The shortest text that reads back to the same double: nothing is lost on a round trip,
+    // The shortest text that reads back to the same value: nothing is lost on a round trip,
     // and to_chars is several times faster than printf for the millions a writer prints.
     char buf[32];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, size_t(result.ptr - buf));
 }
+}  // namespace
 
-void appendReal(std::string& out, float value) {
-    if (std::isnan(value)) {
-        out.append("nan");
-        return;
-    }
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, size_t(result.ptr - buf));
+void appendReal(std::string& out, double value) { appendShortest(out, value); }
+void appendReal(std::string& out, float value) { appendShortest(out, value); }
+
+void appendPoint(std::string& out, const double* xyz) {
+    appendReal(out, xyz[0]);
+    out += ' ';
+    appendReal(out, xyz[1]);
+    out += ' ';
+    appendReal(out, xyz[2]);
 }
 
 QString formatReal(double value) {

@@ -152,6 +152,8 @@ QString formatReal(double value);
 void appendReal(std::string& out, double value);
 // Colours are floats: the shortest text that reads back to the same float.
 void appendReal(std::string& out, float value);
+// A vertex as its three coordinates, separated by spaces.
+void appendPoint(std::string& out, const double* xyz);
 void appendInt(std::string& out, long long value);
 
 // Runs a reader or writer body and turns what it throws into a result code: `errors` gives its

@@ -33,12 +33,9 @@ int cellTypeOfKind(int kind) {
     }
 }
 
-// Primitives of a kind that can be written: never more than the index array holds.
+// Primitives of a kind that can be written: those stored, of a kind with a VTK cell type.
 int writtenCount(const Mesh& mesh, int kind) {
-    const int per = verticesOfKind(kind);
-    if (cellTypeOfKind(kind) == 0 || per == 0) return 0;
-    const long long held = (long long)mesh.Primitives[size_t(kind)].size() / per;
-    return int(std::min<long long>(std::max(mesh.CountOfPrimitives[size_t(kind)], 0), held));
+    return cellTypeOfKind(kind) == 0 ? 0 : mesh.storedCount(kind);
 }
 
 // How a grid is written: hexahedra, or quadrilaterals when exactly one axis is flat (its cells
@@ -47,11 +44,13 @@ struct GridCells {
     bool quads = false;
     long long count = 0;
 };
-GridCells gridCells(const Grid& g) {
-    const int flat = (g.SizeI == 1) + (g.SizeJ == 1) + (g.SizeK == 1);
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1 || flat > 1) return {};
-    if (flat == 1) return {true, g.cellCount()};
-    return {false, (long long)(g.SizeI - 1) * (g.SizeJ - 1) * (g.SizeK - 1)};
+GridCells gridCells(const Grid& g) { return {g.shape() == Grid::Shape::Flat, g.elementCount()}; }
+
+// The two axes a flat grid's quadrilaterals span: those of size above 1, in order.
+void sheetAxes(const int sizes[3], int& a, int& b) {
+    a = b = -1;
+    for (int axis = 0; axis < 3; ++axis)
+        if (sizes[axis] > 1) (a < 0 ? a : b) = axis;
 }
 
 // A name as one token: other readers split names at white space.
@@ -85,11 +84,7 @@ void writeBody(const ModelClass& model, std::string& out) {
     auto writeVertices = [&](const Zone& z) {
         const size_t n = std::min(size_t(std::max(z.CountOfVertices, 0)), z.Vertices.size() / 3);
         for (size_t v = 0; v < n; ++v) {
-            appendReal(out, z.Vertices[3 * v]);
-            out += ' ';
-            appendReal(out, z.Vertices[3 * v + 1]);
-            out += ' ';
-            appendReal(out, z.Vertices[3 * v + 2]);
+            appendPoint(out, &z.Vertices[3 * v]);
             out += '\n';
         }
         // A zone whose coordinates fall short still keeps the numbering of the zones after it.
@@ -139,9 +134,8 @@ void writeBody(const ModelClass& model, std::string& out) {
                 // The two axes that are not flat span each quadrilateral.
                 const long long strides[3] = {1, g->SizeI, (long long)g->SizeI * g->SizeJ};
                 const int sizes[3] = {g->SizeI, g->SizeJ, g->SizeK};
-                int a = -1, b = -1;
-                for (int axis = 0; axis < 3; ++axis)
-                    if (sizes[axis] > 1) (a < 0 ? a : b) = axis;
+                int a, b;
+                sheetAxes(sizes, a, b);
                 for (int u = 0; u + 1 < sizes[a]; ++u)
                     for (int v = 0; v + 1 < sizes[b]; ++v) {
                         const long long c0 = base + u * strides[a] + v * strides[b];
@@ -235,12 +229,8 @@ void writeBody(const ModelClass& model, std::string& out) {
         for (const Mesh* m : model.meshes)
             for (int kind = 0; kind < KIND_COUNT; ++kind) {
                 const int n = writtenCount(*m, kind);
-                const std::vector<int>* mats = m->Materials.empty() || m->Materials[size_t(kind)].empty()
-                                                   ? nullptr
-                                                   : &m->Materials[size_t(kind)];
                 long long inRun = 0;
-                for (int c = 0; c < n; ++c)
-                    appendMaterialRun(out, mats && size_t(c) < mats->size() ? (*mats)[size_t(c)] : 0, inRun);
+                for (int c = 0; c < n; ++c) appendMaterialRun(out, m->material(kind, c), inRun);
             }
         for (const Grid* g : model.grids) {
             long long inRun = 0;
@@ -284,9 +274,8 @@ void writeBody(const ModelClass& model, std::string& out) {
             };
             if (gc.quads) {
                 const int sizes[3] = {g->SizeI, g->SizeJ, g->SizeK};
-                int a = -1, b = -1;
-                for (int axis = 0; axis < 3; ++axis)
-                    if (sizes[axis] > 1) (a < 0 ? a : b) = axis;
+                int a, b;
+                sheetAxes(sizes, a, b);
                 for (int u = 0; u + 1 < sizes[a]; ++u)
                     for (int v = 0; v + 1 < sizes[b]; ++v) {
                         int ijk[3] = {0, 0, 0};

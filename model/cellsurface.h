@@ -6,6 +6,7 @@
 #include <vector>
 
 class Grid;
+class Mesh;
 
 // Polygons of a surface under construction. Every polygon has its own points (nothing is
 // shared), so a polygon's points are consecutive. Points are computed in single precision and
@@ -19,6 +20,10 @@ struct SurfaceBuffer {
 
     int pointCount() const { return int(points.size() / 3); }
 };
+
+// Moves the points and polygons into a mesh zone, every polygon of material 0; the buffer keeps
+// its attributes and source cells.
+void moveSurfaceInto(SurfaceBuffer& s, Mesh& zone);
 
 // Corner order C0..C7: (i,j,k), (i+1,j,k), (i+1,j+1,k), (i,j+1,k), then the same at k+1.
 struct CellCorners {

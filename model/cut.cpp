@@ -7,6 +7,8 @@
 
 #include "model/cellsurface.h"
 #include "model/colors.h"
+#include "model/functionrange.h"
+#include "model/geometry.h"
 #include "model/modelclass.h"
 
 namespace {
@@ -30,14 +32,6 @@ bool unitNormal(const double N[3], double n[3]) {
     for (int a = 0; a < 3; ++a) n[a] /= len;
     return true;
 }
-
-bool gridUsable(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
-    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
-    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
-}
-
-int cellsAlong(int size) { return std::max(size - 1, 1); }
 
 // Value of the plane function at every grid vertex, in single precision.
 void planeValues(const Grid& g, const double n[3], const double P[3], std::vector<float>& out) {
@@ -64,8 +58,6 @@ void hexahedronCorners(const Grid& g, int i, int j, int k, int v[8]) {
     v[6] = g.vertexIndex(i1, j1, k1);
     v[7] = g.vertexIndex(i1, j1, k);
 }
-
-int functionRow(int current, int count) { return current >= 0 && current < count ? current : 0; }
 
 bool hasVertexFunction(const Zone& z, int row) {
     return z.CountOfFunctions > 0 && size_t(row) < z.Functions.size() &&
@@ -105,19 +97,12 @@ void maskPrimitives(Mesh& m, Keep keep) {
 
 void ModelClass::rebuildAfterCut() {
     const int cf = currentFunction;
-    int location = functionLocation;
-    float lo = 0, hi = 0;
-    const std::vector<float>* mins = location == 2 ? &cellFunctionsMin : &functionsMin;
-    const std::vector<float>* maxs = location == 2 ? &cellFunctionsMax : &functionsMax;
-    if (functionNames.isEmpty() && cellFunctionNames.isEmpty()) {
-        location = 0;
-    } else if (cf >= 0 && size_t(cf) < mins->size() && size_t(cf) < maxs->size()) {
-        lo = (*mins)[size_t(cf)];
-        hi = (*maxs)[size_t(cf)];
-    }
+    const bool functions = !functionNames.isEmpty() || !cellFunctionNames.isEmpty();
+    const int location = functions ? functionLocation : 0;
+    const FunctionRange range = functions ? currentFunctionRange(*this) : FunctionRange();
     for (Mesh* m : meshes) {
         m->buildSurfaceFaces(QList<int>());
-        m->buildDrawBuffers(cf, lo, hi, location);
+        m->buildDrawBuffers(cf, range.min, range.max, location);
         compileZone(*m, false);
     }
 }
@@ -158,22 +143,22 @@ void ModelClass::releaseMeshCut() {
 // ---------------------------------------------------------------------------------------------
 // Grids, into a new model
 
-int ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelClass*& out, ModelClass* source,
-                         int base) {
-    out = nullptr;
+DerivedResult ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelClass* source,
+                                   int base) {
     if (!source) source = this;
     qDebug() << "--setCubesIntersection";
     double n[3] = {0, 0, 0};
-    if (mode == 0 && !unitNormal(N, n)) return InvalidNormal;
-    ModelClass* D = nullptr;
+    if (mode == 0 && !unitNormal(N, n)) return {InvalidNormal, nullptr};
+    std::unique_ptr<ModelClass> D;
     try {
-        D = new ModelClass;
+        D = std::make_unique<ModelClass>();
         std::vector<float> plane;
         std::vector<int> renumber;
         for (Grid* gp : grids) {
             const Grid& g = *gp;
-            if (!gridUsable(g)) continue;
-            const int ci = cellsAlong(g.SizeI), cj = cellsAlong(g.SizeJ), ck = cellsAlong(g.SizeK);
+            if (!gridConsistent(g)) continue;
+            const int ci = Grid::cellsAlong(g.SizeI), cj = Grid::cellsAlong(g.SizeJ),
+                      ck = Grid::cellsAlong(g.SizeK);
             const int fc = std::max(g.CountOfFunctions, 0);
             const int cfc = std::max(g.CountOfCellFunctions, 0);
             const int row = functionRow(currentFunction, mode == 1 && functionLocation == 2 ? cfc : fc);
@@ -271,36 +256,29 @@ int ModelClass::cutGrids(int mode, const double P[3], const double N[3], ModelCl
         }
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: cutGrids";
-        out = D;
-        return 4;
+        return {4, nullptr};
     }
-    if (D->meshes.isEmpty()) {
-        delete D;
-        return -1;
-    }
+    if (D->meshes.isEmpty()) return {};
     D->fileName = tr("Intersect p:(") + fixed2(P[0]) + QLatin1Char(',') + fixed2(P[1]) + QLatin1Char(',') +
                   fixed2(P[2]) + tr(") n:(") + fixed2(N[0]) + QLatin1Char(',') + fixed2(N[1]) +
                   QLatin1Char(',') + fixed2(N[2]) + QStringLiteral(") ") + source->fileName;
     D->makeDerived(source, source->view.FacesMode, base);
     D->name = tr("Intersect ") + source->name;
-    out = D;
-    return 0;
+    return {0, std::move(D)};
 }
 
-int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*& out, ModelClass* source,
-                               int base) {
-    out = nullptr;
+DerivedResult ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass* source, int base) {
     if (!source) source = this;
     qDebug() << "--setCubesIntersection";
     double n[3];
-    if (!unitNormal(N, n)) return InvalidNormal;
-    ModelClass* D = nullptr;
+    if (!unitNormal(N, n)) return {InvalidNormal, nullptr};
+    std::unique_ptr<ModelClass> D;
     try {
-        D = new ModelClass;
+        D = std::make_unique<ModelClass>();
         std::vector<float> plane, attributes;
         for (Grid* gp : grids) {
             const Grid& g = *gp;
-            if (!gridUsable(g)) continue;
+            if (!gridConsistent(g)) continue;
             planeValues(g, n, P, plane);
             int A = 0;
             while (A < g.CountOfFunctions && hasVertexFunction(g, A)) ++A;
@@ -314,7 +292,8 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
             s.points.reserve(3000);
             s.triangles.reserve(1000);
             CellCorners corners;
-            const int ci = cellsAlong(g.SizeI), cj = cellsAlong(g.SizeJ), ck = cellsAlong(g.SizeK);
+            const int ci = Grid::cellsAlong(g.SizeI), cj = Grid::cellsAlong(g.SizeJ),
+                      ck = Grid::cellsAlong(g.SizeK);
             for (int i = 0; i < ci; ++i)
                 for (int j = 0; j < cj; ++j)
                     for (int k = 0; k < ck; ++k) {
@@ -339,22 +318,14 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
 
             auto* Z = new Mesh;
             D->meshes.append(Z);
-            const size_t np = size_t(s.pointCount()), T = s.triangleCells.size(), Q = s.quadCells.size();
-            Z->CountOfVertices = int(np);
-            Z->Vertices.swap(s.points);
+            const size_t np = size_t(s.pointCount());
+            moveSurfaceInto(s, *Z);
             Z->CountOfFunctions = A;
             Z->Functions.assign(size_t(A), std::vector<double>(np));
             for (size_t p = 0; p < np; ++p)
                 for (int f = 0; f < A; ++f)
                     Z->Functions[size_t(f)][p] = s.attributes[p * size_t(A) + size_t(f)];
             Z->FunctionIsMaterial = g.FunctionIsMaterial;
-            Z->CountOfPrimitives[3] = int(T);
-            Z->CountOfPrimitives[4] = int(Q);
-            Z->Primitives[3].swap(s.triangles);
-            Z->Primitives[4].swap(s.quads);
-            Z->Materials.assign(KIND_COUNT, {});
-            Z->Materials[3].assign(T, 0);
-            Z->Materials[4].assign(Q, 0);
             const int cfc = std::max(g.CountOfCellFunctions, 0);
             if (cfc > 0) {
                 Z->CountOfCellFunctions = cfc;
@@ -373,29 +344,23 @@ int ModelClass::smoothCutGrids(const double P[3], const double N[3], ModelClass*
                 fill(Z->CellFunctions[4], s.quadCells);
             }
             copyZoneSettings(*Z, g);
-            qDebug() << "curr_quad = " << T + Q;
+            qDebug() << "curr_quad = " << s.triangleCells.size() + s.quadCells.size();
         }
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: smoothCutGrids";
-        out = D;
-        return 4;
+        return {4, nullptr};
     }
-    if (D->meshes.isEmpty()) {
-        delete D;
-        return -1;
-    }
+    if (D->meshes.isEmpty()) return {};
     D->makeDerived(source, source->view.FacesMode, base);
     D->name = tr("Sm. intersect ") + source->name;
-    out = D;
-    return 0;
+    return {0, std::move(D)};
 }
 
 // ---------------------------------------------------------------------------------------------
 // Function range
 
-int ModelClass::cutByFunctionRange(double max, double min, const Palette& palette, ModelClass*& out,
-                                   ModelClass* source, int base) {
-    out = nullptr;
+DerivedResult ModelClass::cutByFunctionRange(double max, double min, const Palette& palette,
+                                             ModelClass* source, int base) {
     if (!source) source = this;
     if (!meshes.isEmpty()) {
         try {
@@ -425,20 +390,16 @@ int ModelClass::cutByFunctionRange(double max, double min, const Palette& palett
             }
         } catch (const std::bad_alloc&) {
             qDebug() << "Error in function: cutByFunctionRange";
-            return 4;
+            return {4, nullptr};
         }
         rebuildAfterCut();
         if (view.ViewColorLines) {
             for (Mesh* m : meshes) m->generateLines(palette.size, palette.period, palette.alpha);
             for (Mesh* m : meshes) compileZone(*m, false);
         }
-        out = this;
     }
-    if (grids.isEmpty()) return meshes.isEmpty() ? -1 : 0;
+    if (grids.isEmpty()) return {meshes.isEmpty() ? -1 : 0, nullptr};
     const double range[3] = {min, max, 0};
     const double none[3] = {0, 0, 0};
-    ModelClass* D = nullptr;
-    const int result = cutGrids(1, range, none, D, source, base);
-    if (D) out = D;
-    return result;
+    return cutGrids(1, range, none, source, base);
 }

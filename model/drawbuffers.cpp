@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "model/colors.h"
+#include "model/functionrange.h"
 #include "model/geometry.h"
 #include "model/modelclass.h"
 #include "model/parallel.h"
@@ -120,18 +121,6 @@ size_t surfaceVertices(const Mesh& m, std::vector<unsigned char>& used) {
     return count;
 }
 
-// The range of the current vertex or cell function; 0..0 without one.
-void currentRange(const ModelClass& model, bool cells, float& a, float& b) {
-    const int cf = model.currentFunction;
-    const std::vector<float>& lo = cells ? model.cellFunctionsMin : model.functionsMin;
-    const std::vector<float>& hi = cells ? model.cellFunctionsMax : model.functionsMax;
-    a = b = 0;
-    if (cf >= 0 && size_t(cf) < lo.size() && size_t(cf) < hi.size()) {
-        a = lo[size_t(cf)];
-        b = hi[size_t(cf)];
-    }
-}
-
 // Texture coordinates of the IJK planes a grid shows instead of its outer surface.
 int ijkSurfaceTexCoords(Grid& g, int row, float min, float max, const int ijk[3], int location) {
     return g.buildTexCoordsIJK(row, min, max, ijk[0], ijk[1], ijk[2], location);
@@ -155,14 +144,8 @@ void ModelClass::buildMeshDrawBuffers() {
         const bool hasFunctions = m->CountOfFunctions > 0 || m->CountOfCellFunctions > 0;
         if (hasFunctions && m->FacesMode == 5) {
             if (debug) qDebug() << "prepareDataForDraw one:" << i;
-            float a, b;
-            if (functionLocation == 2) {
-                currentRange(*this, true, a, b);
-                m->buildDrawBuffers(cf, a, b, 2);
-            } else {
-                currentRange(*this, false, a, b);
-                m->buildDrawBuffers(cf, a, b, functionLocation);
-            }
+            const FunctionRange r = currentFunctionRange(*this);
+            m->buildDrawBuffers(cf, r.min, r.max, functionLocation);
         } else {
             if (debug)
                 qDebug() << (m->FacesMode == 4 ? "prepareDataForDraw two:" : "prepareDataForDraw three:")
@@ -186,12 +169,11 @@ void ModelClass::prepareDataForDraw() {
         g->copySwitches(view);
         const bool hasFunctions = g->CountOfFunctions > 0 || g->CountOfCellFunctions > 0;
         if (hasFunctions && g->FacesMode == 5) {
-            float a, b;
-            currentRange(*this, functionLocation == 2, a, b);
+            const FunctionRange r = currentFunctionRange(*this);
             if (ijkNumbers[0] < 0 && ijkNumbers[1] < 0 && ijkNumbers[2] < 0)
-                g->buildTexCoords(cf, a, b, functionLocation);
+                g->buildTexCoords(cf, r.min, r.max, functionLocation);
             else
-                ijkSurfaceTexCoords(*g, cf, a, b, ijkNumbers, functionLocation);
+                ijkSurfaceTexCoords(*g, cf, r.min, r.max, ijkNumbers, functionLocation);
         }
         compile(*g);
     }
@@ -270,10 +252,7 @@ QString ModelClass::pickDescription() const {
         }
         if (kind < KIND_TETRAHEDRON || isVolumeKind(kind)) text += tr(" # %1").arg(index);
         const bool known = kind >= 0 && kind < KIND_COUNT && index >= 0;
-        if (m->hasMaterials() && known) {
-            const std::vector<int>& mats = m->Materials[size_t(kind)];
-            text += tr("; Material # %1").arg(size_t(index) < mats.size() ? mats[size_t(index)] : 0);
-        }
+        if (m->hasMaterials() && known) text += tr("; Material # %1").arg(m->material(kind, index));
         if (cellFunctionShown && known && size_t(kind) < m->CellFunctions.size()) {
             const std::vector<double>& values = m->CellFunctions[size_t(kind)];
             const size_t at = size_t(currentFunction) + size_t(m->CountOfCellFunctions) * size_t(index);

@@ -6,6 +6,8 @@
 
 #include "model/cellsurface.h"
 #include "model/colors.h"
+#include "model/functionrange.h"
+#include "model/geometry.h"
 #include "model/modelclass.h"
 #include "model/parallel.h"
 
@@ -181,12 +183,6 @@ void tetrahedronSurface(const Node n[4], float level, CellPolygons& out) {
 inline float nanMin(float a, float b) { return (a <= b || a != a) ? a : b; }
 inline float nanMax(float a, float b) { return (a >= b || a != a) ? a : b; }
 
-bool gridUsable(const Grid& g) {
-    if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
-    const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
-    return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
-}
-
 }  // namespace
 
 namespace {
@@ -279,6 +275,19 @@ void cellSurface(const CellCorners& c, float level, int cell, SurfaceBuffer& out
     appendPolygons(polys, cell, out);
 }
 
+void moveSurfaceInto(SurfaceBuffer& s, Mesh& zone) {
+    const size_t T = s.triangleCells.size(), Q = s.quadCells.size();
+    zone.CountOfVertices = s.pointCount();
+    zone.Vertices.swap(s.points);
+    zone.CountOfPrimitives[3] = int(T);
+    zone.CountOfPrimitives[4] = int(Q);
+    zone.Primitives[3].swap(s.triangles);
+    zone.Primitives[4].swap(s.quads);
+    zone.Materials.assign(KIND_COUNT, {});
+    zone.Materials[3].assign(T, 0);
+    zone.Materials[4].assign(Q, 0);
+}
+
 bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer& out) {
     for (const auto& face : kCellFaces) {
         bool flat = true;
@@ -297,25 +306,20 @@ bool cellFaceOnLevel(const CellCorners& c, float level, int cell, SurfaceBuffer&
 
 // ---------------------------------------------------------------------------------------------
 
-int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& out, ModelClass* source,
-                                 int base) {
-    out = nullptr;
+DerivedResult ModelClass::buildIsosurfaces(const double* values, int count, ModelClass* source, int base) {
     if (!source) source = this;
     std::vector<double> levels;
     for (int i = 0; i < count && values; ++i)
         if (std::isfinite(values[i])) levels.push_back(values[i]);
     std::sort(levels.begin(), levels.end());
-    if (levels.empty() || grids.isEmpty()) return -1;
+    if (levels.empty() || grids.isEmpty()) return {};
 
     const int cf = currentFunction;
-    const int rangeRow =
-        cf >= 0 && size_t(cf) < functionsMin.size() && size_t(cf) < functionsMax.size() ? cf : 0;
-    const double fmin = size_t(rangeRow) < functionsMin.size() ? functionsMin[size_t(rangeRow)] : 0.0;
-    const double fmax = size_t(rangeRow) < functionsMax.size() ? functionsMax[size_t(rangeRow)] : 0.0;
+    const FunctionRange range = functionRange(*this, false, isoFunctionRow(*this));
+    const double fmin = range.min, fmax = range.max;
     double span = std::fabs(fmax - fmin);
     if (!(span > 0) || !std::isfinite(span)) span = 1;
 
-    ModelClass* D = nullptr;
     try {
         std::vector<SurfaceBuffer> surfaces(levels.size());
         std::vector<float> levelsF(levels.begin(), levels.end());
@@ -323,15 +327,15 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
         std::vector<std::vector<int>> cutCells(levels.size());
         for (int k = 0; k < grids.size(); ++k) {
             const Grid& g = *grids[k];
-            const int row = cf >= 0 && cf < g.CountOfFunctions ? cf : 0;
-            if (!gridUsable(g) || g.CountOfFunctions <= 0 || size_t(row) >= g.Functions.size() ||
+            const int row = functionRow(cf, g.CountOfFunctions);
+            if (!gridConsistent(g) || g.CountOfFunctions <= 0 || size_t(row) >= g.Functions.size() ||
                 g.Functions[size_t(row)].size() < size_t(g.CountOfVertices))
                 continue;
             for (size_t i = 0; i < levels.size(); ++i)
                 qDebug() << "isosurf num =" << i << "( func =" << levels[i] << "), zone num =" << k;
             const double* f = g.Functions[size_t(row)].data();
             const int I = g.SizeI, J = g.SizeJ, K = g.SizeK;
-            const int ci = std::max(I - 1, 1), cj = std::max(J - 1, 1), ck = std::max(K - 1, 1);
+            const int ci = Grid::cellsAlong(I), cj = Grid::cellsAlong(J), ck = Grid::cellsAlong(K);
             vlo.resize(size_t(I));
             vhi.resize(size_t(I));
             // Classification streams over rows of cells: the smallest and largest value of the
@@ -387,7 +391,7 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
             });
         }
 
-        D = new ModelClass;
+        auto D = std::make_unique<ModelClass>();
         const Grid& first = *grids[0];
         const QString functionName = functionNames.value(cf >= 0 && cf < functionNames.size() ? cf : 0);
         for (size_t i = 0; i < levels.size(); ++i) {
@@ -395,16 +399,7 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
             if (s.pointCount() == 0) continue;
             auto* Z = new Mesh;
             D->meshes.append(Z);
-            const size_t T = s.triangleCells.size(), Q = s.quadCells.size();
-            Z->CountOfVertices = s.pointCount();
-            Z->Vertices.swap(s.points);
-            Z->CountOfPrimitives[3] = int(T);
-            Z->CountOfPrimitives[4] = int(Q);
-            Z->Primitives[3].swap(s.triangles);
-            Z->Primitives[4].swap(s.quads);
-            Z->Materials.assign(KIND_COUNT, {});
-            Z->Materials[3].assign(T, 0);
-            Z->Materials[4].assign(Q, 0);
+            moveSurfaceInto(s, *Z);
             copyZoneSettings(*Z, first);
             Z->Name = tr("Iso(") + functionName + tr("=") + QString::number(levels[i], 'g', 6) + tr(")");
             for (int a = 0; a < 3; ++a) {
@@ -423,21 +418,16 @@ int ModelClass::buildIsosurfaces(const double* values, int count, ModelClass*& o
             Z->OwnColor[3] = 1;
             s = SurfaceBuffer();
         }
-        if (D->meshes.isEmpty()) {
-            delete D;
-            return -1;
-        }
+        if (D->meshes.isEmpty()) return {};
         D->fileName = tr("Isosurface ") + fileName;
         D->makeDerived(source, 6, base);
         D->name = tr("Isosurface ") + name;
         D->isoDerived = true;
         D->functionLocation = 0;
         D->setFacesMode(1);
-        out = D;
-        return 0;
+        return {0, std::move(D)};
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildIsosurfaces";
-        out = D;
-        return 4;
+        return {4, nullptr};
     }
 }

@@ -265,11 +265,7 @@ int ModelClass::pickedFaceMaterial() const {
     const Mesh* m = meshes[pickZone];
     const size_t t = size_t(pickElement);
     if (pickElement < 0 || 2 * t + 1 >= m->TriangleSources.size()) return -1;
-    const int kind = m->TriangleSources[2 * t], index = m->TriangleSources[2 * t + 1];
-    if (kind < 0 || kind >= KIND_COUNT || m->Materials.empty() || m->Materials[size_t(kind)].empty() ||
-        index < 0 || size_t(index) >= m->Materials[size_t(kind)].size())
-        return 0;
-    return m->Materials[size_t(kind)][size_t(index)];
+    return m->material(m->TriangleSources[2 * t], m->TriangleSources[2 * t + 1]);
 }
 
 void ModelClass::resetPick() {

@@ -50,6 +50,16 @@ struct ClipPlane {
     void buildPlanePolygon(const float boxMin[3], const float boxMax[3]);
 };
 
+class ModelClass;
+
+// What a build of a new model from another gives: 0 and the model, which the caller owns until
+// a model list adopts it; otherwise no model and -1 (nothing built), 4 (no memory) or
+// ModelClass::InvalidNormal.
+struct DerivedResult {
+    int code = -1;
+    std::unique_ptr<ModelClass> model;
+};
+
 // Camera and stereo parameters of a model.
 struct Frustum {
     double left = 0, right = 0, bottom = 0, top = 0;
@@ -183,20 +193,22 @@ public:
     void findBorderMaterialEdges(int m);
 
     // Cuts and isosurfaces. Meshes are cut in place (0, 4 out of memory); grids yield a new
-    // derived model in `out`: 0, -1 when nothing was built, 4 when memory ran out (`out` then
-    // holds the partial model, if any, which the caller deletes). A normal of length 0 or not
-    // finite gives InvalidNormal and changes nothing.
+    // model derived from `source` (this model when null), its lists from `base`. A normal of
+    // length 0 or not finite gives InvalidNormal and changes nothing.
     static constexpr int InvalidNormal = -2;
     int cutMeshes(const double P[3], const double N[3]);
     void releaseMeshCut();
     void rebuildAfterCut();
-    int cutGrids(int mode, const double P[3], const double N[3], ModelClass*& out, ModelClass* source,
-                 int base);
-    int smoothCutGrids(const double P[3], const double N[3], ModelClass*& out, ModelClass* source, int base);
-    // `out` is this model when only its meshes were cut, the new model when it has grids.
-    int cutByFunctionRange(double max, double min, const Palette& palette, ModelClass*& out,
-                           ModelClass* source, int base);
-    int buildIsosurfaces(const double* values, int count, ModelClass*& out, ModelClass* source, int base);
+    DerivedResult cutGrids(int mode, const double P[3], const double N[3], ModelClass* source = nullptr,
+                           int base = 0);
+    DerivedResult smoothCutGrids(const double P[3], const double N[3], ModelClass* source = nullptr,
+                                 int base = 0);
+    // Meshes are cut in place and grids into a new model: code 0 with no model when only meshes
+    // were cut.
+    DerivedResult cutByFunctionRange(double max, double min, const Palette& palette,
+                                     ModelClass* source = nullptr, int base = 0);
+    DerivedResult buildIsosurfaces(const double* values, int count, ModelClass* source = nullptr,
+                                   int base = 0);
 
     // Hooks the view installs: compile a zone's lists, and delete a tree item.
     static std::function<void(ModelClass&, Zone&, const double* points, int count)> compileHook;

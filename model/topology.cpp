@@ -17,21 +17,7 @@ void freeVector(std::vector<T>& v) {
     std::vector<T>().swap(v);
 }
 
-// Number of primitives of a kind that the stored index array can actually hold.
-int storedCount(const Mesh& m, int kind) {
-    const int per = verticesOfKind(kind);
-    const int declared = std::max(m.CountOfPrimitives[size_t(kind)], 0);
-    if (per == 0) return 0;
-    return int(std::min<size_t>(size_t(declared), m.Primitives[size_t(kind)].size() / size_t(per)));
-}
-
-// Per-primitive lookups that tolerate tables shorter than the primitive count.
-int safeMaterial(const Mesh& m, int kind, int p) {
-    if (m.Materials.empty()) return 0;
-    const std::vector<int>& v = m.Materials[size_t(kind)];
-    return size_t(p) < v.size() ? v[size_t(p)] : 0;
-}
-
+// A per-primitive flag that tolerates tables shorter than the primitive count.
 bool maskSet(const KindTable<unsigned char, KIND_COUNT, true>& mask, int kind, int p, bool whenAbsent) {
     if (mask.empty() || mask[size_t(kind)].empty()) return whenAbsent;
     const std::vector<unsigned char>& v = mask[size_t(kind)];
@@ -405,8 +391,7 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
         const bool useFilter = !allowed.empty() && hasMaterials();
         auto takesPart = [&](int kind, int p) {
             if (!maskSet(ShownPrimitives, kind, p, true)) return false;
-            if (useFilter &&
-                !std::binary_search(allowed.begin(), allowed.end(), safeMaterial(*this, kind, p)))
+            if (useFilter && !std::binary_search(allowed.begin(), allowed.end(), material(kind, p)))
                 return false;
             return KindVisible[size_t(kind)] == 1;
         };
@@ -416,7 +401,7 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
         for (int kind : kCellOrder) {
             int t, q;
             cellFaceCounts(kind, t, q);
-            const int n = storedCount(*this, kind), per = verticesOfKind(kind);
+            const int n = storedCount(kind), per = verticesOfKind(kind);
             for (int p = 0; p < n; ++p) {
                 if (!takesPart(kind, p) ||
                     !indicesValid(&Primitives[size_t(kind)][size_t(p) * size_t(per)], per, CountOfVertices))
@@ -430,11 +415,11 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
         tris.reserve(triCount * 6);
         quads.reserve(quadCount * 7);
         for (int kind : kCellOrder) {
-            const int n = storedCount(*this, kind), per = verticesOfKind(kind);
+            const int n = storedCount(kind), per = verticesOfKind(kind);
             for (int p = 0; p < n; ++p) {
                 const int* cell = &Primitives[size_t(kind)][size_t(p) * size_t(per)];
                 if (!takesPart(kind, p) || !indicesValid(cell, per, CountOfVertices)) continue;
-                emitCellFaces(cell, kind, p, safeMaterial(*this, kind, p), true, tris, quads);
+                emitCellFaces(cell, kind, p, material(kind, p), true, tris, quads);
             }
         }
         removeInnerFaces<3>(tris, 6, true, ViewInnerEdges != 0);
@@ -442,7 +427,7 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
 
         // Polygons follow the cell faces unsorted: a polygon listed twice stays twice.
         for (int kind : polygonKinds(*this)) {
-            const int n = storedCount(*this, kind);
+            const int n = storedCount(kind);
             if (n == 0) continue;
             std::vector<int>& dst = SurfaceFaces[size_t(kind)];
             dst.reserve(dst.size() + size_t(n) * size_t(kind + 3));
@@ -450,7 +435,7 @@ int Mesh::buildSurfaceFaces(const QList<int>& filter) {
                 const int* poly = &Primitives[size_t(kind)][size_t(p) * size_t(kind)];
                 if (!takesPart(kind, p) || !indicesValid(poly, kind, CountOfVertices)) continue;
                 dst.insert(dst.end(), poly, poly + kind);
-                dst.push_back(safeMaterial(*this, kind, p));
+                dst.push_back(material(kind, p));
                 dst.push_back(kind);
                 dst.push_back(p);
             }
@@ -474,7 +459,7 @@ int Mesh::buildSelectedFaces() {
         std::vector<int>& tris = SelectedFaces[3];
         std::vector<int>& quads = SelectedFaces[4];
         for (int kind : kCellOrder) {
-            const int n = storedCount(*this, kind), per = verticesOfKind(kind);
+            const int n = storedCount(kind), per = verticesOfKind(kind);
             for (int p = 0; p < n; ++p) {
                 const int* cell = &Primitives[size_t(kind)][size_t(p) * size_t(per)];
                 if (!selected(kind, p) || !indicesValid(cell, per, CountOfVertices)) continue;
@@ -485,7 +470,7 @@ int Mesh::buildSelectedFaces() {
         removeInnerFaces<3>(tris, 3, false, true);
         removeInnerFaces<4>(quads, 4, false, true);
         for (int kind : polygonKinds(*this)) {
-            const int n = storedCount(*this, kind);
+            const int n = storedCount(kind);
             for (int p = 0; p < n; ++p) {
                 const int* poly = &Primitives[size_t(kind)][size_t(p) * size_t(kind)];
                 if (!selected(kind, p) || !indicesValid(poly, kind, CountOfVertices)) continue;

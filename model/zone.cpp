@@ -1,6 +1,7 @@
 #include "model/zone.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -304,6 +305,19 @@ int Mesh::primitiveCount() const {
     return int(total);
 }
 
+int Mesh::storedCount(int kind) const {
+    const int per = verticesOfKind(kind);
+    if (per <= 0) return 0;
+    const size_t held = Primitives[size_t(kind)].size() / size_t(per);
+    return int(std::min<size_t>(size_t(std::max(CountOfPrimitives[size_t(kind)], 0)), held));
+}
+
+int Mesh::material(int kind, int index) const {
+    if (kind < 0 || kind >= KIND_COUNT || index < 0 || Materials.empty()) return 0;
+    const std::vector<int>& m = Materials[size_t(kind)];
+    return size_t(index) < m.size() ? m[size_t(index)] : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Grid::Grid() : SizeI(-1), SizeJ(-1), SizeK(-1) { Grid::reset(); }
@@ -320,7 +334,12 @@ void Grid::release() {
 }
 
 long long Grid::cellCount() const {
-    auto cells = [](int s) { return s > 1 ? (long long)(s - 1) : 1LL; };
     if (SizeI < 1 || SizeJ < 1 || SizeK < 1) return 0;
-    return cells(SizeI) * cells(SizeJ) * cells(SizeK);
+    return (long long)cellsAlong(SizeI) * cellsAlong(SizeJ) * cellsAlong(SizeK);
+}
+
+Grid::Shape Grid::shape() const {
+    if (SizeI < 1 || SizeJ < 1 || SizeK < 1) return Shape::None;
+    const int flat = (SizeI == 1) + (SizeJ == 1) + (SizeK == 1);
+    return flat == 0 ? Shape::Volume : flat == 1 ? Shape::Flat : Shape::None;
 }

@@ -173,9 +173,8 @@ public:
     void release() override;
 
     bool hasMaterials() const { return !Materials.empty(); }
-    int material(int kind, int index) const {
-        return Materials.empty() || Materials[kind].empty() ? 0 : Materials[kind][index];
-    }
+    // 0 where no material is stored: no table, a short one, or a kind or index outside it.
+    int material(int kind, int index) const;
     bool isShown(int kind, int index) const {
         return ShownPrimitives.empty() || ShownPrimitives[kind].empty() || ShownPrimitives[kind][index];
     }
@@ -184,6 +183,9 @@ public:
                SelectedPrimitives[kind][index];
     }
     int primitiveCount() const;  // all kinds
+    // Primitives of a kind the zone really stores: the declared count, never below 0 nor more
+    // than the index array holds (a damaged count is not trusted); 0 for a kind without corners.
+    int storedCount(int kind) const;
     void compactTables();        // drop per-kind slots left empty (indexing is unchanged)
 
     // Topology (derived faces) and draw buffers.
@@ -227,12 +229,16 @@ public:
     void release() override;
 
     long long cellCount() const;  // max(S-1, 1) per axis
+    static int cellsAlong(int size) { return size > 1 ? size - 1 : 1; }
+    // How the cells stand as elements of a file: hexahedra, quadrilaterals when exactly one
+    // axis has size 1, or none when two do or a size is below 1.
+    enum class Shape { None, Flat, Volume };
+    Shape shape() const;
+    // Cells written as elements: cellCount() for a flat or volume shape, 0 for none.
+    long long elementCount() const { return shape() == Shape::None ? 0 : cellCount(); }
     int vertexIndex(int i, int j, int k) const { return i + SizeI * (j + SizeJ * k); }
     // Cell strides stay 1 on an axis of size 1, so flat grids number their cells densely.
-    int cellIndex(int i, int j, int k) const {
-        const int si = SizeI > 1 ? SizeI - 1 : 1, sj = SizeJ > 1 ? SizeJ - 1 : 1;
-        return i + si * (j + sj * k);
-    }
+    int cellIndex(int i, int j, int k) const { return i + cellsAlong(SizeI) * (j + cellsAlong(SizeJ) * k); }
 
     int computeCellsFuncs();
     int constructViewPoints();

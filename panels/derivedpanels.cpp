@@ -92,11 +92,16 @@ void refreshIsoPanel(QDockWidget* iso) {
 
 namespace derived {
 
-void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
-    model->glWidget = &view;
-    view.ModelList.append(model, source);
+ModelClass* adoptDerivedModel(GLWidget& view, std::unique_ptr<ModelClass> model, ModelClass* source) {
+    // The build drew the model's buffers without the view's points choice.
+    model->drawAllPoints = view.config.drawAllPoints;
+    if (model->drawAllPoints) model->prepareDataForDraw();
+    ModelClass* m = model.release();
+    m->glWidget = &view;
+    view.ModelList.append(m, source);
     for (int i = 1; i < view.ModelList.count(); ++i) view.ModelList.at(i)->applyColors(view.config);
-    view.ModelList.setCurrent(model);
+    view.ModelList.setCurrent(m);
+    return m;
 }
 
 }  // namespace derived

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "view/panelkind.h"
 
@@ -39,7 +40,8 @@ void refreshFunctionPanel(QDockWidget* function, bool cellFunctions);
 void refreshIsoPanel(QDockWidget* iso);
 
 namespace derived {
-
-// Adds a model a panel built from `source` to the view's list, recoloured and made current.
-void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source);
+// Takes a model built from `source` into the view's list under it (the source is hidden), with
+// the view's "draw all points" choice, recolours every model and makes the new one current.
+// Returns it, now owned by the list.
+ModelClass* adoptDerivedModel(GLWidget& view, std::unique_ptr<ModelClass> model, ModelClass* source);
 }  // namespace derived

@@ -12,25 +12,13 @@
 #include <utility>
 
 #include "formats/loadresult.h"
+#include "model/functionrange.h"
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
 #include "panels/panelhost.h"
 #include "view/glwidget.h"
 
 namespace {
-// The model's range of its current function for its function location; false when the index
-// lies outside the ranges.
-bool currentRange(const ModelClass& m, float& lo, float& hi) {
-    const bool cells = m.functionLocation == 2;
-    const std::vector<float>& mins = cells ? m.cellFunctionsMin : m.functionsMin;
-    const std::vector<float>& maxs = cells ? m.cellFunctionsMax : m.functionsMax;
-    const int f = m.currentFunction;
-    if (f < 0 || size_t(f) >= mins.size() || size_t(f) >= maxs.size()) return false;
-    lo = mins[size_t(f)];
-    hi = maxs[size_t(f)];
-    return true;
-}
-
 const Zone* firstZone(const ModelClass& m) {
     if (!m.meshes.isEmpty()) return m.meshes.first();
     if (!m.grids.isEmpty()) return m.grids.first();
@@ -126,10 +114,11 @@ void FunctionControl::initFields() {
 void FunctionControl::initialize() {
     if (!view_) return;
     const ModelClass* m = view_->ModelList.current();
-    float lo = 0, hi = 0;
-    if (!m || !currentRange(*m, lo, hi)) return;
-    lineEdit_max->setText(QString::number(double(hi), 'g', 6));
-    lineEdit_min->setText(QString::number(double(lo), 'g', 6));
+    if (!m) return;
+    const FunctionRange range = currentFunctionRange(*m);
+    if (!range.known) return;
+    lineEdit_max->setText(QString::number(double(range.max), 'g', 6));
+    lineEdit_min->setText(QString::number(double(range.min), 'g', 6));
 }
 
 void FunctionControl::ChangeView() {
@@ -178,8 +167,9 @@ void FunctionControl::on_pushButton_clicked() {
     if (!view_ || view_->ModelList.currentIndex() <= 0) return;
     ModelClass* m = view_->ModelList.current();
     if (!m->hasVertexFunctions() && !m->hasCellFunctions()) return;
-    float fMin = 0, fMax = 0;
-    if (!currentRange(*m, fMin, fMax)) return;
+    const FunctionRange range = currentFunctionRange(*m);
+    if (!range.known) return;
+    const float fMin = range.min, fMax = range.max;
     m->resetPick();
     view_->makeCurrent();
     const QString previous = view_->statusText();
@@ -189,13 +179,11 @@ void FunctionControl::on_pushButton_clicked() {
         initialize();
         qDebug() << "2not construct new model";
         view_->setStatusText(tr("Building model..."));
-        ModelClass* out = nullptr;
         // The whole range, not the six-digit texts: a rounded bound would drop the extreme cells.
         // Only meshes change; a grid copy of the whole model would be built just to be thrown away.
         if (!m->meshes.isEmpty()) {
             const double all = std::numeric_limits<double>::max();
-            m->cutByFunctionRange(all, -all, view_->palette, out, m, 0);
-            if (out && out != m) delete out;
+            m->cutByFunctionRange(all, -all, view_->palette);
         }
         qDebug() << "not construct new model";
         ChangeView();
@@ -212,26 +200,16 @@ void FunctionControl::on_pushButton_clicked() {
     // drop the cells that reach it, so an extreme leaves its side open.
     const double open = std::numeric_limits<double>::max();
     const double cutMin = min <= double(fMin) ? -open : min, cutMax = max >= double(fMax) ? open : max;
-    ModelClass* out = nullptr;
-    const int result = m->cutByFunctionRange(cutMax, cutMin, view_->palette, out, m, 0);
-    if (out && out != m) {
-        if (result != 0) {
-            delete out;  // a partial build after running out of memory
-            if (result > 0) host_->warn(this, tr("Warning"), loadResultMessage(result));
-        } else {
-            out->ijkNumbers[0] = out->ijkNumbers[1] = out->ijkNumbers[2] = -1;
-            out->drawDataFlag = true;
-            out->drawAllPoints = view_->config.drawAllPoints;
-            out->prepareDataForDraw();
-            derived::adoptDerivedModel(*view_, out, m);
-            if (!host_->panel(PanelKind::Objects)) host_->createPanel(PanelKind::Objects);
-            // The new model is current: actions and panels follow it, as after the other cuts.
-            host_->updateState();
-        }
-    } else if (result < 0 && !m->grids.isEmpty()) {
+    DerivedResult built = m->cutByFunctionRange(cutMax, cutMin, view_->palette);
+    if (built.model) {
+        derived::adoptDerivedModel(*view_, std::move(built.model), m);
+        if (!host_->panel(PanelKind::Objects)) host_->createPanel(PanelKind::Objects);
+        // The new model is current: actions and panels follow it, as after the other cuts.
+        host_->updateState();
+    } else if (built.code < 0 && !m->grids.isEmpty()) {
         host_->warn(this, tr("Warning"), tr("There are no points"));
-    } else if (result > 0) {
-        host_->warn(this, tr("Warning"), loadResultMessage(result));
+    } else if (built.code > 0) {
+        host_->warn(this, tr("Warning"), loadResultMessage(built.code));
     }
     view_->updateGL();
     view_->setStatusText(previous);

@@ -128,19 +128,15 @@ void IntersectControl::ChangeView() {
             host_->updateState();
         } else {
             checkBox_clipping_r->setChecked(false);
-            ModelClass* out = nullptr;
-            const int result = checkBox_smooth->isChecked() ? m->smoothCutGrids(p, n, out, m, 0)
-                                                            : m->cutGrids(0, p, n, out, m, 0);
-            if (result != 0) {
-                delete out;  // a partial model left by running out of memory
+            DerivedResult built =
+                checkBox_smooth->isChecked() ? m->smoothCutGrids(p, n) : m->cutGrids(0, p, n);
+            if (built.code != 0) {
                 host_->warn(this, tr("Warning"),
-                            result < 0 ? tr("There are no points") : loadResultMessage(result));
+                            built.code < 0 ? tr("There are no points") : loadResultMessage(built.code));
                 view_->setStatusText(previous);
                 return;
             }
-            out->drawAllPoints = view_->config.drawAllPoints;
-            if (out->drawAllPoints) out->prepareDataForDraw();
-            derived::adoptDerivedModel(*view_, out, m);
+            derived::adoptDerivedModel(*view_, std::move(built.model), m);
             host_->updateState();
             initialize();
             if (list.count() == 2 && !host_->panel(PanelKind::Objects))

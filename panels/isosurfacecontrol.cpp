@@ -14,15 +14,6 @@
 #include "panels/panelhost.h"
 #include "view/glwidget.h"
 
-std::vector<double> uniformIsoValues(double a, double b, int n) {
-    n = std::max(n, 1);
-    std::vector<double> out;
-    out.reserve(size_t(n));
-    const float fa = float(a), span = std::fabs(float(b) - fa);
-    for (int i = 0; i < n; ++i) out.push_back(double(fa + span * float(i + 1) / float(n + 1)));
-    return out;
-}
-
 std::vector<double> listedIsoValues(const QString& text) {
     std::vector<double> out;
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -87,12 +78,7 @@ void IsoControl::ChangeIsoMode() {
 
 std::vector<double> IsoControl::values(const ModelClass& m) const {
     if (!checkBox_uniformity->isChecked()) return listedIsoValues(lineEdit_count->text());
-    const int f = m.currentFunction >= 0 && size_t(m.currentFunction) < m.functionsMin.size() &&
-                          size_t(m.currentFunction) < m.functionsMax.size()
-                      ? m.currentFunction
-                      : 0;
-    if (size_t(f) >= m.functionsMin.size() || size_t(f) >= m.functionsMax.size()) return {};
-    return uniformIsoValues(m.functionsMin[size_t(f)], m.functionsMax[size_t(f)], spinBox_count->value());
+    return uniformIsoLevels(m, spinBox_count->value());
 }
 
 ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
@@ -101,18 +87,12 @@ ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
     if (ModelClass* c = view_->ModelList.current()) c->resetPick();
     if (v.empty()) return nullptr;
     view_->makeCurrent();
-    ModelClass* out = nullptr;
-    const int result = m->buildIsosurfaces(v.data(), int(v.size()), out, m, 0);
-    if (result != 0) {
-        delete out;  // a partial model left by running out of memory
-        if (result > 0) failure_ = result;
+    DerivedResult built = m->buildIsosurfaces(v.data(), int(v.size()));
+    if (built.code != 0) {
+        if (built.code > 0) failure_ = built.code;
         return nullptr;
     }
-    if (!out) return nullptr;
-    out->drawAllPoints = view_->config.drawAllPoints;
-    if (out->drawAllPoints) out->prepareDataForDraw();
-    derived::adoptDerivedModel(*view_, out, m);
-    return out;
+    return derived::adoptDerivedModel(*view_, std::move(built.model), m);
 }
 
 void IsoControl::ChangeView() {

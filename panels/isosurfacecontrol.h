@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "model/functionrange.h"
+
 class GLWidget;
 class ModelClass;
 class PanelHost;
@@ -14,8 +16,6 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
-// n evenly spaced values strictly inside [a, b] (single precision), n at least 1.
-std::vector<double> uniformIsoValues(double a, double b, int n);
 // The values of a ";"-separated text: empty parts dropped, unreadable parts 0, values that are
 // not finite dropped.
 std::vector<double> listedIsoValues(const QString& text);

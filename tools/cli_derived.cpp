@@ -10,6 +10,7 @@
 
 #include "formats/formats.h"
 #include "formats/loadresult.h"
+#include "model/functionrange.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
 
@@ -144,7 +145,7 @@ int noPoints() { return failure(QStringLiteral("There is no points")); }
 long long keepShownPrimitives(Mesh& m) {
     long long left = 0;
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        const int count = std::max(m.CountOfPrimitives[size_t(kind)], 0);
+        const int count = m.storedCount(kind);
         const int per = verticesOfKind(kind);
         if (m.ShownPrimitives.empty() || m.ShownPrimitives[size_t(kind)].empty() || per == 0) {
             left += count;
@@ -159,7 +160,7 @@ long long keepShownPrimitives(Mesh& m) {
             m.SelectedPrimitives.empty() ? nullptr : &m.SelectedPrimitives[size_t(kind)];
         int kept = 0;
         for (int p = 0; p < count && size_t(p) < shown.size(); ++p) {
-            if (!shown[size_t(p)] || size_t(p + 1) * size_t(per) > prims.size()) continue;
+            if (!shown[size_t(p)]) continue;
             std::copy_n(prims.begin() + long(p) * per, per, prims.begin() + long(kept) * per);
             if (mats && size_t(p) < mats->size()) (*mats)[size_t(kept)] = (*mats)[size_t(p)];
             if (cells && size_t(p + 1) * size_t(fc) <= cells->size())
@@ -210,14 +211,11 @@ int runCut(const QStringList& args) {
 
     if (!model.grids.isEmpty()) {
         // As in the viewer: a model with grids yields a new model of the cut.
-        ModelClass* out = nullptr;
-        const int r =
-            smooth ? model.smoothCutGrids(P, N, out, &model, 0) : model.cutGrids(0, P, N, out, &model, 0);
-        std::unique_ptr<ModelClass> derived(out);
-        if (r == ModelClass::InvalidNormal) return usage(QStringLiteral("Invalid normal"));
-        if (r == -1) return noPoints();
-        if (r != 0) return failure(common.in + QStringLiteral(": ") + resultText(r));
-        return save(*derived, *writer, common.out);
+        const DerivedResult built = smooth ? model.smoothCutGrids(P, N) : model.cutGrids(0, P, N);
+        if (built.code == ModelClass::InvalidNormal) return usage(QStringLiteral("Invalid normal"));
+        if (built.code == -1) return noPoints();
+        if (built.code != 0) return failure(common.in + QStringLiteral(": ") + resultText(built.code));
+        return save(*built.model, *writer, common.out);
     }
     const int r = model.cutMeshes(P, N);
     if (r == ModelClass::InvalidNormal) return usage(QStringLiteral("Invalid normal"));
@@ -270,24 +268,15 @@ int runIsosurface(const QStringList& args) {
 
     std::vector<double> levels;
     if (haveCount) {
-        // Evenly spaced inside the range, never its ends, in single precision.
-        const int cf = model.currentFunction >= 0 && size_t(model.currentFunction) < model.functionsMin.size()
-                           ? model.currentFunction
-                           : 0;
-        const float a = size_t(cf) < model.functionsMin.size() ? model.functionsMin[size_t(cf)] : 0.0f;
-        const float b = size_t(cf) < model.functionsMax.size() ? model.functionsMax[size_t(cf)] : 0.0f;
-        for (int i = 0; i < count; ++i)
-            levels.push_back(a + std::fabs(b - a) * float(i + 1) / float(count + 1));
+        levels = uniformIsoLevels(model, count);
     } else {
         for (double v : values)
             if (std::isfinite(v)) levels.push_back(v);
     }
     if (levels.empty()) return noPoints();
 
-    ModelClass* out = nullptr;
-    const int r = model.buildIsosurfaces(levels.data(), int(levels.size()), out, &model, 0);
-    std::unique_ptr<ModelClass> derived(out);
-    if (r == -1) return noPoints();
-    if (r != 0) return failure(common.in + QStringLiteral(": ") + resultText(r));
-    return save(*derived, *writer, common.out);
+    const DerivedResult built = model.buildIsosurfaces(levels.data(), int(levels.size()));
+    if (built.code == -1) return noPoints();
+    if (built.code != 0) return failure(common.in + QStringLiteral(": ") + resultText(built.code));
+    return save(*built.model, *writer, common.out);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "model/functionrange.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
 
@@ -76,15 +77,13 @@ int main(int argc, char** argv) {
         const int n = std::max(1, std::atoi(argv[3]));
         const float a = model.functionsMin.empty() ? 0 : model.functionsMin[0];
         const float b = model.functionsMax.empty() ? 0 : model.functionsMax[0];
-        std::vector<double> values;
-        for (int i = 0; i < n; ++i) values.push_back(a + std::fabs(b - a) * float(i + 1) / float(n + 1));
+        const std::vector<double> values = uniformIsoValues(a, b, n);
         for (int r = 0; r < runs; ++r) {
-            ModelClass* out = nullptr;
             clock.restart();
-            const int result = model.buildIsosurfaces(values.data(), n, out, &model, 0);
+            DerivedResult built = model.buildIsosurfaces(values.data(), n);
             times.push_back(clock.nsecsElapsed() * 1e-9);
-            std::unique_ptr<ModelClass> owned(out);
-            if (result != 0) return 1;
+            if (built.code != 0) return 1;
+            ModelClass* out = built.model.get();
             for (Mesh* m : out->meshes) releaseDrawData(*m);
             clock.restart();
             out->prepareData();

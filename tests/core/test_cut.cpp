@@ -185,12 +185,12 @@ void TestCut::invalidNormalChangesNothing() {
     QCOMPARE(surfaceQuads(*mesh->meshes[0]), 6);
 
     auto grid = gridModel(3, 3, 3);
-    ModelClass* out = reinterpret_cast<ModelClass*>(1);
-    QCOMPARE(grid->cutGrids(0, P, N, out, grid.get(), 0), ModelClass::InvalidNormal);
-    QVERIFY(out == nullptr);
-    out = reinterpret_cast<ModelClass*>(1);
-    QCOMPARE(grid->smoothCutGrids(P, N, out, grid.get(), 0), ModelClass::InvalidNormal);
-    QVERIFY(out == nullptr);
+    DerivedResult plain = grid->cutGrids(0, P, N, grid.get(), 0);
+    QCOMPARE(plain.code, ModelClass::InvalidNormal);
+    QVERIFY(plain.model == nullptr);
+    DerivedResult smooth = grid->smoothCutGrids(P, N, grid.get(), 0);
+    QCOMPARE(smooth.code, ModelClass::InvalidNormal);
+    QVERIFY(smooth.model == nullptr);
     QVERIFY(grid->children.isEmpty());
 }
 
@@ -224,9 +224,9 @@ void TestCut::plainGridCut() {
     QFETCH(double, maxX);
     auto model = gridModel(3, 3, K);
     const double P[3] = {px, 0, 0}, N[3] = {nx, 0, 0};
-    ModelClass* out = nullptr;
-    QCOMPARE(model->cutGrids(0, P, N, out, model.get(), 40), result);
-    std::unique_ptr<ModelClass> owned(out);
+    DerivedResult built = model->cutGrids(0, P, N, model.get(), 40);
+    QCOMPARE(built.code, result);
+    ModelClass* out = built.model.get();
     if (result != 0) {
         QVERIFY(!out);
         return;
@@ -255,9 +255,9 @@ void TestCut::plainGridCut() {
 void TestCut::plainGridCutCopiesDataAndNames() {
     auto model = gridModel(3, 3, 3);
     const double P[3] = {1, 0, 0}, N[3] = {1, 0, 0};
-    ModelClass* out = nullptr;
-    QCOMPARE(model->cutGrids(0, P, N, out, model.get(), 40), 0);
-    std::unique_ptr<ModelClass> owned(out);
+    DerivedResult built = model->cutGrids(0, P, N, model.get(), 40);
+    QCOMPARE(built.code, 0);
+    ModelClass* out = built.model.get();
     const Mesh& m = *out->meshes[0];
     for (int v = 0; v < m.CountOfVertices; ++v)
         QCOMPARE(m.Functions[0][size_t(v)], m.Vertices[3 * size_t(v)] + 10 * m.Vertices[3 * size_t(v) + 1]);
@@ -290,9 +290,9 @@ void TestCut::smoothCutLiesOnPlane() {
     QFETCH(double, area);
     auto model = gridModel(3, 3, 3);
     const double P[3] = {px, 1, 1}, N[3] = {1, ny, 0};
-    ModelClass* out = nullptr;
-    QCOMPARE(model->smoothCutGrids(P, N, out, model.get(), 0), 0);
-    std::unique_ptr<ModelClass> owned(out);
+    DerivedResult built = model->smoothCutGrids(P, N, model.get(), 0);
+    QCOMPARE(built.code, 0);
+    ModelClass* out = built.model.get();
     QCOMPARE(out->name, QString("Sm. intersect grid"));
     const Mesh& m = *out->meshes[0];
     double total = 0;
@@ -315,9 +315,9 @@ void TestCut::smoothCutLiesOnPlane() {
 void TestCut::smoothCutOrderAndCellValues() {
     auto model = gridModel(3, 3, 3);
     const double P[3] = {1, 1, 1}, N[3] = {1, 2, 3};
-    ModelClass* out = nullptr;
-    QCOMPARE(model->smoothCutGrids(P, N, out, model.get(), 0), 0);
-    std::unique_ptr<ModelClass> owned(out);
+    DerivedResult built = model->smoothCutGrids(P, N, model.get(), 0);
+    QCOMPARE(built.code, 0);
+    ModelClass* out = built.model.get();
     const Mesh& m = *out->meshes[0];
     const Grid& g = *model->grids[0];
     // Each polygon carries its cell's value; cells come in order i, j, k (k innermost),
@@ -346,9 +346,9 @@ void TestCut::smoothCutThroughGridLayer() {
     // (class 1), the cells in front give it from their own surface.
     auto model = gridModel(3, 3, 3);
     const double P[3] = {1, 0, 0}, N[3] = {1, 0, 0};
-    ModelClass* out = nullptr;
-    QCOMPARE(model->smoothCutGrids(P, N, out, model.get(), 0), 0);
-    std::unique_ptr<ModelClass> owned(out);
+    DerivedResult built = model->smoothCutGrids(P, N, model.get(), 0);
+    QCOMPARE(built.code, 0);
+    ModelClass* out = built.model.get();
     const Mesh& m = *out->meshes[0];
     QCOMPARE(m.CountOfPrimitives[3], 0);
     QCOMPARE(m.CountOfPrimitives[4], 8);
@@ -361,8 +361,9 @@ void TestCut::smoothCutThroughGridLayer() {
     }
 
     const double behind[3] = {-1, 0, 0};
-    QCOMPARE(model->smoothCutGrids(behind, N, out, model.get(), 0), -1);
-    QVERIFY(!out);
+    DerivedResult missed = model->smoothCutGrids(behind, N, model.get(), 0);
+    QCOMPARE(missed.code, -1);
+    QVERIFY(!missed.model);
 }
 
 void TestCut::rangeCutMesh_data() {
@@ -395,9 +396,9 @@ void TestCut::rangeCutMesh() {
     model->functionLocation = location;
     model->prepareData();
     Palette palette;
-    ModelClass* out = nullptr;
-    QCOMPARE(model->cutByFunctionRange(max, min, palette, out, model.get(), 0), 0);
-    QCOMPARE(out, model.get());
+    DerivedResult built = model->cutByFunctionRange(max, min, palette, model.get(), 0);
+    QCOMPARE(built.code, 0);
+    QVERIFY(!built.model);  // the meshes are cut in place
     for (int p = 0; p < 2; ++p) QCOMPARE(m->isShown(KIND_TETRAHEDRON, p), shown[p]);
 }
 
@@ -412,9 +413,9 @@ void TestCut::rangeCutGrid() {
         auto model = gridModel(3, 3, 3);
         model->functionLocation = r.location;
         Palette palette;
-        ModelClass* out = nullptr;
-        const int result = model->cutByFunctionRange(r.max, r.min, palette, out, model.get(), 0);
-        std::unique_ptr<ModelClass> owned(out);
+        DerivedResult built = model->cutByFunctionRange(r.max, r.min, palette, model.get(), 0);
+        const int result = built.code;
+        ModelClass* out = built.model.get();
         if (r.cells == 0) {
             QCOMPARE(result, -1);
             QVERIFY(!out);

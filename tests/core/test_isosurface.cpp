@@ -30,15 +30,8 @@ std::unique_ptr<ModelClass> gridModel(int I, int J, int K, const Field& f) {
     return model;
 }
 
-struct Built {
-    int result;
-    std::unique_ptr<ModelClass> model;
-};
-
-Built build(ModelClass& source, std::vector<double> values) {
-    ModelClass* out = reinterpret_cast<ModelClass*>(1);
-    const int r = source.buildIsosurfaces(values.data(), int(values.size()), out, &source, 8);
-    return {r, std::unique_ptr<ModelClass>(out)};
+DerivedResult build(ModelClass& source, std::vector<double> values) {
+    return source.buildIsosurfaces(values.data(), int(values.size()), &source, 8);
 }
 
 // Total area of a zone's polygons; also checks the orientation rule on each one.
@@ -90,8 +83,8 @@ private slots:
 void TestIsosurface::planesOfLinearFunction() {
     // f = x on [0, 2]^3: level v is the plane x = v, of area 4, in ascending order of value.
     auto source = gridModel(3, 3, 3, [](double x, double, double) { return x; });
-    Built b = build(*source, {1.5, 0.25});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {1.5, 0.25});
+    QCOMPARE(b.code, 0);
     QCOMPARE(b.model->meshes.size(), 2);
     const double levels[2] = {0.25, 1.5};
     for (int z = 0; z < 2; ++z) {
@@ -117,8 +110,8 @@ void TestIsosurface::planesOfLinearFunction() {
 void TestIsosurface::derivedModel() {
     auto source = gridModel(3, 3, 3, [](double x, double, double) { return x; });
     source->currentFunction = 0;
-    Built b = build(*source, {1});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {1});
+    QCOMPARE(b.code, 0);
     ModelClass& d = *b.model;
     QCOMPARE(d.name, QString("Isosurface block"));
     QCOMPARE(d.fileName, QString("Isosurface /data/block.dat"));
@@ -152,8 +145,8 @@ void TestIsosurface::valuesOutsideTheRange() {
     QFETCH(int, result);
     QFETCH(QVector<int>, zoneNumbers);
     auto source = gridModel(3, 3, 3, [](double x, double, double) { return x; });
-    Built b = build(*source, std::vector<double>(values.begin(), values.end()));
-    QCOMPARE(b.result, result);
+    DerivedResult b = build(*source, std::vector<double>(values.begin(), values.end()));
+    QCOMPARE(b.code, result);
     if (result != 0) {
         QVERIFY(!b.model);
         QVERIFY(source->children.isEmpty());
@@ -168,8 +161,8 @@ void TestIsosurface::levelOnWholeFaces() {
     // f = x at level 1: the layer x = 1 is a face of the cells on both sides, each of which
     // emits it as a quadrilateral; nothing else crosses.
     auto source = gridModel(3, 3, 3, [](double x, double, double) { return x; });
-    Built b = build(*source, {1});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {1});
+    QCOMPARE(b.code, 0);
     const Mesh& m = *b.model->meshes[0];
     QCOMPARE(m.CountOfPrimitives[3], 0);
     QCOMPARE(m.CountOfPrimitives[4], 8);
@@ -183,8 +176,8 @@ void TestIsosurface::levelThroughCellDiagonals() {
     // f = x + y at level 2 runs exactly through the diagonals of the cells beside it, along
     // faces of their tetrahedra: the plane x + y = 2 still comes out, once.
     auto source = gridModel(3, 3, 3, [](double x, double y, double) { return x + y; });
-    Built b = build(*source, {2});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {2});
+    QCOMPARE(b.code, 0);
     const Mesh& m = *b.model->meshes[0];
     for (int v = 0; v < m.CountOfVertices; ++v)
         QCOMPARE(m.Vertices[3 * size_t(v)] + m.Vertices[3 * size_t(v) + 1], 2.0);
@@ -210,8 +203,8 @@ void TestIsosurface::colourGuards() {
     auto source = gridModel(2, 2, 2, [&](double, double, double) { return constant; });
     source->functionsMin = {rangeMin};
     source->functionsMax = {rangeMax};
-    Built b = build(*source, {constant});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {constant});
+    QCOMPARE(b.code, 0);
     const float* c = b.model->meshes[0]->OwnColor;
     QCOMPARE(c[0], 0.0f);
     QCOMPARE(c[1], 0.0f);
@@ -221,8 +214,8 @@ void TestIsosurface::colourGuards() {
 void TestIsosurface::currentFunctionBeyondZoneCount() {
     auto source = gridModel(3, 3, 3, [](double x, double, double) { return x; });
     source->currentFunction = 3;
-    Built b = build(*source, {0.5});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {0.5});
+    QCOMPARE(b.code, 0);
     const Mesh& m = *b.model->meshes[0];
     QVERIFY(m.CountOfVertices > 0);
     for (int v = 0; v < m.CountOfVertices; ++v) QVERIFY(std::fabs(m.Vertices[3 * size_t(v)] - 0.5) < 1e-6);
@@ -238,8 +231,8 @@ void TestIsosurface::nonFiniteValuesAreSkipped() {
     };
     // At x = 0.5 four of the nine cells touch the vertex; at x = 2.5 none does.
     for (const Row& r : {Row{0.5, 5}, Row{2.5, 9}}) {
-        Built b = build(*source, {r.level});
-        QCOMPARE(b.result, 0);
+        DerivedResult b = build(*source, {r.level});
+        QCOMPARE(b.code, 0);
         const Mesh& m = *b.model->meshes[0];
         for (double x : m.Vertices) QVERIFY(std::isfinite(x));
         bool up = false;
@@ -250,8 +243,8 @@ void TestIsosurface::nonFiniteValuesAreSkipped() {
 void TestIsosurface::flatGrid() {
     // A 3 x 3 x 1 grid: flat cells still give their (flat) section, on the level.
     auto source = gridModel(3, 3, 1, [](double x, double y, double) { return x + y; });
-    Built b = build(*source, {1.5});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {1.5});
+    QCOMPARE(b.code, 0);
     const Mesh& m = *b.model->meshes[0];
     QVERIFY(m.CountOfVertices > 0);
     for (int v = 0; v < m.CountOfVertices; ++v) {
@@ -267,8 +260,8 @@ void TestIsosurface::curvedSurfaceIsClosedAndOriented() {
     auto source = gridModel(8, 8, 8, [](double x, double y, double z) {
         return std::sqrt((x - 3.5) * (x - 3.5) + (y - 3.5) * (y - 3.5) + (z - 3.5) * (z - 3.5));
     });
-    Built b = build(*source, {2.5});
-    QCOMPARE(b.result, 0);
+    DerivedResult b = build(*source, {2.5});
+    QCOMPARE(b.code, 0);
     const Mesh& m = *b.model->meshes[0];
     for (int v = 0; v < m.CountOfVertices; ++v) {
         const double* p = &m.Vertices[3 * size_t(v)];

@@ -277,6 +277,32 @@ private slots:
         QCOMPARE(kinds(*back.meshes[0]), QString("3:4 4:1"));
     }
 
+    // A damaged count or material table is not trusted: a negative count writes nothing and
+    // counts for nothing in the section sizes; a primitive past the material table has 0.
+    void writeDamagedTables_data() {
+        QTest::addColumn<int>("pyramids");
+        QTest::addColumn<QVector<int>>("materials");
+        QTest::addColumn<QByteArray>("triangles");
+        QTest::newRow("negative count") << -1 << QVector<int>{5, 6} << QByteArray("1 2 3 5\n1 3 4 6\n");
+        QTest::newRow("short material table") << 0 << QVector<int>{5} << QByteArray("1 2 3 5\n1 3 4 0\n");
+    }
+    void writeDamagedTables() {
+        QFETCH(int, pyramids);
+        QFETCH(QVector<int>, materials);
+        QFETCH(QByteArray, triangles);
+        ModelClass model;
+        Mesh* m = testutil::makeMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 3, {0, 1, 2, 0, 2, 3},
+                                     std::vector<int>(materials.begin(), materials.end()));
+        m->CountOfPrimitives[KIND_PYRAMID] = pyramids;
+        model.meshes.append(m);
+        QTemporaryDir dir;
+        QCOMPARE(saveModelFile(&model, "MESH(*.mesh)", dir.filePath("d.mesh"), SaveOptions()), 0);
+        const QByteArray head(
+            "MeshVersionFormatted 1\nDimension\n3\nVertices\n4\n"
+            "0 0 0 0\n1 0 0 0\n1 1 0 0\n0 1 0 0\nTriangles\n2\n");
+        QCOMPARE(testutil::readFile(dir.filePath("d.mesh")), head + triangles + "End\n");
+    }
+
     // Triangles of every zone first, then prism and pyramid pieces, then the fans of larger
     // polygons; vertex numbers continue across zones.
     void writeSectionOrder() {

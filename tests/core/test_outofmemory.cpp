@@ -66,13 +66,17 @@ private slots:
             const double P[3] = {kSize / 2.0 + 0.25, 0, 0}, N[3] = {1, 0, 0};
             const double levels[] = {kSize / 2.0 + 0.25};
             std::unique_ptr<LargeAllocationsFail> fail(failing ? new LargeAllocationsFail : nullptr);
-            ModelClass* out = nullptr;
+            DerivedResult built;
+            auto keep = [&](DerivedResult b) {
+                built = std::move(b);
+                return built.code;
+            };
             int r = -100;
-            if (operation == "cutGrids") r = grid->cutGrids(0, P, N, out, grid.get(), 0);
-            if (operation == "smoothCutGrids") r = grid->smoothCutGrids(P, N, out, grid.get(), 0);
+            if (operation == "cutGrids") r = keep(grid->cutGrids(0, P, N, grid.get(), 0));
+            if (operation == "smoothCutGrids") r = keep(grid->smoothCutGrids(P, N, grid.get(), 0));
             if (operation == "rangeCut")
-                r = grid->cutByFunctionRange(1e9, 0.5, Palette(), out, grid.get(), 0);
-            if (operation == "isosurface") r = grid->buildIsosurfaces(levels, 1, out, grid.get(), 0);
+                r = keep(grid->cutByFunctionRange(1e9, 0.5, Palette(), grid.get(), 0));
+            if (operation == "isosurface") r = keep(grid->buildIsosurfaces(levels, 1, grid.get(), 0));
             if (operation == "intersectIJK") r = grid->grids[0]->intersectIJK(1, 1, 1);
             if (operation == "intersectEdges") r = grid->grids[0]->constructIntersectEdges(1, 1, 1);
             if (operation == "cutMeshes") r = mesh->cutMeshes(P, N);
@@ -82,7 +86,7 @@ private slots:
                 QCOMPARE(report == loadResultMessage(4), failing);
             }
             fail.reset();
-            if (out != grid.get()) delete out;
+            built.model.reset();
             QCOMPARE(r, failing ? 4 : 0);
             // A failed splice leaves the mesh whole; a finished one merged the copy.
             if (operation == "splice")

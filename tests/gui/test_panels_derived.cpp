@@ -509,8 +509,6 @@ private slots:
     // ---- isosurfaces
 
     void isoValues() {
-        QCOMPARE(uniformIsoValues(0, 4, 3), (std::vector<double>{1, 2, 3}));
-        QCOMPARE(uniformIsoValues(-2, 6, 1), (std::vector<double>{2}));
         QCOMPARE(listedIsoValues(QStringLiteral("0.5;;2")), (std::vector<double>{0.5, 2}));
         QCOMPARE(listedIsoValues(QStringLiteral("nan;1;inf;x")), (std::vector<double>{1, 0}));
         QVERIFY(listedIsoValues(QStringLiteral("nan;-inf")).empty());

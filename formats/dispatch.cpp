@@ -20,6 +20,12 @@ const ReaderEntry kReaders[] = {
     {".stl", readSTL},
     {".vrt", readStarCD},
     {".cel", readStarCD},
+    {".vtu", readVTKXML},
+    {".vtp", readVTKXML},
+    {".vts", readVTKXML},
+    {".vti", readVTKXML},
+    {".pvtu", readPVTKXML},
+    {".pvts", readPVTKXML},
 };
 
 const WriterEntry kWriters[] = {
@@ -31,6 +37,7 @@ const WriterEntry kWriters[] = {
     {"DAT", ".dat", "DAT(*.dat)", writeTecplot},
     {"StarCD", ".vrt", "StarCD(*.vrt)", writeStarCD},
     {"STL", ".stl", "STL(*.stl)", writeSTL},
+    {"VTU", ".vtu", "VTU(*.vtu)", writeVTU},
 };
 
 }  // namespace
@@ -73,6 +80,7 @@ int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& conf
 
 int readModelFile(ModelClass* model, const QString& path, const ViewConfig& config) {
     if (!model->fileName.isEmpty()) model->clear();
+    model->loadNotes.clear();
     model->fileName = path;
     model->name = fileNamePart(path);
     const ReaderEntry* row = findReader(path);

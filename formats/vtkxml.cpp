@@ -73,11 +73,11 @@ bool nextTag(ByteSpan b, size_t& pos, Tag& tag) {
             return false;
         }
         pos = size_t(static_cast<const char*>(lt) - b.data) + 1;
-        if (pos >= b.size) throw errors(UnexpectedEnd);
+        if (pos >= b.size) throw errors(LoadResult::UnexpectedEnd);
         if (b.data[pos] == '?' || b.data[pos] == '!') {
             const bool comment = b.size - pos >= 3 && std::memcmp(b.data + pos, "!--", 3) == 0;
             const size_t close = comment ? find(b, pos + 3, "-->") : find(b, pos, ">");
-            if (close >= b.size) throw errors(UnexpectedEnd);
+            if (close >= b.size) throw errors(LoadResult::UnexpectedEnd);
             pos = close + 1;
             continue;
         }
@@ -92,14 +92,14 @@ bool nextTag(ByteSpan b, size_t& pos, Tag& tag) {
     tag.selfClosing = false;
     for (;;) {
         while (pos < b.size && isSpace(b.data[pos])) ++pos;
-        if (pos >= b.size) throw errors(UnexpectedEnd);
+        if (pos >= b.size) throw errors(LoadResult::UnexpectedEnd);
         const char c = b.data[pos];
         if (c == '>') {
             tag.end = ++pos;
             return true;
         }
         if (c == '/') {
-            if (pos + 1 >= b.size || b.data[pos + 1] != '>') throw errors(UnknownError);
+            if (pos + 1 >= b.size || b.data[pos + 1] != '>') throw errors(LoadResult::UnknownError);
             tag.selfClosing = true;
             pos += 2;
             tag.end = pos;
@@ -111,17 +111,55 @@ bool nextTag(ByteSpan b, size_t& pos, Tag& tag) {
             ++pos;
         const std::string_view key(b.data + keyStart, pos - keyStart);
         while (pos < b.size && isSpace(b.data[pos])) ++pos;
-        if (pos >= b.size || b.data[pos] != '=') throw errors(UnknownError);
+        if (pos >= b.size || b.data[pos] != '=') throw errors(LoadResult::UnknownError);
         ++pos;
         while (pos < b.size && isSpace(b.data[pos])) ++pos;
-        if (pos >= b.size || (b.data[pos] != '"' && b.data[pos] != '\'')) throw errors(UnknownError);
+        if (pos >= b.size || (b.data[pos] != '"' && b.data[pos] != '\'')) throw errors(LoadResult::UnknownError);
         const char quote = b.data[pos++];
         const void* close = std::memchr(b.data + pos, quote, b.size - pos);
-        if (!close) throw errors(UnexpectedEnd);
+        if (!close) throw errors(LoadResult::UnexpectedEnd);
         const size_t valueEnd = size_t(static_cast<const char*>(close) - b.data);
         tag.attributes.push_back({key, std::string_view(b.data + pos, valueEnd - pos)});
         pos = valueEnd + 1;
     }
+}
+
+// Attribute text with its character references resolved (names may hold '&', '<' or quotes).
+QString xmlText(std::string_view raw) {
+    QString text = QString::fromUtf8(raw.data(), int(raw.size()));
+    if (!text.contains(QLatin1Char('&'))) return text;
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        const int semicolon = text[i] == QLatin1Char('&') ? text.indexOf(QLatin1Char(';'), i) : -1;
+        if (semicolon < 0) {
+            out += text[i];
+            continue;
+        }
+        const QString entity = text.mid(i + 1, semicolon - i - 1);
+        static const std::pair<const char*, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool done = false;
+        for (const auto& n : kNamed)
+            if (entity == QLatin1String(n.first)) {
+                out += QLatin1Char(n.second);
+                done = true;
+            }
+        if (!done && entity.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = entity.startsWith(QLatin1String("#x")) ? entity.mid(2).toUInt(&ok, 16)
+                                                                     : entity.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF) {
+                out += QString::fromUcs4(&code, 1);
+                done = true;
+            }
+        }
+        if (!done) {
+            out += text[i];
+            continue;
+        }
+        i = semicolon;
+    }
+    return out;
 }
 
 // --- What the tags describe.
@@ -235,7 +273,7 @@ void XmlReader::readRoot(const Tag& tag) {
         dataset_ = Dataset::Image;
     else {
         qDebug() << "VTK XML: dataset type not read:" << QByteArray(type.data(), int(type.size()));
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
     }
     context_.bigEndian = tag.attribute("byte_order") == "BigEndian";
     const std::string_view header = tag.attribute("header_type");
@@ -244,12 +282,12 @@ void XmlReader::readRoot(const Tag& tag) {
     else if (header.empty() || header == "UInt32")
         context_.headerSize = 4;
     else
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
     const std::string_view compressor = tag.attribute("compressor");
     context_.compressed = !compressor.empty();
     if (context_.compressed && compressor != "vtkZLibDataCompressor") {
         qDebug() << "VTK XML: compressor not read:" << QByteArray(compressor.data(), int(compressor.size()));
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
     }
 }
 
@@ -258,11 +296,11 @@ VtkDataArray XmlReader::dataArray(const Tag& tag, size_t& pos) {
     if (!vtkScalarOf(tag.attribute("type"), a.type)) {
         const std::string_view t = tag.attribute("type");
         qDebug() << "VTK XML: DataArray type not read:" << QByteArray(t.data(), int(t.size()));
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
     }
     a.name = tag.attribute("Name");
     const long long components = tag.has("NumberOfComponents") ? integerAttribute(tag, "NumberOfComponents") : 1;
-    if (components < 1 || components > 1024) throw errors(UnknownError);
+    if (components < 1 || components > 1024) throw errors(LoadResult::UnknownError);
     a.components = int(components);
     const std::string_view format = tag.attribute("format");
     if (format == "ascii")
@@ -272,10 +310,10 @@ VtkDataArray XmlReader::dataArray(const Tag& tag, size_t& pos) {
     else if (format == "appended")
         a.format = VtkDataArray::Appended;
     else
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
     if (a.format == VtkDataArray::Appended) {
         const long long offset = integerAttribute(tag, "offset");
-        if (offset < 0) throw errors(UnknownError);
+        if (offset < 0) throw errors(LoadResult::UnknownError);
         a.offset = (unsigned long long)offset;
     }
     if (!tag.selfClosing) {
@@ -296,7 +334,7 @@ void XmlReader::scan() {
     while (nextTag(bytes_, pos, tag)) {
         const std::string_view n = tag.name;
         if (!haveRoot) {
-            if (n != "VTKFile" || tag.closing) throw errors(FileTypeError);
+            if (n != "VTKFile" || tag.closing) throw errors(LoadResult::FileTypeError);
             readRoot(tag);
             haveRoot = true;
             continue;
@@ -309,10 +347,10 @@ void XmlReader::scan() {
         if (n == "AppendedData") {
             const std::string_view encoding = tag.attribute("encoding");
             context_.appendedBase64 = encoding == "base64";
-            if (!context_.appendedBase64 && encoding != "raw") throw errors(FileTypeError);
+            if (!context_.appendedBase64 && encoding != "raw") throw errors(LoadResult::FileTypeError);
             size_t at = tag.end;
             while (at < bytes_.size && isSpace(bytes_.data[at])) ++at;
-            if (at >= bytes_.size || bytes_.data[at] != '_') throw errors(UnexpectedEnd);
+            if (at >= bytes_.size || bytes_.data[at] != '_') throw errors(LoadResult::UnexpectedEnd);
             context_.haveAppended = true;
             context_.appendedStart = at + 1;
             break;  // raw bytes follow: no more tags to read
@@ -404,7 +442,7 @@ void XmlReader::scan() {
         else
             section = Section::Other;
     }
-    if (!haveRoot) throw errors(FileTypeError);
+    if (!haveRoot) throw errors(LoadResult::FileTypeError);
 }
 
 // Scalars become one function each; two- and three-component vectors their magnitude and then
@@ -413,14 +451,14 @@ void XmlReader::readFunctions(const std::vector<VtkDataArray>& arrays, size_t co
                               std::vector<std::vector<double>>& values, std::vector<int>* materials) {
     int unnamed = 0;
     for (const VtkDataArray& a : arrays) {
-        QString name = QString::fromUtf8(a.name.data(), int(a.name.size()));
+        QString name = xmlText(a.name);
         if (name.isEmpty()) name = QStringLiteral("function_%1").arg(unnamed++);
         if (a.components > 3) {
             leftOut_.add(QStringLiteral("arrays of more than 3 components"));
             continue;
         }
         const long long total = (long long)count * a.components;
-        if (total > INT_MAX) throw errors(UnexpectedEnd);
+        if (total > INT_MAX) throw errors(LoadResult::UnexpectedEnd);
         if (materials && a.name == "material" && a.components == 1 && !vtkScalarIsReal(a.type)) {
             std::vector<long long> ints;
             decodeVtkArray(a, context_, count, ints);
@@ -456,15 +494,15 @@ void XmlReader::readFunctions(const std::vector<VtkDataArray>& arrays, size_t co
 
 // A count of the file's that must fit the model's int counts.
 int countOf(long long n) {
-    if (n < 0) throw errors(UnknownError);
-    if (n > INT_MAX) throw errors(UnexpectedEnd);
+    if (n < 0) throw errors(LoadResult::UnknownError);
+    if (n > INT_MAX) throw errors(LoadResult::UnexpectedEnd);
     return int(n);
 }
 
 void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
     const int vertexCount = countOf(piece.points);
-    if (!piece.havePoints && vertexCount > 0) throw errors(NoPoints);
-    if (piece.havePoints && piece.pointArray.components != 3) throw errors(UnknownError);
+    if (!piece.havePoints && vertexCount > 0) throw errors(LoadResult::NoPoints);
+    if (piece.havePoints && piece.pointArray.components != 3) throw errors(LoadResult::UnknownError);
     auto mesh = std::make_unique<Mesh>();
     mesh->CountOfVertices = vertexCount;
     if (vertexCount > 0) decodeVtkArray(piece.pointArray, context_, size_t(vertexCount) * 3, mesh->Vertices);
@@ -476,11 +514,11 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         const int cells = countOf(piece.cells);
         const Piece::Topology& t = piece.topology[0];
         if (cells > 0) {
-            if (!t.haveConnectivity || !t.haveOffsets || !t.haveTypes) throw errors(UnexpectedEnd);
+            if (!t.haveConnectivity || !t.haveOffsets || !t.haveTypes) throw errors(LoadResult::UnexpectedEnd);
             decodeVtkArray(t.types, context_, size_t(cells), types);
             decodeVtkArray(t.offsets, context_, size_t(cells), offsets);
             const long long total = offsets.empty() ? 0 : offsets.back();
-            if (total < 0) throw errors(UnknownError);
+            if (total < 0) throw errors(LoadResult::UnknownError);
             decodeVtkArray(t.connectivity, context_, size_t(countOf(total)), connectivity);
         }
     } else {
@@ -490,18 +528,18 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
             const int cells = countOf(piece.sectionCells[s]);
             if (cells == 0) continue;
             const Piece::Topology& t = piece.topology[s];
-            if (!t.haveConnectivity || !t.haveOffsets) throw errors(UnexpectedEnd);
+            if (!t.haveConnectivity || !t.haveOffsets) throw errors(LoadResult::UnexpectedEnd);
             std::vector<long long> o, c;
             decodeVtkArray(t.offsets, context_, size_t(cells), o);
             const long long total = o.back();
-            if (total < 0) throw errors(UnknownError);
+            if (total < 0) throw errors(LoadResult::UnknownError);
             decodeVtkArray(t.connectivity, context_, size_t(countOf(total)), c);
             types.insert(types.end(), size_t(cells), sectionType[s]);
             for (long long& x : o) x += base;
             offsets.insert(offsets.end(), o.begin(), o.end());
             connectivity.insert(connectivity.end(), c.begin(), c.end());
             base += total;
-            if (types.size() > size_t(INT_MAX)) throw errors(UnexpectedEnd);
+            if (types.size() > size_t(INT_MAX)) throw errors(LoadResult::UnexpectedEnd);
         }
     }
     const size_t cells = types.size();
@@ -512,7 +550,7 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
     long long previous = 0;
     for (size_t c = 0; c < cells; ++c) {
         const long long end = offsets[c];
-        if (end < previous || end > (long long)connectivity.size()) throw errors(UnknownError);
+        if (end < previous || end > (long long)connectivity.size()) throw errors(LoadResult::UnknownError);
         const long long m = end - previous;
         previous = end;
         const long long type = types[c];
@@ -530,7 +568,7 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
             if (m >= POLYGON_KINDS) leftOut_.add(QStringLiteral("polygons of more than 99 vertices"));
         } else if (kind > 0 && m != t.nodes) {
             qDebug() << "VTK XML: cell" << c << "of type" << type << "lists" << m << "vertices";
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         } else if (kind > 0 && t.nodes > t.corners) {
             leftOut_.add(QStringLiteral("higher-order nodes"));
         } else if (kind == 0) {
@@ -600,11 +638,11 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
 }
 
 void XmlReader::buildGrid(const Piece& piece, ZoneResult& out) {
-    if (!piece.haveExtent) throw errors(UnknownError);
+    if (!piece.haveExtent) throw errors(LoadResult::UnknownError);
     long long sizes[3];
     for (int a = 0; a < 3; ++a) {
         sizes[a] = piece.extent[2 * a + 1] - piece.extent[2 * a] + 1;
-        if (sizes[a] < 1) throw errors(UnknownError);
+        if (sizes[a] < 1) throw errors(LoadResult::UnknownError);
     }
     const int n = checkedProduct(sizes[0], sizes[1], sizes[2]);
     checkedProduct(n, 3);
@@ -614,8 +652,8 @@ void XmlReader::buildGrid(const Piece& piece, ZoneResult& out) {
     grid->SizeK = int(sizes[2]);
     grid->CountOfVertices = n;
     if (dataset_ == Dataset::Structured) {
-        if (!piece.havePoints) throw errors(NoPoints);
-        if (piece.pointArray.components != 3) throw errors(UnknownError);
+        if (!piece.havePoints) throw errors(LoadResult::NoPoints);
+        if (piece.pointArray.components != 3) throw errors(LoadResult::UnknownError);
         decodeVtkArray(piece.pointArray, context_, size_t(n) * 3, grid->Vertices);
     } else {
         if (n > kGeneratedVertexAllowance) checkCount(n, 1, bytes_.size, 1);
@@ -654,7 +692,7 @@ void XmlReader::read(FileResult& out) {
             buildGrid(piece, zone);
         out.zones.push_back(std::move(zone));
     }
-    if (out.zones.empty()) throw errors(NoPoints);
+    if (out.zones.empty()) throw errors(LoadResult::NoPoints);
     out.leftOut.merge(leftOut_);
 }
 
@@ -748,7 +786,7 @@ int parseVTKXML(ModelClass* model, const QByteArray& bytes) { return parseVTKXML
 int parseVTKXML(ModelClass* model, ByteSpan bytes) {
     FileResult result;
     const int code = parseFile(bytes, result);
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     int line = 0;
     return guardedRun("Error in function: parseVTKXML", line, [&] { install(model, result.zones, result.leftOut); });
 }
@@ -774,15 +812,15 @@ std::vector<QString> pvtkPieceSources(ByteSpan bytes, int* code) {
             if (!haveRoot) {
                 const std::string_view type = tag.attribute("type");
                 if (tag.name != "VTKFile" || (type != "PUnstructuredGrid" && type != "PStructuredGrid"))
-                    throw errors(FileTypeError);
+                    throw errors(LoadResult::FileTypeError);
                 haveRoot = true;
             } else if (tag.name == "Piece") {
                 const std::string_view s = tag.attribute("Source");
-                if (!s.empty()) sources.push_back(QString::fromUtf8(s.data(), int(s.size())));
+                if (!s.empty()) sources.push_back(xmlText(s));
             }
         }
-        if (!haveRoot) throw errors(FileTypeError);
-        if (sources.empty()) throw errors(NoPoints);
+        if (!haveRoot) throw errors(LoadResult::FileTypeError);
+        if (sources.empty()) throw errors(LoadResult::NoPoints);
     });
     return sources;
 }
@@ -794,27 +832,27 @@ int readPVTKXML(ModelClass* model, const QString& path, const ViewConfig&) {
     {
         FileBytes file;
         if (const int opened = file.open(path)) return opened;
-        int code = Ok;
+        int code = LoadResult::Ok;
         sources = pvtkPieceSources(file.bytes(), &code);
-        if (code != Ok) return code;
+        if (code != LoadResult::Ok) return code;
     }
     const QDir folder = QFileInfo(path).dir();
     const int count = int(sources.size());
     std::vector<FileResult> results(sources.size());
-    std::vector<int> codes(sources.size(), Ok);
+    std::vector<int> codes(sources.size(), LoadResult::Ok);
     parallelFor(count, [&](int i) {
         const QString piece = QDir::isAbsolutePath(sources[size_t(i)]) ? sources[size_t(i)]
                                                                         : folder.filePath(sources[size_t(i)]);
         FileBytes file;
         codes[size_t(i)] = file.open(piece);
-        if (codes[size_t(i)] == Ok) codes[size_t(i)] = parseFile(file.bytes(), results[size_t(i)]);
+        if (codes[size_t(i)] == LoadResult::Ok) codes[size_t(i)] = parseFile(file.bytes(), results[size_t(i)]);
     });
     std::vector<ZoneResult> zones;
     LeftOut leftOut;
-    int firstFailure = Ok;
+    int firstFailure = LoadResult::Ok;
     for (int i = 0; i < count; ++i) {
-        if (codes[size_t(i)] != Ok) {
-            if (firstFailure == Ok) firstFailure = codes[size_t(i)];
+        if (codes[size_t(i)] != LoadResult::Ok) {
+            if (firstFailure == LoadResult::Ok) firstFailure = codes[size_t(i)];
             const QString line = QStringLiteral("Piece %1 not loaded: %2")
                                      .arg(sources[size_t(i)], QString::fromUtf8(loadResultText(codes[size_t(i)])));
             qWarning().noquote() << path << line;

@@ -35,11 +35,11 @@ public:
         return base64_ ? left / 4 * 3 + (left % 4) + size_t(pendingCount_ - pendingPos_) : left;
     }
 
-    // Reads n bytes into out; throws UnexpectedEnd when the source ends first.
+    // Reads n bytes into out; throws LoadResult::UnexpectedEnd when the source ends first.
     void read(void* out, size_t n) {
         unsigned char* o = static_cast<unsigned char*>(out);
         if (!base64_) {
-            if ((unsigned long long)(end_ - p_) < n) throw errors(UnexpectedEnd);
+            if ((unsigned long long)(end_ - p_) < n) throw errors(LoadResult::UnexpectedEnd);
             std::memcpy(o, p_, n);
             p_ += n;
             return;
@@ -70,7 +70,7 @@ public:
 
     // A pointer to n raw bytes without copying them (raw sources only).
     const char* take(size_t n) {
-        if ((unsigned long long)(end_ - p_) < n) throw errors(UnexpectedEnd);
+        if ((unsigned long long)(end_ - p_) < n) throw errors(LoadResult::UnexpectedEnd);
         const char* at = p_;
         p_ += n;
         return at;
@@ -98,7 +98,7 @@ private:
         int d[4];
         int have = 0, padding = 0;
         while (have < 4) {
-            if (p_ >= end_) throw errors(UnexpectedEnd);
+            if (p_ >= end_) throw errors(LoadResult::UnexpectedEnd);
             const unsigned char c = static_cast<unsigned char>(*p_++);
             if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
             if (c == '=' && have >= 2) {
@@ -106,9 +106,9 @@ private:
                 ++padding;
                 continue;
             }
-            if (padding > 0) throw errors(UnknownError);
+            if (padding > 0) throw errors(LoadResult::UnknownError);
             const int v = digit(c);
-            if (v < 0) throw errors(UnknownError);
+            if (v < 0) throw errors(LoadResult::UnknownError);
             d[have++] = v;
         }
         const unsigned bits = unsigned(d[0]) << 18 | unsigned(d[1]) << 12 | unsigned(d[2]) << 6 | unsigned(d[3]);
@@ -136,10 +136,10 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
                        std::vector<char>& storage) {
     if (!c.compressed) {
         const unsigned long long declared = readHeaderWord(source, c);
-        if (declared > source.capacity()) throw errors(UnexpectedEnd);
+        if (declared > source.capacity()) throw errors(LoadResult::UnexpectedEnd);
         if (declared != bytes) {
             qDebug() << "DataArray: declares" << declared << "bytes, needs" << bytes;
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         }
         if (source.isRaw()) return source.take(size_t(bytes));
         storage.resize(size_t(bytes));
@@ -149,29 +149,29 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
     const unsigned long long blocks = readHeaderWord(source, c);
     const unsigned long long blockSize = readHeaderWord(source, c);
     const unsigned long long lastSize = readHeaderWord(source, c);
-    if (blocks > source.capacity() / unsigned(c.headerSize)) throw errors(UnexpectedEnd);
-    if (blocks > 0 && (blockSize == 0 || lastSize > blockSize)) throw errors(UnknownError);
+    if (blocks > source.capacity() / unsigned(c.headerSize)) throw errors(LoadResult::UnexpectedEnd);
+    if (blocks > 0 && (blockSize == 0 || lastSize > blockSize)) throw errors(LoadResult::UnknownError);
     // The uncompressed total must be the array's size before a byte is inflated.
     unsigned long long total = 0;
     if (blocks > 0 && (__builtin_mul_overflow(blocks - 1, blockSize, &total) ||
                        __builtin_add_overflow(total, lastSize ? lastSize : blockSize, &total)))
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     if (total != bytes) {
         qDebug() << "DataArray: compressed blocks hold" << total << "bytes, needs" << bytes;
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     std::vector<unsigned long long> sizes{};
     sizes.resize(size_t(blocks));
     unsigned long long compressedTotal = 0;
     for (auto& s : sizes) {
         s = readHeaderWord(source, c);
-        if (__builtin_add_overflow(compressedTotal, s, &compressedTotal)) throw errors(UnexpectedEnd);
+        if (__builtin_add_overflow(compressedTotal, s, &compressedTotal)) throw errors(LoadResult::UnexpectedEnd);
     }
-    if (compressedTotal > source.capacity()) throw errors(UnexpectedEnd);
+    if (compressedTotal > source.capacity()) throw errors(LoadResult::UnexpectedEnd);
     for (size_t b = 0; b < sizes.size(); ++b) {
         const unsigned long long expected = b + 1 == sizes.size() && lastSize ? lastSize : blockSize;
-        if (expected > sizes[b] * kMaxInflateRatio + 64) throw errors(UnexpectedEnd);
-        if (sizes[b] > ULONG_MAX || expected > ULONG_MAX) throw errors(UnexpectedEnd);
+        if (expected > sizes[b] * kMaxInflateRatio + 64) throw errors(LoadResult::UnexpectedEnd);
+        if (sizes[b] > ULONG_MAX || expected > ULONG_MAX) throw errors(LoadResult::UnexpectedEnd);
     }
     storage.resize(size_t(bytes));
     std::vector<char> packed;
@@ -189,10 +189,10 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
         uLongf got = uLongf(expected);
         const int z = uncompress(reinterpret_cast<Bytef*>(storage.data() + at), &got,
                                  reinterpret_cast<const Bytef*>(in), uLong(sizes[b]));
-        if (z == Z_MEM_ERROR) throw errors(NoMemory);
+        if (z == Z_MEM_ERROR) throw errors(LoadResult::NoMemory);
         if (z != Z_OK || got != expected) {
             qDebug() << "DataArray: block" << b << "does not inflate to" << expected << "bytes";
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         }
         at += size_t(expected);
     }
@@ -273,7 +273,7 @@ void decodeAscii(const VtkDataArray& a, size_t count, std::vector<Out>& out) {
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
         const char* start = p;
         while (p < end && !(*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
-        if (p == start) throw errors(UnexpectedEnd);
+        if (p == start) throw errors(LoadResult::UnexpectedEnd);
         const std::string_view field(start, size_t(p - start));
         if constexpr (std::is_same_v<Out, double>) {
             out[i] = toDouble(field);
@@ -294,14 +294,14 @@ void decode(const VtkDataArray& a, const VtkArrayContext& c, size_t count, std::
     const int size = vtkScalarSize(a.type);
     unsigned long long bytes = 0;
     if (__builtin_mul_overflow((unsigned long long)count, (unsigned long long)size, &bytes))
-        throw errors(UnexpectedEnd);
+        throw errors(LoadResult::UnexpectedEnd);
     ByteSource source(nullptr, nullptr);
     if (a.format == VtkDataArray::Binary) {
         source = ByteSource::base64(a.text.data(), a.text.data() + a.text.size());
     } else {
-        if (!c.haveAppended) throw errors(UnexpectedEnd);
+        if (!c.haveAppended) throw errors(LoadResult::UnexpectedEnd);
         const size_t left = c.file.size - c.appendedStart;
-        if (a.offset > left) throw errors(UnexpectedEnd);
+        if (a.offset > left) throw errors(LoadResult::UnexpectedEnd);
         const char* begin = c.file.data + c.appendedStart + size_t(a.offset);
         const char* end = c.file.data + c.file.size;
         source = c.appendedBase64 ? ByteSource::base64(begin, end) : ByteSource(begin, end);

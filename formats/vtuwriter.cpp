@@ -62,7 +62,7 @@ public:
                                     reinterpret_cast<const Bytef*>(p + b * kBlockSize), uLong(n),
                                     Z_DEFAULT_COMPRESSION);
             if (z == Z_MEM_ERROR) throw std::bad_alloc();
-            if (z != Z_OK) throw errors(UnknownError);
+            if (z != Z_OK) throw errors(LoadResult::UnknownError);
             out.resize(at + packed);
             const uint64_t size = packed;
             std::memcpy(&out[sizesAt + 8 * b], &size, 8);
@@ -280,6 +280,6 @@ int writeVTU(ModelClass* model, const QString& fileName, const SaveOptions& opti
     std::string out;
     const int line = 0;
     const int code = guardedRun("Error in function: writeVTU", line, [&] { writeBody(*model, options.compress, out); });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".vtu")), out);
 }

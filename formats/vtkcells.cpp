@@ -14,28 +14,28 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {5, {3, 3, 3, nullptr}},                            // triangle
-    {7, {kVtkPolygonKind, 0, 0, nullptr}},              // polygon
-    {8, {4, 4, 4, kPixelOrder}},                        // pixel
-    {9, {4, 4, 4, nullptr}},                            // quad
+    {5, {3, 3, 3, nullptr}},                // triangle
+    {7, {kVtkPolygonKind, 0, 0, nullptr}},  // polygon
+    {8, {4, 4, 4, kPixelOrder}},            // pixel
+    {9, {4, 4, 4, nullptr}},                // quad
     {10, {KIND_TETRAHEDRON, 4, 4, nullptr}},
-    {11, {KIND_HEXAHEDRON, 8, 8, kVoxelOrder}},         // voxel
-    {12, {KIND_HEXAHEDRON, 8, 8, nullptr}}, 
-    {13, {KIND_PRISM, 6, 6, nullptr}},                  // wedge
-    {14, {KIND_PYRAMID, 5, 5, nullptr}},    
-    {22, {3, 3, 6, nullptr}},                           // quadratic triangle
-    {23, {4, 4, 8, nullptr}},                           // quadratic quad
-    {24, {KIND_TETRAHEDRON, 4, 10, nullptr}},           // quadratic tetra
-    {25, {KIND_HEXAHEDRON, 8, 20, nullptr}},            // quadratic hexahedron
-    {26, {KIND_PRISM, 6, 15, nullptr}},                 // quadratic wedge
-    {27, {KIND_PYRAMID, 5, 13, nullptr}},               // quadratic pyramid
-    {28, {4, 4, 9, nullptr}},                           // biquadratic quad
-    {29, {KIND_HEXAHEDRON, 8, 27, nullptr}},            // triquadratic hexahedron
-    {30, {4, 4, 6, nullptr}},                           // quadratic-linear quad
-    {31, {KIND_PRISM, 6, 12, nullptr}},                 // quadratic-linear wedge
-    {32, {KIND_PRISM, 6, 18, nullptr}},                 // biquadratic-quadratic wedge
-    {33, {KIND_HEXAHEDRON, 8, 24, nullptr}},            // biquadratic-quadratic hexahedron
-    {34, {3, 3, 7, nullptr}},                           // biquadratic triangle
+    {11, {KIND_HEXAHEDRON, 8, 8, kVoxelOrder}},  // voxel
+    {12, {KIND_HEXAHEDRON, 8, 8, nullptr}},
+    {13, {KIND_PRISM, 6, 6, nullptr}},  // wedge
+    {14, {KIND_PYRAMID, 5, 5, nullptr}},
+    {22, {3, 3, 6, nullptr}},                  // quadratic triangle
+    {23, {4, 4, 8, nullptr}},                  // quadratic quad
+    {24, {KIND_TETRAHEDRON, 4, 10, nullptr}},  // quadratic tetra
+    {25, {KIND_HEXAHEDRON, 8, 20, nullptr}},   // quadratic hexahedron
+    {26, {KIND_PRISM, 6, 15, nullptr}},        // quadratic wedge
+    {27, {KIND_PYRAMID, 5, 13, nullptr}},      // quadratic pyramid
+    {28, {4, 4, 9, nullptr}},                  // biquadratic quad
+    {29, {KIND_HEXAHEDRON, 8, 27, nullptr}},   // triquadratic hexahedron
+    {30, {4, 4, 6, nullptr}},                  // quadratic-linear quad
+    {31, {KIND_PRISM, 6, 12, nullptr}},        // quadratic-linear wedge
+    {32, {KIND_PRISM, 6, 18, nullptr}},        // biquadratic-quadratic wedge
+    {33, {KIND_HEXAHEDRON, 8, 24, nullptr}},   // biquadratic-quadratic hexahedron
+    {34, {3, 3, 7, nullptr}},                  // biquadratic triangle
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 // vertices as the cell lists. Higher-order cells keep their corner nodes, which come first.
 struct VtkCellType {
     int kind = 0;
-    int corners = 0;  // vertices stored
-    int nodes = 0;    // vertices the cell lists
+    int corners = 0;             // vertices stored
+    int nodes = 0;               // vertices the cell lists
     const int* order = nullptr;  // corner i of the stored cell is node order[i] (null: i)
 };
 

@@ -114,7 +114,8 @@ bool nextTag(ByteSpan b, size_t& pos, Tag& tag) {
         if (pos >= b.size || b.data[pos] != '=') throw errors(LoadResult::UnknownError);
         ++pos;
         while (pos < b.size && isSpace(b.data[pos])) ++pos;
-        if (pos >= b.size || (b.data[pos] != '"' && b.data[pos] != '\'')) throw errors(LoadResult::UnknownError);
+        if (pos >= b.size || (b.data[pos] != '"' && b.data[pos] != '\''))
+            throw errors(LoadResult::UnknownError);
         const char quote = b.data[pos++];
         const void* close = std::memchr(b.data + pos, quote, b.size - pos);
         if (!close) throw errors(LoadResult::UnexpectedEnd);
@@ -215,8 +216,9 @@ public:
         for (const QString& s : other.items_) add(s);
     }
     QString line() const {
-        return items_.isEmpty() ? QString()
-                                : QStringLiteral("Left out on loading: %1.").arg(items_.join(QLatin1String(", ")));
+        return items_.isEmpty()
+                   ? QString()
+                   : QStringLiteral("Left out on loading: %1.").arg(items_.join(QLatin1String(", ")));
     }
 
 private:
@@ -299,7 +301,8 @@ VtkDataArray XmlReader::dataArray(const Tag& tag, size_t& pos) {
         throw errors(LoadResult::FileTypeError);
     }
     a.name = tag.attribute("Name");
-    const long long components = tag.has("NumberOfComponents") ? integerAttribute(tag, "NumberOfComponents") : 1;
+    const long long components =
+        tag.has("NumberOfComponents") ? integerAttribute(tag, "NumberOfComponents") : 1;
     if (components < 1 || components > 1024) throw errors(LoadResult::UnknownError);
     a.components = int(components);
     const std::string_view format = tag.attribute("format");
@@ -340,8 +343,10 @@ void XmlReader::scan() {
             continue;
         }
         if (tag.closing) {
-            if (n == "Piece") piece = nullptr;
-            else if (n != "DataArray") section = Section::None;
+            if (n == "Piece")
+                piece = nullptr;
+            else if (n != "DataArray")
+                section = Section::None;
             continue;
         }
         if (n == "AppendedData") {
@@ -514,7 +519,8 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         const int cells = countOf(piece.cells);
         const Piece::Topology& t = piece.topology[0];
         if (cells > 0) {
-            if (!t.haveConnectivity || !t.haveOffsets || !t.haveTypes) throw errors(LoadResult::UnexpectedEnd);
+            if (!t.haveConnectivity || !t.haveOffsets || !t.haveTypes)
+                throw errors(LoadResult::UnexpectedEnd);
             decodeVtkArray(t.types, context_, size_t(cells), types);
             decodeVtkArray(t.offsets, context_, size_t(cells), offsets);
             const long long total = offsets.empty() ? 0 : offsets.back();
@@ -616,7 +622,8 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         if (types[c] == kVtkStripType) {
             // Every triangle keeps the winding of the strip's listing: (p[l-1], p[l], p[l+1]).
             stored = m - 2;
-            for (int l = 1; l + 1 < m; ++l) prims.insert(prims.end(), {int(p[l - 1]), int(p[l]), int(p[l + 1])});
+            for (int l = 1; l + 1 < m; ++l)
+                prims.insert(prims.end(), {int(p[l - 1]), int(p[l]), int(p[l + 1])});
         } else if (kind < POLYGON_KINDS && vtkCellType(int(types[c])).kind == kVtkPolygonKind) {
             for (int i = 0; i < m; ++i) prims.push_back(int(p[i]));
         } else {
@@ -624,7 +631,8 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
             for (int i = 0; i < t.corners; ++i) prims.push_back(int(p[t.order ? t.order[i] : i]));
         }
         for (int s = 0; s < stored; ++s) {
-            for (size_t f = 0; f < functions; ++f) mesh->CellFunctions[size_t(kind)].push_back(cellValues[f][c]);
+            for (size_t f = 0; f < functions; ++f)
+                mesh->CellFunctions[size_t(kind)].push_back(cellValues[f][c]);
             if (!materials.empty()) mesh->Materials[size_t(kind)].push_back(materials[c]);
         }
     }
@@ -667,7 +675,8 @@ void XmlReader::buildGrid(const Piece& piece, ZoneResult& out) {
                                              double(piece.extent[4] + k) * spacing_[2]};
                     for (int a = 0; a < 3; ++a)
                         grid->Vertices[v++] = origin_[a] + direction_[3 * a] * local[0] +
-                                              direction_[3 * a + 1] * local[1] + direction_[3 * a + 2] * local[2];
+                                              direction_[3 * a + 1] * local[1] +
+                                              direction_[3 * a + 2] * local[2];
                 }
     }
     std::vector<std::vector<double>> pointValues, cellValues;
@@ -722,15 +731,16 @@ void install(ModelClass* model, std::vector<ZoneResult>& zones, const LeftOut& l
     for (ZoneResult& z : zones) {
         Zone& zone = z.zone();
         if (z.functionNames != functionNames) {
-            zone.Functions = reorder(zone.Functions, z.functionNames, functionNames, size_t(zone.CountOfVertices));
+            zone.Functions =
+                reorder(zone.Functions, z.functionNames, functionNames, size_t(zone.CountOfVertices));
             zone.CountOfFunctions = int(zone.Functions.size());
             zone.FunctionIsMaterial.assign(zone.Functions.size(), 0);
         }
         if (z.cellFunctionNames == cellFunctionNames) continue;
         const int all = cellFunctionNames.size();
         if (z.grid) {
-            z.grid->CellFunctions =
-                reorder(z.grid->CellFunctions, z.cellFunctionNames, cellFunctionNames, size_t(z.grid->cellCount()));
+            z.grid->CellFunctions = reorder(z.grid->CellFunctions, z.cellFunctionNames, cellFunctionNames,
+                                            size_t(z.grid->cellCount()));
         } else {
             Mesh& m = *z.mesh;
             const int have = m.CountOfCellFunctions;
@@ -748,7 +758,8 @@ void install(ModelClass* model, std::vector<ZoneResult>& zones, const LeftOut& l
                 for (size_t p = 0; p < count; ++p)
                     for (int i = 0; i < all; ++i)
                         if (from[size_t(i)] >= 0)
-                            target[p * size_t(all) + size_t(i)] = source[p * size_t(have) + size_t(from[size_t(i)])];
+                            target[p * size_t(all) + size_t(i)] =
+                                source[p * size_t(have) + size_t(from[size_t(i)])];
             }
             m.CellFunctions = std::move(remapped);
         }
@@ -788,7 +799,8 @@ int parseVTKXML(ModelClass* model, ByteSpan bytes) {
     const int code = parseFile(bytes, result);
     if (code != LoadResult::Ok) return code;
     int line = 0;
-    return guardedRun("Error in function: parseVTKXML", line, [&] { install(model, result.zones, result.leftOut); });
+    return guardedRun("Error in function: parseVTKXML", line,
+                      [&] { install(model, result.zones, result.leftOut); });
 }
 
 int readVTKXML(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -842,10 +854,11 @@ int readPVTKXML(ModelClass* model, const QString& path, const ViewConfig&) {
     std::vector<int> codes(sources.size(), LoadResult::Ok);
     parallelFor(count, [&](int i) {
         const QString piece = QDir::isAbsolutePath(sources[size_t(i)]) ? sources[size_t(i)]
-                                                                        : folder.filePath(sources[size_t(i)]);
+                                                                       : folder.filePath(sources[size_t(i)]);
         FileBytes file;
         codes[size_t(i)] = file.open(piece);
-        if (codes[size_t(i)] == LoadResult::Ok) codes[size_t(i)] = parseFile(file.bytes(), results[size_t(i)]);
+        if (codes[size_t(i)] == LoadResult::Ok)
+            codes[size_t(i)] = parseFile(file.bytes(), results[size_t(i)]);
     });
     std::vector<ZoneResult> zones;
     LeftOut leftOut;
@@ -853,8 +866,9 @@ int readPVTKXML(ModelClass* model, const QString& path, const ViewConfig&) {
     for (int i = 0; i < count; ++i) {
         if (codes[size_t(i)] != LoadResult::Ok) {
             if (firstFailure == LoadResult::Ok) firstFailure = codes[size_t(i)];
-            const QString line = QStringLiteral("Piece %1 not loaded: %2")
-                                     .arg(sources[size_t(i)], QString::fromUtf8(loadResultText(codes[size_t(i)])));
+            const QString line =
+                QStringLiteral("Piece %1 not loaded: %2")
+                    .arg(sources[size_t(i)], QString::fromUtf8(loadResultText(codes[size_t(i)])));
             qWarning().noquote() << path << line;
             model->loadNotes.append(line);
             continue;

@@ -1,8 +1,8 @@
 #include "formats/vtkxmlarrays.h"
 
-#include <QDebug>
 #include <zlib.h>
 
+#include <QDebug>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -111,7 +111,8 @@ private:
             if (v < 0) throw errors(LoadResult::UnknownError);
             d[have++] = v;
         }
-        const unsigned bits = unsigned(d[0]) << 18 | unsigned(d[1]) << 12 | unsigned(d[2]) << 6 | unsigned(d[3]);
+        const unsigned bits =
+            unsigned(d[0]) << 18 | unsigned(d[1]) << 12 | unsigned(d[2]) << 6 | unsigned(d[3]);
         out[0] = static_cast<unsigned char>(bits >> 16);
         out[1] = static_cast<unsigned char>(bits >> 8);
         out[2] = static_cast<unsigned char>(bits);
@@ -165,7 +166,8 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
     unsigned long long compressedTotal = 0;
     for (auto& s : sizes) {
         s = readHeaderWord(source, c);
-        if (__builtin_add_overflow(compressedTotal, s, &compressedTotal)) throw errors(LoadResult::UnexpectedEnd);
+        if (__builtin_add_overflow(compressedTotal, s, &compressedTotal))
+            throw errors(LoadResult::UnexpectedEnd);
     }
     if (compressedTotal > source.capacity()) throw errors(LoadResult::UnexpectedEnd);
     for (size_t b = 0; b < sizes.size(); ++b) {
@@ -232,13 +234,20 @@ void convertRealsToIntegers(const char* p, size_t count, bool swap, long long* o
 template <class Out>
 void convert(VtkScalar type, const char* p, size_t count, bool swap, Out* out) {
     switch (type) {
-        case VtkScalar::Int8: return convertAll<Out, int8_t>(p, count, swap, out);
-        case VtkScalar::UInt8: return convertAll<Out, uint8_t>(p, count, swap, out);
-        case VtkScalar::Int16: return convertAll<Out, int16_t>(p, count, swap, out);
-        case VtkScalar::UInt16: return convertAll<Out, uint16_t>(p, count, swap, out);
-        case VtkScalar::Int32: return convertAll<Out, int32_t>(p, count, swap, out);
-        case VtkScalar::UInt32: return convertAll<Out, uint32_t>(p, count, swap, out);
-        case VtkScalar::Int64: return convertAll<Out, int64_t>(p, count, swap, out);
+        case VtkScalar::Int8:
+            return convertAll<Out, int8_t>(p, count, swap, out);
+        case VtkScalar::UInt8:
+            return convertAll<Out, uint8_t>(p, count, swap, out);
+        case VtkScalar::Int16:
+            return convertAll<Out, int16_t>(p, count, swap, out);
+        case VtkScalar::UInt16:
+            return convertAll<Out, uint16_t>(p, count, swap, out);
+        case VtkScalar::Int32:
+            return convertAll<Out, int32_t>(p, count, swap, out);
+        case VtkScalar::UInt32:
+            return convertAll<Out, uint32_t>(p, count, swap, out);
+        case VtkScalar::Int64:
+            return convertAll<Out, int64_t>(p, count, swap, out);
         case VtkScalar::UInt64:
             if constexpr (std::is_same_v<Out, long long>) {
                 // Beyond the signed range is no index or size: it reads as -1 and fails there.
@@ -317,10 +326,10 @@ void decode(const VtkDataArray& a, const VtkArrayContext& c, size_t count, std::
 
 bool vtkScalarOf(std::string_view name, VtkScalar& type) {
     static const std::pair<std::string_view, VtkScalar> kNames[] = {
-        {"Int8", VtkScalar::Int8},       {"UInt8", VtkScalar::UInt8},     {"Int16", VtkScalar::Int16},
-        {"UInt16", VtkScalar::UInt16},   {"Int32", VtkScalar::Int32},     {"UInt32", VtkScalar::UInt32},
-        {"Int64", VtkScalar::Int64},     {"UInt64", VtkScalar::UInt64},   {"Float32", VtkScalar::Float32},
-        {"Float64", VtkScalar::Float64}, {"Char", VtkScalar::Int8},       {"UChar", VtkScalar::UInt8},
+        {"Int8", VtkScalar::Int8},       {"UInt8", VtkScalar::UInt8},   {"Int16", VtkScalar::Int16},
+        {"UInt16", VtkScalar::UInt16},   {"Int32", VtkScalar::Int32},   {"UInt32", VtkScalar::UInt32},
+        {"Int64", VtkScalar::Int64},     {"UInt64", VtkScalar::UInt64}, {"Float32", VtkScalar::Float32},
+        {"Float64", VtkScalar::Float64}, {"Char", VtkScalar::Int8},     {"UChar", VtkScalar::UInt8},
     };
     for (const auto& n : kNames)
         if (n.first == name) {

@@ -3,9 +3,9 @@
 // point data, materials ("material", Int32) and cell functions as cell data. Grids are written
 // as hexahedra (quadrilaterals when one axis is flat). With `compress` each array is zlib
 // compressed in blocks.
-#include <QDebug>
 #include <zlib.h>
 
+#include <QDebug>
 #include <cstdint>
 #include <cstring>
 
@@ -118,8 +118,8 @@ void meshCells(const Mesh& m, int cellFunctions, bool materials, ZoneCells& z) {
             if (materials) z.materials.push_back(mats && size_t(c) < mats->size() ? (*mats)[size_t(c)] : 0);
             for (int f = 0; f < cellFunctions; ++f) {
                 const size_t at = size_t(c) * per + size_t(f);
-                z.functions[size_t(f)].push_back(values && size_t(f) < per && at < values->size() ? (*values)[at]
-                                                                                                  : 0.0);
+                z.functions[size_t(f)].push_back(
+                    values && size_t(f) < per && at < values->size() ? (*values)[at] : 0.0);
             }
         }
     }
@@ -133,9 +133,9 @@ void gridCellList(const Grid& g, int cellFunctions, bool materials, ZoneCells& z
         if (materials) z.materials.push_back(0);
         const size_t at = size_t(g.cellIndex(i, j, k));
         for (int f = 0; f < cellFunctions; ++f) {
-            const std::vector<double>* values = size_t(f) < g.CellFunctions.size() && f < g.CountOfCellFunctions
-                                                    ? &g.CellFunctions[size_t(f)]
-                                                    : nullptr;
+            const std::vector<double>* values =
+                size_t(f) < g.CellFunctions.size() && f < g.CountOfCellFunctions ? &g.CellFunctions[size_t(f)]
+                                                                                 : nullptr;
             z.functions[size_t(f)].push_back(values && at < values->size() ? (*values)[at] : 0.0);
         }
     };
@@ -208,7 +208,8 @@ void writeBody(const ModelClass& model, bool compress, std::string& file) {
     const int cellFunctions = anyCellFunctions ? model.cellFunctionNames.size() : 0;
 
     Appended appended(compress);
-    std::string xml = "<?xml version=\"1.0\"?>\n<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"";
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<VTKFile type=\"UnstructuredGrid\" version=\"1.0\" byte_order=\"";
     xml += Q_BYTE_ORDER == Q_BIG_ENDIAN ? "BigEndian" : "LittleEndian";
     xml += "\" header_type=\"UInt64\"";
     if (compress) xml += " compressor=\"vtkZLibDataCompressor\"";
@@ -227,8 +228,8 @@ void writeBody(const ModelClass& model, bool compress, std::string& file) {
                 // Every piece carries every function, 0 where its zone lacks one.
                 std::vector<double> values(n, 0.0);
                 if (f < zone.CountOfFunctions && size_t(f) < zone.Functions.size())
-                    std::copy_n(zone.Functions[size_t(f)].begin(), std::min(n, zone.Functions[size_t(f)].size()),
-                                values.begin());
+                    std::copy_n(zone.Functions[size_t(f)].begin(),
+                                std::min(n, zone.Functions[size_t(f)].size()), values.begin());
                 dataArray(xml, "Float64", attributeText(model.functionNames[f], "function_", f), 1,
                           appended.add(values));
             }
@@ -279,7 +280,8 @@ void writeBody(const ModelClass& model, bool compress, std::string& file) {
 int writeVTU(ModelClass* model, const QString& fileName, const SaveOptions& options) {
     std::string out;
     const int line = 0;
-    const int code = guardedRun("Error in function: writeVTU", line, [&] { writeBody(*model, options.compress, out); });
+    const int code =
+        guardedRun("Error in function: writeVTU", line, [&] { writeBody(*model, options.compress, out); });
     if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".vtu")), out);
 }

@@ -53,7 +53,8 @@ QByteArray headerWords(const std::vector<unsigned long long>& words, const Encod
 std::pair<QByteArray, QByteArray> payload(const Array& a, const Encoding& e) {
     QByteArray data = a.bytes;
     if (e.bigEndian)
-        for (int at = 0; at < data.size(); at += a.size) std::reverse(data.begin() + at, data.begin() + at + a.size);
+        for (int at = 0; at < data.size(); at += a.size)
+            std::reverse(data.begin() + at, data.begin() + at + a.size);
     if (!e.compressed) return {headerWords({(unsigned long long)data.size()}, e), data};
     // Blocks of 16 bytes, so arrays span several and end with a partial one.
     const int block = 16;
@@ -64,8 +65,8 @@ std::pair<QByteArray, QByteArray> payload(const Array& a, const Encoding& e) {
         const int n = std::min(block, data.size() - at);
         uLongf size = compressBound(uLong(n));
         QByteArray out(int(size), '\0');
-        compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData() + at),
-                  uLong(n), 9);
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(data.constData() + at), uLong(n), 9);
         packed += out.left(int(size));
         words.push_back(size);
     }
@@ -74,7 +75,8 @@ std::pair<QByteArray, QByteArray> payload(const Array& a, const Encoding& e) {
 
 QByteArray file(const QList<Array>& arrays, const Encoding& e,
                 const QByteArray& piece = "NumberOfPoints=\"5\" NumberOfCells=\"2\"") {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<!-- a comment -->\n<VTKFile type=\"UnstructuredGrid\" version=\"1.0\"";
+    QByteArray xml =
+        "<?xml version=\"1.0\"?>\n<!-- a comment -->\n<VTKFile type=\"UnstructuredGrid\" version=\"1.0\"";
     xml += e.bigEndian ? " byte_order=\"BigEndian\"" : " byte_order=\"LittleEndian\"";
     xml += e.header64 ? " header_type=\"UInt64\"" : " header_type=\"UInt32\"";
     if (e.compressed) xml += " compressor=\"vtkZLibDataCompressor\"";
@@ -100,8 +102,8 @@ QByteArray file(const QList<Array>& arrays, const Encoding& e,
                 case Encoding::AppendedBase64:
                     xml += " format=\"appended\" offset=\"" + QByteArray::number(appended.size()) + "\"/>\n";
                     appended += e.format == Encoding::AppendedRaw ? header + data
-                                : e.joined                         ? (header + data).toBase64()
-                                                                   : header.toBase64() + data.toBase64();
+                                : e.joined                        ? (header + data).toBase64()
+                                                                  : header.toBase64() + data.toBase64();
                     break;
             }
         }
@@ -182,11 +184,13 @@ private slots:
         const QByteArray zraw = file(a, E{E::AppendedRaw, true});
         const int data = raw.indexOf("\n   _") + 5;
         const int zdata = zraw.indexOf("\n   _") + 5;
-        auto patched = [](QByteArray text, int at, const QByteArray& bytes) { return text.replace(at, bytes.size(), bytes); };
+        auto patched = [](QByteArray text, int at, const QByteArray& bytes) {
+            return text.replace(at, bytes.size(), bytes);
+        };
         QTest::newRow("declared size beyond the file")
             << patched(raw, data, QByteArray("\xff\xff\xff\x7f", 4)) << int(LoadResult::UnexpectedEnd);
-        QTest::newRow("declared size not the array's") << patched(raw, data, QByteArray("\x30\0\0\0", 4))
-                                                         << int(LoadResult::UnknownError);
+        QTest::newRow("declared size not the array's")
+            << patched(raw, data, QByteArray("\x30\0\0\0", 4)) << int(LoadResult::UnknownError);
         QTest::newRow("more blocks than the file holds")
             << patched(zraw, zdata, QByteArray("\xff\xff\xff\x0f", 4)) << int(LoadResult::UnexpectedEnd);
         QTest::newRow("block sizes beyond the file")
@@ -200,30 +204,38 @@ private slots:
         QTest::newRow("inflation beyond what deflate can give")
             << "<VTKFile type=\"UnstructuredGrid\" compressor=\"vtkZLibDataCompressor\"><UnstructuredGrid>"
                "<Piece NumberOfPoints=\"100000000\" NumberOfCells=\"0\"><Points><DataArray type=\"Float32\" "
-               "NumberOfComponents=\"3\" format=\"appended\" offset=\"0\"/></Points></Piece></UnstructuredGrid>"
+               "NumberOfComponents=\"3\" format=\"appended\" "
+               "offset=\"0\"/></Points></Piece></UnstructuredGrid>"
                "<AppendedData encoding=\"raw\">_" +
-                   headerWords({1, 1200000000, 0, 10}, E{}) + QByteArray(10, 'x') + "</AppendedData></VTKFile>"
+                   headerWords({1, 1200000000, 0, 10}, E{}) + QByteArray(10, 'x') +
+                   "</AppendedData></VTKFile>"
             << int(LoadResult::UnexpectedEnd);
         QTest::newRow("ascii count beyond the text")
-            << file(a, E{}, "NumberOfPoints=\"100000000\" NumberOfCells=\"2\"") << int(LoadResult::UnexpectedEnd);
-        QTest::newRow("ascii array too short") << file(a, E{}, "NumberOfPoints=\"6\" NumberOfCells=\"2\"")
-                                               << int(LoadResult::UnexpectedEnd);
+            << file(a, E{}, "NumberOfPoints=\"100000000\" NumberOfCells=\"2\"")
+            << int(LoadResult::UnexpectedEnd);
+        QTest::newRow("ascii array too short")
+            << file(a, E{}, "NumberOfPoints=\"6\" NumberOfCells=\"2\"") << int(LoadResult::UnexpectedEnd);
         QTest::newRow("count beyond int") << file(a, E{}, "NumberOfPoints=\"4294967296\" NumberOfCells=\"2\"")
                                           << int(LoadResult::UnexpectedEnd);
-        QTest::newRow("negative count") << file(a, E{}, "NumberOfPoints=\"-5\" NumberOfCells=\"2\"")
-                                        << int(LoadResult::UnknownError);
-        QTest::newRow("not base64") << QByteArray(file(a, E{E::Binary})).replace("\"3\" format=\"binary\">\n", "\"3\" format=\"binary\">\n*")
+        QTest::newRow("negative count")
+            << file(a, E{}, "NumberOfPoints=\"-5\" NumberOfCells=\"2\"") << int(LoadResult::UnknownError);
+        QTest::newRow("not base64") << QByteArray(file(a, E{E::Binary}))
+                                           .replace("\"3\" format=\"binary\">\n",
+                                                    "\"3\" format=\"binary\">\n*")
                                     << int(LoadResult::UnknownError);
         QTest::newRow("appended offset beyond the file")
             << QByteArray(raw).replace("offset=\"0\"", "offset=\"99999\"") << int(LoadResult::UnexpectedEnd);
-        QTest::newRow("tag cut off") << raw.left(raw.indexOf("<Points") + 12) << int(LoadResult::UnexpectedEnd);
-        QTest::newRow("not a VTK file") << QByteArray("<?xml version=\"1.0\"?>\n<html></html>")
-                                        << int(LoadResult::FileTypeError);
-        QTest::newRow("another compressor") << QByteArray(zraw).replace("vtkZLibDataCompressor", "vtkLZ4DataCompressor")
-                                            << int(LoadResult::FileTypeError);
+        QTest::newRow("tag cut off") << raw.left(raw.indexOf("<Points") + 12)
+                                     << int(LoadResult::UnexpectedEnd);
+        QTest::newRow("not a VTK file")
+            << QByteArray("<?xml version=\"1.0\"?>\n<html></html>") << int(LoadResult::FileTypeError);
+        QTest::newRow("another compressor")
+            << QByteArray(zraw).replace("vtkZLibDataCompressor", "vtkLZ4DataCompressor")
+            << int(LoadResult::FileTypeError);
         QList<Array> badIndex = a;
         badIndex[1] = array<long long>("Cells", "Int64", "connectivity", 1, {0, 1, 2, 3, 1, 2, 5});
-        QTest::newRow("index out of range") << file(badIndex, E{E::AppendedRaw}) << int(LoadResult::UnknownError);
+        QTest::newRow("index out of range")
+            << file(badIndex, E{E::AppendedRaw}) << int(LoadResult::UnknownError);
         QList<Array> falling = a;
         falling[2] = array<int>("Cells", "Int32", "offsets", 1, {4, 3});
         QTest::newRow("offsets falling") << file(falling, E{}) << int(LoadResult::UnknownError);
@@ -249,21 +261,21 @@ private slots:
     // by their corners, polygons by their size, strips as triangles that share their cell data;
     // what is not shown is named in one note and fails nothing.
     void cellsMapThroughTheTable() {
-        QList<Array> a = {
-            array<double>("Points", "Float64", "Points", 3, std::vector<double>(30, 0.0)),
-            array<int>("Cells", "Int32", "connectivity", 1,
-                       {0, 1, 2, 3, 4, 5, 6, 7,                   // voxel
-                        0, 1, 2, 3, 4, 5, 6, 7, 8, 9,             // quadratic tetrahedron
-                        0, 1, 2, 3, 4,                            // pentagon
-                        0, 1, 2, 3, 4,                            // strip: 3 triangles
-                        8, 9,                                     // line
-                        0, 1, 2, 3}),                             // pixel
-            array<int>("Cells", "Int32", "offsets", 1, {8, 18, 23, 28, 30, 34}),
-            array<unsigned char>("Cells", "UInt8", "types", 1, {11, 24, 7, 6, 3, 8}),
-            array<int>("CellData", "Int32", "material", 1, {1, 2, 3, 4, 5, 6}),
-            array<double>("CellData", "Float64", "c", 1, {10, 20, 30, 40, 50, 60})};
+        QList<Array> a = {array<double>("Points", "Float64", "Points", 3, std::vector<double>(30, 0.0)),
+                          array<int>("Cells", "Int32", "connectivity", 1,
+                                     {0, 1, 2, 3, 4, 5, 6, 7,        // voxel
+                                      0, 1, 2, 3, 4, 5, 6, 7, 8, 9,  // quadratic tetrahedron
+                                      0, 1, 2, 3, 4,                 // pentagon
+                                      0, 1, 2, 3, 4,                 // strip: 3 triangles
+                                      8, 9,                          // line
+                                      0, 1, 2, 3}),                  // pixel
+                          array<int>("Cells", "Int32", "offsets", 1, {8, 18, 23, 28, 30, 34}),
+                          array<unsigned char>("Cells", "UInt8", "types", 1, {11, 24, 7, 6, 3, 8}),
+                          array<int>("CellData", "Int32", "material", 1, {1, 2, 3, 4, 5, 6}),
+                          array<double>("CellData", "Float64", "c", 1, {10, 20, 30, 40, 50, 60})};
         ModelClass model;
-        QCOMPARE(parse(model, file(a, Encoding{Encoding::AppendedRaw}, "NumberOfPoints=\"10\" NumberOfCells=\"6\"")),
+        QCOMPARE(parse(model,
+                       file(a, Encoding{Encoding::AppendedRaw}, "NumberOfPoints=\"10\" NumberOfCells=\"6\"")),
                  0);
         const Mesh& m = *model.meshes[0];
         QCOMPARE(m.Primitives[KIND_HEXAHEDRON], ints({0, 1, 3, 2, 4, 5, 7, 6}));
@@ -283,7 +295,8 @@ private slots:
 
         // The legacy reader keeps the same corners of the same cell.
         ModelClass legacy;
-        QByteArray text = "# vtk DataFile Version 3.0\nq\nASCII\nDATASET UNSTRUCTURED_GRID\nPOINTS 10 float\n";
+        QByteArray text =
+            "# vtk DataFile Version 3.0\nq\nASCII\nDATASET UNSTRUCTURED_GRID\nPOINTS 10 float\n";
         for (int i = 0; i < 30; ++i) text += "0 ";
         text += "\nCELLS 2 20\n10 0 1 2 3 4 5 6 7 8 9\n8 0 1 2 3 4 5 6 7\nCELL_TYPES 2\n24\n11\n";
         QCOMPARE(parseVTK(&legacy, text, ViewConfig()), 0);
@@ -311,7 +324,8 @@ private slots:
     // its piece lacks one.
     void piecesBecomeZones() {
         const QByteArray piece1 =
-            "<Piece NumberOfPoints=\"3\" NumberOfCells=\"1\"><PointData><DataArray type=\"Float64\" Name=\"a\" "
+            "<Piece NumberOfPoints=\"3\" NumberOfCells=\"1\"><PointData><DataArray type=\"Float64\" "
+            "Name=\"a\" "
             "format=\"ascii\">1 2 3</DataArray></PointData><Points><DataArray type=\"Float64\" "
             "NumberOfComponents=\"3\" format=\"ascii\">0 0 0 1 0 0 0 1 0</DataArray></Points><Cells>"
             "<DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">0 1 2</DataArray>"
@@ -332,11 +346,12 @@ private slots:
 
     void structuredGridAndImage() {
         ModelClass sg;
-        QCOMPARE(parse(sg, "<VTKFile type=\"StructuredGrid\"><StructuredGrid WholeExtent=\"0 1 0 0 2 3\">"
-                           "<Piece Extent=\"0 1 0 0 2 3\"><CellData><DataArray type=\"Int16\" Name=\"c\" "
-                           "format=\"ascii\">-7</DataArray></CellData><Points><DataArray type=\"Float32\" "
-                           "NumberOfComponents=\"3\" format=\"ascii\">0 0 0 1 0 0 0 0 1 1 0 1</DataArray>"
-                           "</Points></Piece></StructuredGrid></VTKFile>"),
+        QCOMPARE(parse(sg,
+                       "<VTKFile type=\"StructuredGrid\"><StructuredGrid WholeExtent=\"0 1 0 0 2 3\">"
+                       "<Piece Extent=\"0 1 0 0 2 3\"><CellData><DataArray type=\"Int16\" Name=\"c\" "
+                       "format=\"ascii\">-7</DataArray></CellData><Points><DataArray type=\"Float32\" "
+                       "NumberOfComponents=\"3\" format=\"ascii\">0 0 0 1 0 0 0 0 1 1 0 1</DataArray>"
+                       "</Points></Piece></StructuredGrid></VTKFile>"),
                  0);
         QCOMPARE(sg.grids.size(), 1);
         const Grid& g = *sg.grids[0];
@@ -345,10 +360,11 @@ private slots:
         QCOMPARE(g.CellFunctions, std::vector<std::vector<double>>{{-7}});
 
         ModelClass image;
-        QCOMPARE(parse(image, "<VTKFile type=\"ImageData\"><ImageData WholeExtent=\"1 2 0 1 0 0\" "
-                              "Origin=\"10 20 30\" Spacing=\"0.5 2 1\"><Piece Extent=\"1 2 0 1 0 0\"><PointData>"
-                              "<DataArray type=\"UInt16\" Name=\"d\" format=\"ascii\">1 2 3 4</DataArray>"
-                              "</PointData></Piece></ImageData></VTKFile>"),
+        QCOMPARE(parse(image,
+                       "<VTKFile type=\"ImageData\"><ImageData WholeExtent=\"1 2 0 1 0 0\" "
+                       "Origin=\"10 20 30\" Spacing=\"0.5 2 1\"><Piece Extent=\"1 2 0 1 0 0\"><PointData>"
+                       "<DataArray type=\"UInt16\" Name=\"d\" format=\"ascii\">1 2 3 4</DataArray>"
+                       "</PointData></Piece></ImageData></VTKFile>"),
                  0);
         const Grid& i = *image.grids[0];
         QCOMPARE((QList<int>{i.SizeI, i.SizeJ, i.SizeK}), (QList<int>{2, 2, 1}));
@@ -358,8 +374,9 @@ private slots:
 
         // An extent the file cannot back with data is refused before its points are generated.
         ModelClass huge;
-        QCOMPARE(parse(huge, "<VTKFile type=\"ImageData\"><ImageData Origin=\"0 0 0\" Spacing=\"1 1 1\">"
-                             "<Piece Extent=\"0 2000 0 2000 0 2000\"/></ImageData></VTKFile>"),
+        QCOMPARE(parse(huge,
+                       "<VTKFile type=\"ImageData\"><ImageData Origin=\"0 0 0\" Spacing=\"1 1 1\">"
+                       "<Piece Extent=\"0 2000 0 2000 0 2000\"/></ImageData></VTKFile>"),
                  int(LoadResult::UnexpectedEnd));
     }
 
@@ -371,9 +388,10 @@ private slots:
         testutil::writeFile(dir, "p0.vtu", good);
         testutil::writeFile(dir, "p1.vtu", good);
         testutil::writeFile(dir, "p2.vtu", good.left(good.size() / 2));
-        const QByteArray index = "<VTKFile type=\"PUnstructuredGrid\"><PUnstructuredGrid><Piece Source=\"p0.vtu\"/>"
-                                 "<Piece Source=\"p1.vtu\"/><Piece Source=\"p2.vtu\"/><Piece Source=\"p3.vtu\"/>"
-                                 "</PUnstructuredGrid></VTKFile>";
+        const QByteArray index =
+            "<VTKFile type=\"PUnstructuredGrid\"><PUnstructuredGrid><Piece Source=\"p0.vtu\"/>"
+            "<Piece Source=\"p1.vtu\"/><Piece Source=\"p2.vtu\"/><Piece Source=\"p3.vtu\"/>"
+            "</PUnstructuredGrid></VTKFile>";
         ModelClass model;
         QCOMPARE(loadModelFile(&model, testutil::writeFile(dir, "all.pvtu", index), ViewConfig()), 0);
         QCOMPARE(model.meshes.size(), 2);
@@ -381,7 +399,8 @@ private slots:
         QCOMPARE(model.meshes[1]->Functions[0], (std::vector<double>{0, 1.5, 2, 3, -4}));
         QCOMPARE(model.loadNotes.size(), 2);
         QVERIFY(model.loadNotes[0].startsWith("Piece p2.vtu not loaded: "));
-        QCOMPARE(model.loadNotes[1], QStringLiteral("Piece p3.vtu not loaded: ") + loadResultText(LoadResult::OpenError));
+        QCOMPARE(model.loadNotes[1],
+                 QStringLiteral("Piece p3.vtu not loaded: ") + loadResultText(LoadResult::OpenError));
 
         ModelClass none;
         QByteArray missing = index;

@@ -549,10 +549,15 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         }
     }
     const size_t cells = types.size();
-    for (long long index : connectivity) checkIndex(index, vertexCount, 0);
+    for (long long index : connectivity)
+        if (index < 0 || index >= vertexCount) {
+            qDebug() << "VTK XML: vertex index out of range:" << index;
+            throw errors(LoadResult::UnknownError);
+        }
 
     // First pass: the kind each cell is stored as (0: left out) and the count of each kind.
-    std::vector<int> kindOf(cells, 0);
+    std::vector<unsigned char> kindOf(cells, 0);
+    long long counts[KIND_COUNT] = {};
     long long previous = 0;
     for (size_t c = 0; c < cells; ++c) {
         const long long end = offsets[c];
@@ -563,7 +568,7 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         if (type == kVtkStripType) {
             if (m >= 3) {
                 kindOf[c] = 3;
-                mesh->CountOfPrimitives[3] += int(m - 2);
+                counts[3] += m - 2;
             }
             continue;
         }
@@ -587,8 +592,8 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
             else
                 leftOut_.add(QStringLiteral("cells of type %1").arg(type));
         }
-        kindOf[c] = kind;
-        if (kind > 0) ++mesh->CountOfPrimitives[size_t(kind)];
+        kindOf[c] = (unsigned char)kind;
+        ++counts[kind];
     }
     if (piece.polyhedra) leftOut_.add(QStringLiteral("polyhedra"));
 
@@ -602,12 +607,27 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         mesh->CellFunctions.assign(KIND_COUNT, {});
     }
     if (!materials.empty()) mesh->Materials.assign(KIND_COUNT, {});
-    for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        const size_t count = size_t(mesh->CountOfPrimitives[size_t(kind)]);
+    // Each kind's tables are sized once and filled through cursors: a lookup in the kind tables
+    // per cell would cost more than the copy itself.
+    int* corner[KIND_COUNT] = {};
+    double* value[KIND_COUNT] = {};
+    int* material[KIND_COUNT] = {};
+    for (int kind = 1; kind < KIND_COUNT; ++kind) {
+        const long long count = counts[kind];
         if (count == 0) continue;
-        mesh->Primitives[size_t(kind)].reserve(count * size_t(verticesOfKind(kind)));
-        if (functions > 0) mesh->CellFunctions[size_t(kind)].reserve(count * functions);
-        if (!materials.empty()) mesh->Materials[size_t(kind)].reserve(count);
+        if (count > INT_MAX) throw errors(LoadResult::UnexpectedEnd);
+        mesh->CountOfPrimitives[size_t(kind)] = int(count);
+        std::vector<int>& prims = mesh->Primitives[size_t(kind)];
+        prims.resize(size_t(count) * size_t(verticesOfKind(kind)));
+        corner[kind] = prims.data();
+        if (functions > 0) {
+            mesh->CellFunctions[size_t(kind)].resize(size_t(count) * functions);
+            value[kind] = mesh->CellFunctions[size_t(kind)].data();
+        }
+        if (!materials.empty()) {
+            mesh->Materials[size_t(kind)].resize(size_t(count));
+            material[kind] = mesh->Materials[size_t(kind)].data();
+        }
     }
     previous = 0;
     for (size_t c = 0; c < cells; ++c) {
@@ -615,25 +635,31 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
         previous = offsets[c];
         const int kind = kindOf[c];
         if (kind == 0) continue;
-        std::vector<int>& prims = mesh->Primitives[size_t(kind)];
+        int*& dst = corner[kind];
         const long long* p = connectivity.data() + start;
         const int m = int(previous - start);
         int stored = 1;
         if (types[c] == kVtkStripType) {
             // Every triangle keeps the winding of the strip's listing: (p[l-1], p[l], p[l+1]).
             stored = m - 2;
-            for (int l = 1; l + 1 < m; ++l)
-                prims.insert(prims.end(), {int(p[l - 1]), int(p[l]), int(p[l + 1])});
-        } else if (kind < POLYGON_KINDS && vtkCellType(int(types[c])).kind == kVtkPolygonKind) {
-            for (int i = 0; i < m; ++i) prims.push_back(int(p[i]));
+            for (int l = 1; l + 1 < m; ++l) {
+                *dst++ = int(p[l - 1]);
+                *dst++ = int(p[l]);
+                *dst++ = int(p[l + 1]);
+            }
         } else {
             const VtkCellType t = vtkCellType(int(types[c]));
-            for (int i = 0; i < t.corners; ++i) prims.push_back(int(p[t.order ? t.order[i] : i]));
+            if (t.kind == kVtkPolygonKind)
+                for (int i = 0; i < m; ++i) *dst++ = int(p[i]);
+            else if (t.order)
+                for (int i = 0; i < t.corners; ++i) *dst++ = int(p[t.order[i]]);
+            else
+                for (int i = 0; i < t.corners; ++i) *dst++ = int(p[i]);
         }
         for (int s = 0; s < stored; ++s) {
-            for (size_t f = 0; f < functions; ++f)
-                mesh->CellFunctions[size_t(kind)].push_back(cellValues[f][c]);
-            if (!materials.empty()) mesh->Materials[size_t(kind)].push_back(materials[c]);
+            if (functions > 0)
+                for (size_t f = 0; f < functions; ++f) *value[kind]++ = cellValues[f][c];
+            if (!materials.empty()) *material[kind]++ = materials[c];
         }
     }
 

@@ -197,7 +197,10 @@ long long integerAttribute(const Tag& tag, std::string_view key) {
 void readExtent(std::string_view text, long long extent[6]) {
     std::vector<std::string_view> f;
     requireFields(splitFields(text, f), 6);
-    for (int i = 0; i < 6; ++i) extent[i] = countField(f[size_t(i)]);
+    for (int i = 0; i < 6; ++i) {
+        extent[i] = countField(f[size_t(i)]);
+        if (extent[i] < INT_MIN || extent[i] > INT_MAX) throw errors(LoadResult::UnknownError);
+    }
 }
 
 void readReals(std::string_view text, double* out, int n) {
@@ -541,7 +544,10 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
             if (total < 0) throw errors(LoadResult::UnknownError);
             decodeVtkArray(t.connectivity, context_, size_t(countOf(total)), c);
             types.insert(types.end(), size_t(cells), sectionType[s]);
-            for (long long& x : o) x += base;
+            for (long long& x : o) {
+                if (x < 0 || x > total) throw errors(LoadResult::UnknownError);
+                x += base;
+            }
             offsets.insert(offsets.end(), o.begin(), o.end());
             connectivity.insert(connectivity.end(), c.begin(), c.end());
             base += total;

@@ -380,6 +380,29 @@ private slots:
                  int(LoadResult::UnexpectedEnd));
     }
 
+    // Numbers far outside what a count can be are refused before any arithmetic on them.
+    void outOfRangeNumbersFail_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("polydata offset beyond its section") << QByteArray(
+            "<VTKFile type=\"PolyData\"><PolyData><Piece NumberOfPoints=\"3\" NumberOfLines=\"1\" "
+            "NumberOfPolys=\"2\"><Points><DataArray type=\"Float32\" NumberOfComponents=\"3\" "
+            "format=\"ascii\">0 0 0 1 0 0 0 1 0</DataArray></Points><Lines><DataArray type=\"Int64\" "
+            "Name=\"connectivity\" format=\"ascii\">0 1</DataArray><DataArray type=\"Int64\" "
+            "Name=\"offsets\" format=\"ascii\">2</DataArray></Lines><Polys><DataArray "
+            "type=\"Int64\" Name=\"connectivity\" format=\"ascii\">0 1 2</DataArray><DataArray "
+            "type=\"Int64\" Name=\"offsets\" format=\"ascii\">9223372036854775807 3</DataArray>"
+            "</Polys></Piece></PolyData></VTKFile>");
+        QTest::newRow("extent beyond int") << QByteArray(
+            "<VTKFile type=\"ImageData\"><ImageData><Piece Extent=\"-9223372036854775807 "
+            "9223372036854775807 0 0 0 0\"/></ImageData></VTKFile>");
+    }
+    void outOfRangeNumbersFail() {
+        QFETCH(QByteArray, text);
+        ModelClass model;
+        QCOMPARE(parse(model, text), int(LoadResult::UnknownError));
+        QCOMPARE(model.zoneCount(), 0);
+    }
+
     // An index file's pieces each become zones; a missing or damaged piece is named in the
     // notes and the others open; with none readable the load fails.
     void parallelPieces() {

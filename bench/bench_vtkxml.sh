@@ -47,6 +47,14 @@ timed() {
     OUT=""
     return 1
 }
+catted() {  # cat's time, its bytes going to /dev/null rather than into a variable
+    local key=$1; shift
+    local s e
+    s=$(date +%s%N)
+    cat "$@" >/dev/null || return 1
+    e=$(date +%s%N)
+    add "$key" cat "$(seconds "$s" "$e")"
+}
 cpu() {  # user+system seconds of a command, from GNU time's format
     /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -n 1 | awk '{print $1 + $2}'
 }
@@ -62,7 +70,7 @@ for ((r = 1; r <= rounds; r++)); do
         f=$d/$file
         paths=()
         for x in $files; do paths+=("$d/$x"); done
-        timed "$name" cat cat "${paths[@]}"
+        catted "$name" "${paths[@]}"
         timed "$name" cli "$cli" info "$f"
         load=$("$cli" info --timing "$f" 2>&1 >/dev/null | sed -n 's/.*: load \([0-9.]*\) s.*/\1/p')
         [ -n "$load" ] && add "$name" load "$load"

@@ -21,6 +21,12 @@ const ReaderEntry kReaders[] = {
     {".vrt", readStarCD},
     {".cel", readStarCD},
     {".msh", readMSH},
+    {".vtu", readVTKXML},
+    {".vtp", readVTKXML},
+    {".vts", readVTKXML},
+    {".vti", readVTKXML},
+    {".pvtu", readPVTKXML},
+    {".pvts", readPVTKXML},
 };
 
 const WriterEntry kWriters[] = {
@@ -32,6 +38,7 @@ const WriterEntry kWriters[] = {
     {"DAT", ".dat", "DAT(*.dat)", writeTecplot},
     {"StarCD", ".vrt", "StarCD(*.vrt)", writeStarCD},
     {"STL", ".stl", "STL(*.stl)", writeSTL},
+    {"VTU", ".vtu", "VTU(*.vtu)", writeVTU},
 };
 
 }  // namespace
@@ -74,6 +81,7 @@ int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& conf
 
 int readModelFile(ModelClass* model, const QString& path, const ViewConfig& config) {
     if (!model->fileName.isEmpty()) model->clear();
+    model->loadNotes.clear();
     model->fileName = path;
     model->name = fileNamePart(path);
     const ReaderEntry* row = findReader(path);

@@ -22,7 +22,8 @@ struct ByteSpan {
 struct SaveOptions {
     bool saveColorAsMat = true;
     bool saveMatInOFF = true;
-    bool binary = false;  // STL only
+    bool binary = false;    // STL only
+    bool compress = false;  // VTU only
 };
 
 using ReadFn = int (*)(ModelClass* model, const QString& path, const ViewConfig& config);
@@ -94,6 +95,12 @@ int parseStarCD(ModelClass* model, const QByteArray& vertices, const QByteArray&
 int readMSH(ModelClass* model, const QString& path, const ViewConfig& config);
 int parseMSH(ModelClass* model, ByteSpan bytes, QString* leftOut = nullptr);
 int parseMSH(ModelClass* model, const QByteArray& bytes, QString* leftOut = nullptr);
+int readVTKXML(ModelClass* model, const QString& path, const ViewConfig& config);
+int parseVTKXML(ModelClass* model, ByteSpan bytes);
+int parseVTKXML(ModelClass* model, const QByteArray& bytes);
+// Parallel index files: their pieces are read on the machine's cores. A piece that cannot be
+// read is left out and named in the model's loadNotes, unless no piece can be read.
+int readPVTKXML(ModelClass* model, const QString& path, const ViewConfig& config);
 
 // Writers (model, chosen file name, options).
 int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& options);
@@ -104,3 +111,5 @@ int writePLY(ModelClass* model, const QString& fileName, const SaveOptions& opti
 int writeTecplot(ModelClass* model, const QString& fileName, const SaveOptions& options);
 int writeStarCD(ModelClass* model, const QString& fileName, const SaveOptions& options);
 int writeSTL(ModelClass* model, const QString& fileName, const SaveOptions& options);
+// Binary appended raw data; zlib-compressed blocks with `compress`.
+int writeVTU(ModelClass* model, const QString& fileName, const SaveOptions& options);

@@ -9,6 +9,7 @@
 
 #include "formats/formats.h"
 #include "formats/textio.h"
+#include "formats/vtkcells.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
 
@@ -105,29 +106,14 @@ bool readReals(TextCursor& cursor, long long count, std::vector<double>& out) {
 
 constexpr int kStripType = 6;
 
-// Kind and stored vertex count of a cell type; kind 0 for types that are not kept.
+// Kind and listed vertex count of a cell type; kind 0 for types that are not kept.
 struct CellKind {
     int kind;
     int count;
 };
 CellKind kindOfType(int type) {
-    switch (type) {
-        case 5:
-            return {3, 3};
-        case 9:
-            return {4, 4};
-        case 10:
-            return {KIND_TETRAHEDRON, 4};
-        case 11:
-        case 12:
-            return {KIND_HEXAHEDRON, 8};
-        case 13:
-            return {KIND_PRISM, 6};
-        case 14:
-            return {KIND_PYRAMID, 5};
-        default:
-            return {0, 0};
-    }
+    const VtkCellType t = vtkCellType(type);
+    return t.kind > 0 ? CellKind{t.kind, t.nodes} : CellKind{0, 0};
 }
 
 // Material number of a cell data value: truncated toward zero, 0 when it has none.
@@ -608,11 +594,9 @@ std::unique_ptr<Mesh> VtkReader::buildMesh() {
             // Every triangle keeps the winding of the strip's listing: (p[l-1], p[l], p[l+1]).
             stored = cellSizes[c] - 2;
             for (int l = 1; l + 1 < cellSizes[c]; ++l) prims.insert(prims.end(), {p[l - 1], p[l], p[l + 1]});
-        } else if (cellTypes[c] == 11) {
-            // Voxels number their corners row by row; hexahedra go round each face.
-            for (int i : {0, 1, 3, 2, 4, 5, 7, 6}) prims.push_back(p[i]);
         } else {
-            prims.insert(prims.end(), p, p + cellSizes[c]);
+            const VtkCellType t = vtkCellType(cellTypes[c]);
+            for (int i = 0; i < t.corners; ++i) prims.push_back(p[t.order ? t.order[i] : i]);
         }
         for (int t = 0; t < stored; ++t) {
             if (withFunctions)

@@ -136,6 +136,8 @@ public:
     // The line the last failed read of this model stopped at; 0 when unknown or it succeeded.
     // It travels with the model, so a load finished on another thread still reports it.
     int loadFailureLine = 0;
+    // What the reader could not show or could not read (a piece of a set), one line each.
+    QStringList loadNotes;
 
     int zoneCount() const { return meshes.size() + grids.size(); }
     // Function names, or a zone that carries vertex (cell) functions.

@@ -242,6 +242,7 @@ QString statisticsReport(const ModelClass& model) {
          translated(QT_TRANSLATE_NOOP("GLWidget", "Count of boundary edges = %1")).arg(boundary);
     r += QLatin1Char('\n') +
          translated(QT_TRANSLATE_NOOP("GLWidget", "Count of boundary vertices = %1")).arg(boundaryVertices);
+    for (const QString& note : model.loadNotes) r += QLatin1Char('\n') + note;
     return r;
 }
 

@@ -21,7 +21,7 @@ namespace {
 // The usage text; %1 stands for the extensions convert writes, taken from the writer table.
 const char kUsage[] =
     "Usage: polyvane-cli info [--timing] FILE...\n"
-    "       polyvane-cli convert [--binary] [--force] IN OUT\n"
+    "       polyvane-cli convert [--binary] [--compress] [--force] IN OUT\n"
     "       polyvane-cli cut IN OUT --point X,Y,Z --normal X,Y,Z [--smooth] [--force]\n"
     "       polyvane-cli isosurface IN OUT (--values V1,V2,... | --count N) [--function NAME] [--force]\n"
     "       polyvane-cli --help\n"
@@ -31,7 +31,8 @@ const char kUsage[] =
     "         (load, topology, draw buffers, report) to standard error.\n"
     "convert  Load IN and write it in the format of OUT's extension\n"
     "         (%1); prints the path written.\n"
-    "         --binary writes binary STL. A writer that derives its own file name will not\n"
+    "         --binary writes binary STL; --compress zlib-compresses the arrays of a .vtu.\n"
+    "         A writer that derives its own file name will not\n"
     "         overwrite an existing file of that name unless --force is given.\n"
     "cut      Cut IN by the plane through --point with --normal and write the result like\n"
     "         convert. Meshes keep the cells on the normal's side (every vertex with\n"
@@ -125,7 +126,7 @@ int info(const QStringList& files, bool timing) {
     return status;
 }
 
-int convert(const QString& in, const QString& out, bool binary, bool force) {
+int convert(const QString& in, const QString& out, bool binary, bool compress, bool force) {
     const WriterEntry* writer = findWriterByExtension(out);
     if (!writer) {
         print(stderr, out + QStringLiteral(": no writer for this extension\n"));
@@ -150,6 +151,7 @@ int convert(const QString& in, const QString& out, bool binary, bool force) {
     }
     SaveOptions options;
     options.binary = binary;
+    options.compress = compress;
     code = writer->write(&model, out, options);
     if (code != Ok) {
         print(stderr, failedSaveText(target, resultText(code)) + QLatin1Char('\n'));
@@ -182,7 +184,7 @@ int run(int argc, char** argv) {
         return std::strcmp(command, "cut") == 0 ? runCut(args) : runIsosurface(args);
     }
 
-    bool timing = false, binary = false, force = false;
+    bool timing = false, binary = false, compress = false, force = false;
     const bool isInfo = std::strcmp(command, "info") == 0;
     const bool isConvert = std::strcmp(command, "convert") == 0;
     if (!isInfo && !isConvert) return usageError("unknown command");
@@ -199,6 +201,8 @@ int run(int argc, char** argv) {
             timing = true;
         } else if (!optionsDone && isConvert && std::strcmp(arg, "--binary") == 0) {
             binary = true;
+        } else if (!optionsDone && isConvert && std::strcmp(arg, "--compress") == 0) {
+            compress = true;
         } else if (!optionsDone && isConvert && std::strcmp(arg, "--force") == 0) {
             force = true;
         } else if (!optionsDone && isOption(arg)) {
@@ -212,7 +216,7 @@ int run(int argc, char** argv) {
         return info(paths, timing);
     }
     if (paths.size() != 2) return usageError("convert needs exactly IN and OUT");
-    return convert(paths[0], paths[1], binary, force);
+    return convert(paths[0], paths[1], binary, compress, force);
 }
 
 }  // namespace

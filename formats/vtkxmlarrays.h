@@ -1,0 +1,44 @@
+// The values of one DataArray of a VTK XML file, whatever its encoding: ascii text, inline
+// base64, or appended raw or base64 bytes, each either plain or zlib-compressed in blocks.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "formats/formats.h"
+
+enum class VtkScalar { Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float32, Float64 };
+
+// False for a type name the reader does not know.
+bool vtkScalarOf(std::string_view name, VtkScalar& type);
+int vtkScalarSize(VtkScalar type);
+inline bool vtkScalarIsReal(VtkScalar t) { return t == VtkScalar::Float32 || t == VtkScalar::Float64; }
+
+// Where the arrays of one file find their bytes, from the root element and <AppendedData>.
+struct VtkArrayContext {
+    ByteSpan file;
+    bool bigEndian = false;
+    int headerSize = 4;  // UInt32 or UInt64 block headers
+    bool compressed = false;
+    bool haveAppended = false;
+    bool appendedBase64 = false;
+    size_t appendedStart = 0;  // first byte after the '_' marker
+};
+
+struct VtkDataArray {
+    VtkScalar type = VtkScalar::Float32;
+    int components = 1;
+    std::string_view name;
+    enum Format { Ascii, Binary, Appended } format = Ascii;
+    unsigned long long offset = 0;  // appended arrays
+    std::string_view text;          // the element's content (ascii and binary)
+};
+
+// Exactly `count` values of `array`, converted. Sizes are checked against the bytes the file
+// has left before anything is allocated or inflated: a size the file cannot hold throws
+// errors(UnexpectedEnd), a size that disagrees with `count` errors(UnknownError). Integer
+// arrays in ascii must hold integers; reals that are not numbers read 0.
+void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, size_t count,
+                    std::vector<double>& out);
+void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, size_t count,
+                    std::vector<long long>& out);

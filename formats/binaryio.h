@@ -163,3 +163,37 @@ private:
     const char* p_;
     const char* end_;
 };
+
+// Calls fn(i, value) for `count` integers of type `t` stored from `p` on, as scalarAsInteger
+// reads them; the common integer types skip the per-value type switch.
+template <class Fn>
+void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
+    switch (t) {
+        case Scalar::Int32:
+            for (size_t i = 0; i < count; ++i) fn(i, (long long)loadScalar<int32_t>(p + 4 * i, swap));
+            return;
+        case Scalar::Int64:
+            for (size_t i = 0; i < count; ++i) fn(i, (long long)loadScalar<int64_t>(p + 8 * i, swap));
+            return;
+        default: {
+            const size_t size = size_t(scalarSize(t));
+            for (size_t i = 0; i < count; ++i) fn(i, scalarAsInteger(p + size * i, t, swap));
+        }
+    }
+}
+
+// `count` values of type `t` from `p` on, as doubles.
+inline void decodeReals(const char* p, size_t count, Scalar t, bool swap, double* out) {
+    switch (t) {
+        case Scalar::Float32:
+            for (size_t i = 0; i < count; ++i) out[i] = loadScalar<float>(p + 4 * i, swap);
+            return;
+        case Scalar::Float64:
+            for (size_t i = 0; i < count; ++i) out[i] = loadScalar<double>(p + 8 * i, swap);
+            return;
+        default: {
+            const size_t size = size_t(scalarSize(t));
+            for (size_t i = 0; i < count; ++i) out[i] = scalarAsDouble(p + size * i, t, swap);
+        }
+    }
+}

@@ -721,34 +721,39 @@ void VtkReader::appendPolygons(const std::vector<int>& sizes, int typeOf3, int t
 // Data the model has no place for. They are named in the warning; in binary files they are
 // stepped over by their sizes (in ASCII files their lines are passed over as unknown lines).
 void VtkReader::passOverAttribute() {
+    static constexpr const char* kNotShown[] = {
+        "VECTORS",       "NORMALS",    "TENSORS",     "TENSORS6", "TEXTURE_COORDINATES",
+        "COLOR_SCALARS", "GLOBAL_IDS", "PEDIGREE_IDS"};
+    for (const char* keyword : kNotShown)
+        if (isKeyword(fields, keyword)) {
+            const std::string_view name = fields.size() > 1 ? fields[1] : std::string_view();
+            leftOut << QLatin1String(keyword) + QLatin1Char(' ') +
+                           QString::fromUtf8(name.data(), int(name.size()));
+        }
+    if (!binary) return;
     auto field = [&](size_t k) { return k < fields.size() ? fields[k] : std::string_view(); };
-    auto note = [&](long long values, std::string_view type) {
-        leftOut << QString::fromUtf8(fields[0].data(), int(fields[0].size())) + QLatin1Char(' ') +
-                       QString::fromUtf8(field(1).data(), int(field(1).size()));
-        if (binary) skipValues(values, type);
-    };
     if (isKeyword(fields, "VECTORS") || isKeyword(fields, "NORMALS")) {
-        note(checkedProduct(dataCount, 3), field(2));
+        skipValues(checkedProduct(dataCount, 3), field(2));
     } else if (isKeyword(fields, "TENSORS")) {
-        note(checkedProduct(dataCount, 9), field(2));
+        skipValues(checkedProduct(dataCount, 9), field(2));
     } else if (isKeyword(fields, "TENSORS6")) {
-        note(checkedProduct(dataCount, 6), field(2));
+        skipValues(checkedProduct(dataCount, 6), field(2));
     } else if (isKeyword(fields, "TEXTURE_COORDINATES")) {
         requireFields(fields.size(), 4);
-        note(checkedProduct(dataCount, countField(fields[2])), fields[3]);
+        skipValues(checkedProduct(dataCount, countField(fields[2])), fields[3]);
     } else if (isKeyword(fields, "COLOR_SCALARS")) {
         requireFields(fields.size(), 3);
-        note(checkedProduct(dataCount, countField(fields[2])), "unsigned_char");
+        skipValues(checkedProduct(dataCount, countField(fields[2])), "unsigned_char");
     } else if (isKeyword(fields, "GLOBAL_IDS") || isKeyword(fields, "PEDIGREE_IDS")) {
-        note(dataCount, field(2));
-    } else if (binary && isKeyword(fields, "SCALARS")) {
+        skipValues(dataCount, field(2));
+    } else if (isKeyword(fields, "SCALARS")) {
         // Scalars of a section whose count matches neither the vertices nor the cells.
         requireFields(fields.size(), 3);
         const long long components = fields.size() > 3 ? countField(fields[3]) : 1;
         const std::string_view type = fields[2];
         skipLookupTable();
         skipValues(checkedProduct(dataCount, components), type);
-    } else if (binary && isKeyword(fields, "LOOKUP_TABLE")) {
+    } else if (isKeyword(fields, "LOOKUP_TABLE")) {
         // A colour table: four bytes per entry.
         requireFields(fields.size(), 3);
         skipValues(checkedProduct(countField(fields[2]), 4), "unsigned_char");

@@ -663,14 +663,13 @@ void VtkReader::readBinaryConnectivityArrays(int cells, int offsetCount, std::ve
     const Scalar offsetType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
     if (offsetType == Scalar::None) throw errors(LoadResult::FileTypeError);
     const char* offsets = takeBinary(offsetCount, scalarSize(offsetType));
-    const size_t first = sizes.size();
-    sizes.resize(first + size_t(cells));
+    sizes.reserve(sizes.size() + size_t(cells));
     long long previous = 0;
     forEachInteger(offsets, size_t(offsetCount), offsetType, swap, [&](size_t i, long long offset) {
         // Offsets start at 0 and never fall; anything else describes no cells.
         if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX)
             throw errors(LoadResult::UnknownError);
-        if (i > 0) sizes[first + i - 1] = int(offset - previous);
+        if (i > 0) sizes.push_back(int(offset - previous));
         previous = offset;
     });
     split(cur.nextLine());
@@ -678,13 +677,13 @@ void VtkReader::readBinaryConnectivityArrays(int cells, int offsetCount, std::ve
     const Scalar indexType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
     if (indexType == Scalar::None) throw errors(LoadResult::FileTypeError);
     const char* values = takeBinary(previous, scalarSize(indexType));
-    const size_t base = indices.size();
-    indices.resize(base + size_t(previous));
-    int* out = indices.data() + base;
+    // Appended rather than resized first: zero-filling tens of megabytes only to overwrite them
+    // costs as much as the decoding.
+    indices.reserve(indices.size() + size_t(previous));
     const long long count = vertexCount;
-    forEachInteger(values, size_t(previous), indexType, swap, [&](size_t i, long long index) {
+    forEachInteger(values, size_t(previous), indexType, swap, [&](size_t, long long index) {
         if (index < 0 || index >= count) checkIndex(index, count, 0);
-        out[i] = int(index);
+        indices.push_back(int(index));
     });
 }
 

@@ -150,4 +150,43 @@ for version in ("4.2", "5.1"):
         mats = sorted(float(v) for block in m.cell_data.get("mat", []) for v in np.ravel(block))
         check(f"binary {version}: cell data", mats == [1, 2, 3, 4, 5], m.cell_data)
 
+# VTK's own legacy writer, binary: polygonal data (its polygons as OFFSETS and CONNECTIVITY)
+# and the unstructured grid meshio wrote above, read back by VTK and written again.
+import vtk  # noqa: E402  (Debian python3-vtk9)
+
+sphere = vtk.vtkSphereSource()
+sphere.SetThetaResolution(12)
+sphere.SetPhiResolution(8)
+sphere.Update()
+poly = sphere.GetOutput()
+for layout, version in (("5.1", 51), ("4.2", 42)):
+    path = os.path.join(d, f"vtk_sphere{version}.vtk")
+    w = vtk.vtkPolyDataWriter()
+    w.SetFileName(path)
+    w.SetInputData(poly)
+    w.SetFileTypeToBinary()
+    if version == 42:
+        w.SetFileVersion(42)
+    w.Write()
+    rc, counts, text = info(path)
+    check(f"vtk binary polydata {layout}: points and triangles",
+          rc == 0 and counts.get("points") == poly.GetNumberOfPoints()
+          and counts.get("3 -gons") == poly.GetNumberOfPolys(), text)
+
+reader = vtk.vtkUnstructuredGridReader()
+reader.SetFileName(os.path.join(d, "binary51.vtk"))
+reader.ReadAllScalarsOn()
+reader.ReadAllFieldsOn()
+reader.Update()
+path = os.path.join(d, "vtk_grid.vtk")
+w = vtk.vtkUnstructuredGridWriter()
+w.SetFileName(path)
+w.SetInputData(reader.GetOutput())
+w.SetFileTypeToBinary()
+w.Write()
+rc, counts, text = info(path)
+check("vtk binary unstructured grid: counts and function names",
+      rc == 0 and counts.get("points") == 6 and counts.get("tetrahedrons") == 2 and counts.get("hexahedrons") == 1
+      and 'Vertex function #0 = "temp"' in text, text)
+
 finish()

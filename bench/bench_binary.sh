@@ -63,7 +63,10 @@ for ((r = 1; r <= rounds; r++)); do
     for entry in "${datasets[@]}"; do
         IFS='|' read -r name file reader assimp <<<"$entry"
         f=$d/$file
-        timed "$name" cat cat "$f"
+        s=$(date +%s%N)
+        cat "$f" >/dev/null
+        e=$(date +%s%N)
+        add "$name" cat "$(seconds "$s" "$e")"
         s=$(date +%s%N)
         if OUT=$(/usr/bin/time -f "%U %S" -o "$cpufile" "$cli" info "$f" 2>/dev/null); then
             e=$(date +%s%N)

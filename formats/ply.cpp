@@ -1,11 +1,14 @@
-// ASCII PLY: one vertex element (x, y, z) and one face element (a vertex-index list). Other
-// elements are passed over by their declared counts; nothing but vertices and faces is written.
+// PLY, ASCII and binary (either byte order): one vertex element (x, y, z) and one face element
+// (a vertex-index list). Other elements are passed over by their declared counts; nothing but
+// vertices and faces is written, in ASCII.
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/binaryio.h"
 #include "formats/facewriter.h"
 #include "formats/formats.h"
 #include "formats/textio.h"
@@ -49,6 +52,257 @@ void addProperty(Element& e, const std::vector<std::string_view>& f) {
     ++e.scalarsBefore;
 }
 
+// Binary PLY: the same vertex and face elements as in ASCII files; every other element and
+// property is passed over by the sizes its header declares.
+struct BinaryProperty {
+    Scalar type = Scalar::None;   // the value, or each item of a list
+    Scalar count = Scalar::None;  // the list's count; None for a single value
+    std::string_view name;
+    bool isList() const { return count != Scalar::None; }
+};
+
+struct BinaryElement {
+    ElementRole role = OtherElement;
+    long long count = 0;
+    std::vector<BinaryProperty> properties;
+    bool hasLists() const {
+        for (const BinaryProperty& p : properties)
+            if (p.isList()) return true;
+        return false;
+    }
+    // Bytes of a record whose lists are all empty; the exact size when there is no list.
+    size_t leastSize() const {
+        size_t n = 0;
+        for (const BinaryProperty& p : properties) n += size_t(scalarSize(p.isList() ? p.count : p.type));
+        return n;
+    }
+};
+
+Scalar plyScalar(std::string_view name) {
+    static constexpr struct {
+        const char* name;
+        Scalar type;
+    } kTypes[] = {
+        {"char", Scalar::Int8},       {"int8", Scalar::Int8},       {"uchar", Scalar::UInt8},
+        {"uint8", Scalar::UInt8},     {"short", Scalar::Int16},     {"int16", Scalar::Int16},
+        {"ushort", Scalar::UInt16},   {"uint16", Scalar::UInt16},   {"int", Scalar::Int32},
+        {"int32", Scalar::Int32},     {"uint", Scalar::UInt32},     {"uint32", Scalar::UInt32},
+        {"float", Scalar::Float32},   {"float32", Scalar::Float32}, {"double", Scalar::Float64},
+        {"float64", Scalar::Float64}, {"int64", Scalar::Int64},     {"uint64", Scalar::UInt64},
+    };
+    for (const auto& row : kTypes)
+        if (name == row.name) return row.type;
+    throw errors(LoadResult::FileTypeError);
+}
+
+class BinaryPlyReader {
+public:
+    BinaryPlyReader(Mesh& mesh, TextCursor& cursor, bool bigEndian)
+        : mesh_(mesh), cursor_(cursor), swap_(swapsOnHost(bigEndian)) {}
+    void run();
+
+private:
+    Mesh& mesh_;
+    TextCursor& cursor_;
+    const bool swap_;
+    std::vector<BinaryElement> elements_;
+    int vertexCount_ = 0;
+
+    void readHeader();
+    void skipList(ByteCursor& data, const BinaryProperty& p);
+    void readVertices(ByteCursor& data, const BinaryElement& e);
+    void readFaces(ByteCursor& data, const BinaryElement& e, size_t list);
+    void addFace(ByteCursor& data, const BinaryProperty& list, long long remainingFaces);
+    void skipElement(ByteCursor& data, const BinaryElement& e);
+};
+
+void BinaryPlyReader::readHeader() {
+    std::vector<std::string_view> f;
+    bool haveVertices = false, haveFaces = false;
+    for (;;) {
+        if (cursor_.atEnd()) throw errors(LoadResult::UnexpectedEnd);
+        const std::string_view line = cursor_.nextLine();
+        if (line.find("end_header") != std::string_view::npos) break;
+        splitFields(line, f);
+        if (!f.empty() && f[0] == "element") {
+            requireFields(f.size(), 3);
+            BinaryElement e;
+            e.count = countField(f[2]);
+            if (e.count < 0) throw errors(LoadResult::UnknownError);
+            if (f[1] == "vertex" && !haveVertices) {
+                if (e.count < 1) throw errors(LoadResult::NoPoints);
+                e.role = VertexElement;
+                haveVertices = true;
+            } else if (f[1] == "face" && !haveFaces) {
+                e.role = FaceElement;
+                haveFaces = true;
+            }
+            elements_.push_back(std::move(e));
+        } else if (!f.empty() && f[0] == "property" && !elements_.empty()) {
+            // Every property has a size, named or not, so none can be passed over.
+            requireFields(f.size(), 2);
+            BinaryProperty p;
+            if (f[1] == "list") {
+                requireFields(f.size(), 4);
+                p.count = plyScalar(f[2]);
+                p.type = plyScalar(f[3]);
+                if (f.size() > 4) p.name = f[4];
+            } else {
+                p.type = plyScalar(f[1]);
+                if (f.size() > 2) p.name = f[2];
+            }
+            elements_.back().properties.push_back(p);
+        }
+    }
+    if (!haveVertices) throw errors(LoadResult::NoPoints);
+}
+
+void BinaryPlyReader::skipList(ByteCursor& data, const BinaryProperty& p) {
+    const long long n = scalarAsInteger(data.take(size_t(scalarSize(p.count))), p.count, swap_);
+    if (n < 0) throw errors(LoadResult::UnknownError);
+    data.take((unsigned long long)n, size_t(scalarSize(p.type)));
+}
+
+void BinaryPlyReader::readVertices(ByteCursor& data, const BinaryElement& e) {
+    const std::vector<BinaryProperty>& props = e.properties;
+    // x, y, z by name; a coordinate without one takes the property at its position among the
+    // leading single values, as in ASCII files.
+    static constexpr std::string_view kCoordinateNames[3] = {"x", "y", "z"};
+    int coord[3] = {-1, -1, -1};
+    size_t leading = 0;
+    while (leading < props.size() && !props[leading].isList()) ++leading;
+    for (size_t i = 0; i < props.size(); ++i) {
+        if (props[i].isList()) continue;
+        for (int c = 0; c < 3; ++c)
+            if (coord[c] < 0 && props[i].name == kCoordinateNames[c]) coord[c] = int(i);
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (coord[c] < 0 && size_t(c) < leading) coord[c] = c;
+        if (coord[c] < 0) throw errors(LoadResult::NoPoints);
+    }
+
+    const int n = int(e.count);
+    mesh_.CountOfVertices = n;
+    mesh_.Vertices.resize(size_t(n) * 3);
+    double* v = mesh_.Vertices.data();
+    if (!e.hasLists()) {
+        size_t offset[3] = {0, 0, 0}, at = 0;
+        for (size_t i = 0; i < props.size(); ++i) {
+            for (int c = 0; c < 3; ++c)
+                if (coord[c] == int(i)) offset[c] = at;
+            at += size_t(scalarSize(props[i].type));
+        }
+        const size_t record = at;
+        const char* p = data.take((unsigned long long)n, record);
+        const Scalar t[3] = {props[size_t(coord[0])].type, props[size_t(coord[1])].type,
+                             props[size_t(coord[2])].type};
+        // Scans and exports are mostly three floats or three doubles: decode those without the
+        // per-value type switch.
+        if (t[0] == Scalar::Float32 && t[1] == Scalar::Float32 && t[2] == Scalar::Float32) {
+            for (int i = 0; i < n; ++i, p += record)
+                for (int c = 0; c < 3; ++c) *v++ = loadScalar<float>(p + offset[c], swap_);
+        } else if (t[0] == Scalar::Float64 && t[1] == Scalar::Float64 && t[2] == Scalar::Float64) {
+            for (int i = 0; i < n; ++i, p += record)
+                for (int c = 0; c < 3; ++c) *v++ = loadScalar<double>(p + offset[c], swap_);
+        } else {
+            for (int i = 0; i < n; ++i, p += record)
+                for (int c = 0; c < 3; ++c) *v++ = scalarAsDouble(p + offset[c], t[c], swap_);
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i, v += 3) {
+        for (size_t k = 0; k < props.size(); ++k) {
+            const BinaryProperty& p = props[k];
+            if (p.isList()) {
+                skipList(data, p);
+                continue;
+            }
+            const char* at = data.take(size_t(scalarSize(p.type)));
+            for (int c = 0; c < 3; ++c)
+                if (coord[c] == int(k)) v[c] = scalarAsDouble(at, p.type, swap_);
+        }
+    }
+}
+
+void BinaryPlyReader::addFace(ByteCursor& data, const BinaryProperty& list, long long remainingFaces) {
+    const int countSize = scalarSize(list.count), indexSize = scalarSize(list.type);
+    const long long c = scalarAsInteger(data.take(size_t(countSize)), list.count, swap_);
+    if (c >= POLYGON_KINDS) throw errors(LoadResult::UnknownPrimitive);
+    if (c < 2) throw errors(LoadResult::FaceTooSmall);
+    const char* p = data.take(size_t(c) * size_t(indexSize));
+    std::vector<int>& prims = mesh_.Primitives[size_t(c)];
+    // Room for the remaining faces of this size, as far as the bytes left can hold.
+    if (prims.empty()) {
+        const size_t faceBytes = size_t(countSize) + size_t(c) * size_t(indexSize);
+        const long long room =
+            std::min<long long>(remainingFaces, (long long)(data.remaining() / faceBytes) + 1);
+        prims.reserve(size_t(room * c));
+    }
+    for (int k = 0; k < int(c); ++k, p += indexSize) {
+        const long long index = scalarAsInteger(p, list.type, swap_);
+        checkIndex(index, vertexCount_, cursor_.lineCounter);
+        prims.push_back(int(index));
+    }
+    ++mesh_.CountOfPrimitives[size_t(c)];
+}
+
+void BinaryPlyReader::readFaces(ByteCursor& data, const BinaryElement& e, size_t list) {
+    const std::vector<BinaryProperty>& props = e.properties;
+    for (long long i = 0; i < e.count; ++i) {
+        for (size_t k = 0; k < props.size(); ++k) {
+            const BinaryProperty& p = props[k];
+            if (k == list)
+                addFace(data, p, e.count - i);
+            else if (p.isList())
+                skipList(data, p);
+            else
+                data.take(size_t(scalarSize(p.type)));
+        }
+    }
+}
+
+void BinaryPlyReader::skipElement(ByteCursor& data, const BinaryElement& e) {
+    if (!e.hasLists()) {
+        data.take((unsigned long long)e.count, e.leastSize());
+        return;
+    }
+    for (long long i = 0; i < e.count; ++i)
+        for (const BinaryProperty& p : e.properties) {
+            if (p.isList())
+                skipList(data, p);
+            else
+                data.take(size_t(scalarSize(p.type)));
+        }
+}
+
+void BinaryPlyReader::run() {
+    readHeader();
+    // Records carry no line numbers: a failure from here on names none.
+    cursor_.lineCounter = 0;
+    ByteCursor data(cursor_.data() + cursor_.position(), cursor_.remaining());
+    // Every element at its smallest (all lists empty) must fit in the bytes after the header, so
+    // a count the file cannot hold fails before anything is allocated.
+    size_t left = data.remaining();
+    for (BinaryElement& e : elements_) {
+        const size_t least = e.leastSize();
+        e.count = checkCount(e.count, 1, left, int(std::min<size_t>(least, INT_MAX)));
+        left -= size_t(e.count) * least;
+        if (e.role == VertexElement) vertexCount_ = int(e.count);
+    }
+    for (const BinaryElement& e : elements_) {
+        size_t list = e.properties.size();
+        if (e.role == FaceElement)
+            for (size_t k = 0; k < e.properties.size() && list == e.properties.size(); ++k)
+                if (e.properties[k].isList()) list = k;
+        if (e.role == VertexElement)
+            readVertices(data, e);
+        else if (list < e.properties.size())
+            readFaces(data, e, list);
+        else
+            skipElement(data, e);
+    }
+}
+
 }  // namespace
 
 int parsePLY(ModelClass* model, const QByteArray& bytes) { return parsePLY(model, ByteSpan(bytes)); }
@@ -58,7 +312,13 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
     auto mesh = std::make_unique<Mesh>();
     const int result = guardedRun(kErrorLabel, cursor.lineCounter, [&] {
         if (cursor.nextLine() != "ply") throw errors(FileTypeError);
-        if (cursor.nextLine().find("format ascii") == std::string_view::npos) throw errors(FileTypeError);
+        const std::string_view format = cursor.nextLine();
+        const bool big = format.rfind("format binary_big_endian", 0) == 0;
+        if (big || format.rfind("format binary_little_endian", 0) == 0) {
+            BinaryPlyReader(*mesh, cursor, big).run();
+            return;
+        }
+        if (format.find("format ascii") == std::string_view::npos) throw errors(FileTypeError);
 
         std::vector<Element> elements;
         std::vector<std::string_view> f;

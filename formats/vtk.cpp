@@ -1,4 +1,4 @@
-// Legacy VTK files in ASCII: unstructured grids and polygonal data become one mesh zone,
+// Legacy VTK files, ASCII or binary: unstructured grids and polygonal data become one mesh zone,
 // structured grids and structured points one grid zone. Point data become vertex functions;
 // cell data become materials or cell functions, as the `loadAsCellFunc` setting chooses.
 #include <QDebug>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "formats/binaryio.h"
 #include "formats/formats.h"
 #include "formats/textio.h"
 #include "formats/vtkcells.h"
@@ -39,6 +40,41 @@ inline int intField(std::string_view f) {
     const long long v = countField(f);
     if (v < INT_MIN || v > INT_MAX) throw errors(UnknownError);
     return int(v);
+}
+
+// Data types of binary files; None for those without a fixed size (bit, string), which the
+// reader cannot step over. vtkIdType arrays are written as 32-bit integers.
+Scalar binaryType(std::string_view name) {
+    static constexpr struct {
+        const char* name;
+        Scalar type;
+    } kTypes[] = {
+        {"char", Scalar::Int8},
+        {"signed_char", Scalar::Int8},
+        {"unsigned_char", Scalar::UInt8},
+        {"short", Scalar::Int16},
+        {"unsigned_short", Scalar::UInt16},
+        {"int", Scalar::Int32},
+        {"unsigned_int", Scalar::UInt32},
+        {"long", Scalar::Int64},
+        {"unsigned_long", Scalar::UInt64},
+        {"float", Scalar::Float32},
+        {"double", Scalar::Float64},
+        {"vtkIdType", Scalar::Int32},
+        {"vtktypeint8", Scalar::Int8},
+        {"vtktypeuint8", Scalar::UInt8},
+        {"vtktypeint16", Scalar::Int16},
+        {"vtktypeuint16", Scalar::UInt16},
+        {"vtktypeint32", Scalar::Int32},
+        {"vtktypeuint32", Scalar::UInt32},
+        {"vtktypeint64", Scalar::Int64},
+        {"vtktypeuint64", Scalar::UInt64},
+        {"vtktypefloat32", Scalar::Float32},
+        {"vtktypefloat64", Scalar::Float64},
+    };
+    for (const auto& row : kTypes)
+        if (equalsNoCase(name, row.name)) return row.type;
+    return Scalar::None;
 }
 
 // Values that may run across lines in any layout: the fields of the following lines, one after
@@ -134,6 +170,13 @@ public:
 private:
     TextCursor& cur;
     const bool asCellFunctions;
+    bool binary = false;
+    // Binary files are big-endian.
+    const bool swap = swapsOnHost(true);
+    // A binary array of a type without a size ends the sections: nothing after it can be found.
+    bool stopped = false;
+    // What the file holds that the model cannot show, for one warning line.
+    QStringList leftOut;
     std::vector<std::string_view> fields;
     Dataset dataset = Dataset::Unstructured;
     QString title;
@@ -151,6 +194,7 @@ private:
 
     enum class Section { None, Point, Cell };
     Section section = Section::None;
+    long long dataCount = 0;  // of the current POINT_DATA or CELL_DATA
     bool pointActive = false;
     bool cellActive = false;
 
@@ -170,8 +214,14 @@ private:
     void readPoints();
     void setDimensions();
     void readSection(std::string_view line);
+    bool nextLineIs(std::string_view keyword);
     void readCells();
-    void readConnectivityArrays(int cells, int offsetCount);
+    void readConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
+                                std::vector<int>& indices);
+    void readBinaryConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
+                                      std::vector<int>& indices);
+    void readBinaryCellList(int cells, long long size, std::vector<int>& sizes, std::vector<int>& indices);
+    void appendPolygons(const std::vector<int>& sizes, int typeOf3, int typeOf4, int otherType);
     void readCellTypes();
     void readField();
     void readPointScalars();
@@ -180,8 +230,15 @@ private:
     void readStrips();
     void skipLookupTable();
     void rejectInStructured(const char* message);
-    void readVertexFunction(const QString& name);
-    void readCellArray(const QString& name);
+    void readVertexFunction(const QString& name, std::string_view type);
+    void readCellArray(const QString& name, std::string_view type);
+    void passOverAttribute();
+    void passOver(const char* what, std::string_view name, long long values, std::string_view type);
+    void skipDatasetField();
+    const char* takeBinary(long long count, int size);
+    void stopAt(std::string_view type);
+    bool readValues(long long count, std::string_view type, std::vector<double>& out);
+    bool skipValues(long long count, std::string_view type);
 
     std::unique_ptr<Mesh> buildMesh();
     std::unique_ptr<Grid> buildGrid();
@@ -202,7 +259,8 @@ void VtkReader::readHeader() {
         title = QString::fromUtf8(line.data(), int(line.size()));
     }
     if (format.empty()) format = cur.nextLine();
-    if (format != "ASCII") {
+    binary = format == "BINARY";
+    if (format != "ASCII" && !binary) {
         qDebug() << "Binary format detected!";
         throw errors(OpenError);
     }
@@ -279,6 +337,7 @@ void VtkReader::readPoints() {
         split(line);
         if (dataset == Dataset::Structured && isKeyword(fields, "DIMENSIONS")) setDimensions();
         if (isKeyword(fields, "POINTS")) break;
+        if (binary && isKeyword(fields, "FIELD")) skipDatasetField();
     }
     requireFields(fields.size(), 2);
     const long long n = countField(fields[1]);
@@ -287,7 +346,9 @@ void VtkReader::readPoints() {
     if (dataset == Dataset::Structured &&
         (!haveDimensions || (__int128)sizes[0] * sizes[1] * sizes[2] != vertexCount))
         throw errors(UnknownError);
-    if (!readReals(cur, 3LL * vertexCount, vertices)) throw errors(NoPoints);
+    const std::string_view type = fields.size() > 2 ? fields[2] : std::string_view();
+    if (binary && binaryType(type) == Scalar::None) throw errors(LoadResult::FileTypeError);
+    if (!readValues(3LL * vertexCount, type, vertices)) throw errors(NoPoints);
 }
 
 void VtkReader::rejectInStructured(const char* message) {
@@ -302,20 +363,26 @@ void VtkReader::readCells() {
     const int n = checkCount(countField(fields[1]), 1, room());
     // The declared size is only a hint: the cells themselves say how many indices follow.
     const long long declared = fields.size() > 2 ? (long long)toInt(fields[2]) - n : 0;
-    // The newer layout gives the cells as an offsets array and a connectivity array.
-    const size_t pos = cur.position();
-    const int counter = cur.lineCounter;
-    split(cur.nextLine());
-    if (isKeyword(fields, "OFFSETS")) {
-        readConnectivityArrays(n - 1, n);
-        return;
+    // In binary files it is exact: the number of values that follow.
+    long long listSize = 0;
+    if (binary) {
+        requireFields(fields.size(), 3);
+        listSize = countField(fields[2]);
     }
-    cur.seek(pos);
-    cur.lineCounter = counter;
-
     cellSizes.clear();
     cellTypes.clear();
     connectivity.clear();
+    // The newer layout gives the cells as an offsets array and a connectivity array.
+    if (nextLineIs("OFFSETS")) {
+        readConnectivityArrays(n - 1, n, cellSizes, connectivity);
+        cellCount = n - 1;
+        return;
+    }
+    if (binary) {
+        readBinaryCellList(n, listSize, cellSizes, connectivity);
+        cellCount = n;
+        return;
+    }
     cellSizes.reserve(size_t(n));
     if (declared > 0) connectivity.reserve(size_t(std::min<long long>(declared, (long long)room() / 2)));
     ValueStream values(cur);
@@ -332,10 +399,16 @@ void VtkReader::readCells() {
     cellCount = n;
 }
 
-void VtkReader::readConnectivityArrays(int cells, int offsetCount) {
+// Appends the cells of an offsets array and a connectivity array to `sizes` and `indices`.
+void VtkReader::readConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
+                                       std::vector<int>& indices) {
     if (cells < 0) throw errors(UnknownError);
-    cellSizes.assign(size_t(cells), 0);
-    cellTypes.clear();
+    if (binary) {
+        readBinaryConnectivityArrays(cells, offsetCount, sizes, indices);
+        return;
+    }
+    const size_t first = sizes.size();
+    sizes.resize(first + size_t(cells), 0);
     ValueStream offsets(cur);
     long long previous = 0;
     for (int i = 0; i < offsetCount; ++i) {
@@ -344,20 +417,20 @@ void VtkReader::readConnectivityArrays(int cells, int offsetCount) {
         const long long offset = countField(f);
         // Offsets start at 0 and never fall; anything else describes no cells.
         if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX) throw errors(UnknownError);
-        if (i > 0) cellSizes[size_t(i) - 1] = int(offset - previous);
+        if (i > 0) sizes[first + size_t(i) - 1] = int(offset - previous);
         previous = offset;
     }
     split(cur.nextLine());
     if (!isKeyword(fields, "CONNECTIVITY")) throw errors(UnexpectedEnd);
     const int total = checkCount(previous, 1, room());
-    connectivity.assign(size_t(total), 0);
+    const size_t base = indices.size();
+    indices.resize(base + size_t(total));
     ValueStream values(cur);
     for (int i = 0; i < total; ++i) {
         const int index = values.nextInt();
         checkIndex(index, vertexCount, cur.lineCounter);
-        connectivity[size_t(i)] = index;
+        indices[base + size_t(i)] = index;
     }
-    cellCount = cells;
 }
 
 void VtkReader::readCellTypes() {
@@ -365,11 +438,12 @@ void VtkReader::readCellTypes() {
     requireFields(fields.size(), 2);
     const int n = checkCount(countField(fields[1]), 1, room());
     if (n != cellCount) qDebug() << "ahtung! ne shoditso!";
+    const char* binaryTypes = binary ? takeBinary(n, 4) : nullptr;
     cellTypes.assign(size_t(n), 0);
     ValueStream values(cur);
     bool reported = false;
     for (int c = 0; c < n; ++c) {
-        const int type = values.nextInt();
+        const int type = binary ? loadScalar<int32_t>(binaryTypes + 4 * c, swap) : values.nextInt();
         cellTypes[size_t(c)] = type;
         if (!reported && kindOfType(type).kind == 0) {
             qDebug() << "Unknow element " << type;
@@ -384,6 +458,22 @@ void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
     if (otherType != kStripType) rejectInStructured("POLYGONS in structured class");
     requireFields(fields.size(), 2);
     const int n = checkCount(countField(fields[1]), 1, room());
+    long long listSize = 0;
+    if (binary) {
+        requireFields(fields.size(), 3);
+        listSize = countField(fields[2]);
+    }
+    const bool arrays = nextLineIs("OFFSETS");
+    if (arrays || binary) {
+        std::vector<int> sizes;
+        if (arrays)
+            readConnectivityArrays(n - 1, n, sizes, connectivity);
+        else
+            readBinaryCellList(n, listSize, sizes, connectivity);
+        appendPolygons(sizes, typeOf3, typeOf4, otherType);
+        cellCount += int(sizes.size());
+        return;
+    }
     ValueStream values(cur);
     for (int c = 0; c < n; ++c) {
         const int m = values.nextInt();
@@ -416,22 +506,22 @@ void VtkReader::skipLookupTable() {
     cur.lineCounter = counter;
 }
 
-void VtkReader::readVertexFunction(const QString& name) {
+void VtkReader::readVertexFunction(const QString& name, std::string_view type) {
     std::vector<double> values;
-    if (!readReals(cur, vertexCount, values)) return;  // a short function is dropped, name and all
+    if (!readValues(vertexCount, type, values)) return;  // a short function is dropped, name and all
     functionNames.append(name);
     functions.push_back(std::move(values));
 }
 
-void VtkReader::readCellArray(const QString& name) {
+void VtkReader::readCellArray(const QString& name, std::string_view type) {
     std::vector<double> values;
     if (structured()) {
-        if (!readReals(cur, cellCount, values)) return;
+        if (!readValues(cellCount, type, values)) return;
         cellFunctionNames.append(name);
         gridCellFunctions.push_back(std::move(values));
         return;
     }
-    if (!readReals(cur, cellCount, values)) return;
+    if (!readValues(cellCount, type, values)) return;
     if (asCellFunctions) cellFunctionNames.append(name);
     cellArrays.push_back(std::move(values));
 }
@@ -446,6 +536,7 @@ void VtkReader::readField() {
         const long long components = countField(f[1]);
         const long long tuples = countField(f[2]);
         const long long values = checkedProduct(components, tuples);
+        const std::string_view type = f.size() > 3 ? f[3] : std::string_view();
         const bool titled = containsNoCase(f[0], "FIELD") || containsNoCase(f[0], "LOOKUP_TABLE");
         auto nameAt = [&](bool second) {
             const std::string_view n = second ? f[1] : f[0];
@@ -454,13 +545,15 @@ void VtkReader::readField() {
         // Within a data section the section decides what an array belongs to, so a mesh whose
         // cell count equals its vertex count keeps its cell data as cell data.
         if (components == 1 && tuples == vertexCount && section != Section::Cell) {
-            readVertexFunction(nameAt(titled));
+            readVertexFunction(nameAt(titled), type);
         } else if (components == 1 && tuples == cellCount && section != Section::Point) {
-            readCellArray(nameAt(structured() ? titled : containsNoCase(f[0], "SCALARS")));
+            readCellArray(nameAt(structured() ? titled : containsNoCase(f[0], "SCALARS")), type);
         } else {
-            ValueStream skipped(cur);
-            if (!skipped.skip(values)) return;
+            if (components != 1)
+                leftOut << QStringLiteral("%1 (%2 components)").arg(nameAt(false)).arg(components);
+            if (!skipValues(values, type)) return;
         }
+        if (stopped) return;
     }
 }
 
@@ -474,14 +567,14 @@ void VtkReader::readPointScalars() {
     QString name;
     for (size_t i = 1; i < typeField; ++i)
         name += QString::fromUtf8(fields[i].data(), int(fields[i].size())) + QLatin1Char(' ');
+    const std::string_view type = fields[typeField];
     skipLookupTable();
     if (components != 1) {
         // Several components per vertex are no scalar function: step over them.
-        ValueStream skipped(cur);
-        skipped.skip((long long)std::max(components, 0) * vertexCount);
+        passOver("SCALARS", fields[1], (long long)std::max(components, 0) * vertexCount, type);
         return;
     }
-    readVertexFunction(name);
+    readVertexFunction(name, type);
 }
 
 void VtkReader::readCellScalars() {
@@ -489,13 +582,13 @@ void VtkReader::readCellScalars() {
     const int components = fields.size() > 3 ? intField(fields[3]) : 1;
     const std::string_view n = containsNoCase(fields[0], "SCALARS") ? fields[1] : fields[0];
     const QString name = QString::fromUtf8(n.data(), int(n.size()));
+    const std::string_view type = fields[2];
     skipLookupTable();
     if (components != 1) {
-        ValueStream skipped(cur);
-        skipped.skip((long long)std::max(components, 0) * cellCount);
+        passOver("SCALARS", fields[1], (long long)std::max(components, 0) * cellCount, type);
         return;
     }
-    readCellArray(name);
+    readCellArray(name, type);
 }
 
 void VtkReader::readSection(std::string_view line) {
@@ -508,7 +601,8 @@ void VtkReader::readSection(std::string_view line) {
         readField();
     } else if (isKeyword(fields, "POINT_DATA")) {
         requireFields(fields.size(), 2);
-        pointActive = countField(fields[1]) == vertexCount;
+        dataCount = countField(fields[1]);
+        pointActive = dataCount == vertexCount;
         cellActive = false;
         section = Section::Point;
     } else if (isKeyword(fields, "SCALARS") && pointActive) {
@@ -517,7 +611,8 @@ void VtkReader::readSection(std::string_view line) {
         readPolygons(5, 9, 7);
     } else if (isKeyword(fields, "CELL_DATA")) {
         requireFields(fields.size(), 2);
-        cellActive = countField(fields[1]) == cellCount;
+        dataCount = countField(fields[1]);
+        cellActive = dataCount == cellCount;
         pointActive = false;
         section = Section::Cell;
     } else if (isKeyword(fields, "SCALARS") && cellActive) {
@@ -528,7 +623,186 @@ void VtkReader::readSection(std::string_view line) {
         readPolygons(1, 1, 1);
     } else if (dataset == Dataset::Polygonal && isKeyword(fields, "LINES")) {
         readPolygons(4, 4, 4);
+    } else {
+        passOverAttribute();
     }
+}
+
+// Whether the next non-empty line starts with `keyword`: then `fields` holds that line, else the
+// cursor stays where it was. Only a line that starts with the keyword is split, as in a binary
+// file the next "line" may be megabytes of data.
+bool VtkReader::nextLineIs(std::string_view keyword) {
+    const size_t pos = cur.position();
+    const int counter = cur.lineCounter;
+    const std::string_view line = cur.nextLine();
+    if (startsWithNoCase(line, keyword)) {
+        split(line);
+        if (isKeyword(fields, keyword)) return true;
+    }
+    cur.seek(pos);
+    cur.lineCounter = counter;
+    return false;
+}
+
+void VtkReader::readBinaryConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
+                                             std::vector<int>& indices) {
+    const Scalar offsetType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
+    if (offsetType == Scalar::None) throw errors(LoadResult::FileTypeError);
+    const char* offsets = takeBinary(offsetCount, scalarSize(offsetType));
+    sizes.reserve(sizes.size() + size_t(cells));
+    long long previous = 0;
+    forEachInteger(offsets, size_t(offsetCount), offsetType, swap, [&](size_t i, long long offset) {
+        // Offsets start at 0 and never fall; anything else describes no cells.
+        if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX)
+            throw errors(LoadResult::UnknownError);
+        if (i > 0) sizes.push_back(int(offset - previous));
+        previous = offset;
+    });
+    split(cur.nextLine());
+    if (!isKeyword(fields, "CONNECTIVITY")) throw errors(LoadResult::UnexpectedEnd);
+    const Scalar indexType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
+    if (indexType == Scalar::None) throw errors(LoadResult::FileTypeError);
+    const char* values = takeBinary(previous, scalarSize(indexType));
+    // Appended rather than resized first: zero-filling tens of megabytes only to overwrite them
+    // costs as much as the decoding.
+    indices.reserve(indices.size() + size_t(previous));
+    const long long count = vertexCount;
+    forEachInteger(values, size_t(previous), indexType, swap, [&](size_t, long long index) {
+        if (index < 0 || index >= count) checkIndex(index, count, 0);
+        indices.push_back(int(index));
+    });
+}
+
+// The older binary layout: `size` 32-bit values, each cell's vertex count followed by its
+// indices.
+void VtkReader::readBinaryCellList(int cells, long long size, std::vector<int>& sizes,
+                                   std::vector<int>& indices) {
+    const char* p = takeBinary(size, 4);
+    sizes.reserve(sizes.size() + size_t(cells));
+    indices.reserve(indices.size() + size_t(std::max<long long>(size - cells, 0)));
+    long long at = 0;
+    const long long count = vertexCount;
+    for (int c = 0; c < cells; ++c) {
+        if (at >= size) throw errors(LoadResult::UnexpectedEnd);
+        const int m = loadScalar<int32_t>(p + 4 * at++, swap);
+        if (m < 0) throw errors(LoadResult::UnknownError);
+        if (m > size - at) throw errors(LoadResult::UnexpectedEnd);
+        sizes.push_back(m);
+        for (int k = 0; k < m; ++k) {
+            const int index = loadScalar<int32_t>(p + 4 * at++, swap);
+            if (index < 0 || index >= count) checkIndex(index, count, 0);
+            indices.push_back(index);
+        }
+    }
+}
+
+void VtkReader::appendPolygons(const std::vector<int>& sizes, int typeOf3, int typeOf4, int otherType) {
+    for (const int m : sizes) {
+        cellSizes.push_back(m);
+        cellTypes.push_back(m == 3 ? typeOf3 : m == 4 ? typeOf4 : otherType);
+    }
+}
+
+// Data the model has no place for. They are named in the warning; in binary files they are
+// stepped over by their sizes (in ASCII files their lines are passed over as unknown lines).
+void VtkReader::passOverAttribute() {
+    static constexpr const char* kNotShown[] = {
+        "VECTORS",       "NORMALS",    "TENSORS",     "TENSORS6", "TEXTURE_COORDINATES",
+        "COLOR_SCALARS", "GLOBAL_IDS", "PEDIGREE_IDS"};
+    for (const char* keyword : kNotShown)
+        if (isKeyword(fields, keyword)) {
+            const std::string_view name = fields.size() > 1 ? fields[1] : std::string_view();
+            leftOut << QLatin1String(keyword) + QLatin1Char(' ') +
+                           QString::fromUtf8(name.data(), int(name.size()));
+        }
+    if (!binary) return;
+    auto field = [&](size_t k) { return k < fields.size() ? fields[k] : std::string_view(); };
+    if (isKeyword(fields, "VECTORS") || isKeyword(fields, "NORMALS")) {
+        skipValues(checkedProduct(dataCount, 3), field(2));
+    } else if (isKeyword(fields, "TENSORS")) {
+        skipValues(checkedProduct(dataCount, 9), field(2));
+    } else if (isKeyword(fields, "TENSORS6")) {
+        skipValues(checkedProduct(dataCount, 6), field(2));
+    } else if (isKeyword(fields, "TEXTURE_COORDINATES")) {
+        requireFields(fields.size(), 4);
+        skipValues(checkedProduct(dataCount, countField(fields[2])), fields[3]);
+    } else if (isKeyword(fields, "COLOR_SCALARS")) {
+        requireFields(fields.size(), 3);
+        skipValues(checkedProduct(dataCount, countField(fields[2])), "unsigned_char");
+    } else if (isKeyword(fields, "GLOBAL_IDS") || isKeyword(fields, "PEDIGREE_IDS")) {
+        skipValues(dataCount, field(2));
+    } else if (isKeyword(fields, "SCALARS")) {
+        // Scalars of a section whose count matches neither the vertices nor the cells.
+        requireFields(fields.size(), 3);
+        const long long components = fields.size() > 3 ? countField(fields[3]) : 1;
+        const std::string_view type = fields[2];
+        skipLookupTable();
+        skipValues(checkedProduct(dataCount, components), type);
+    } else if (isKeyword(fields, "LOOKUP_TABLE")) {
+        // A colour table: four bytes per entry.
+        requireFields(fields.size(), 3);
+        skipValues(checkedProduct(countField(fields[2]), 4), "unsigned_char");
+    }
+}
+
+void VtkReader::passOver(const char* what, std::string_view name, long long values, std::string_view type) {
+    leftOut << QLatin1String(what) + QLatin1Char(' ') + QString::fromUtf8(name.data(), int(name.size()));
+    skipValues(values, type);
+}
+
+// Field data of the whole dataset (a time value, a title) before the points: not shown.
+void VtkReader::skipDatasetField() {
+    const int arrays = fields.size() > 2 ? intField(fields[2]) : 1;
+    std::vector<std::string_view> f;
+    for (int a = 0; a < arrays && !stopped; ++a) {
+        requireFields(splitFields(cur.nextLine(), f), 4);
+        skipValues(checkedProduct(countField(f[1]), countField(f[2])), f[3]);
+    }
+}
+
+// `count` values of `size` bytes at the cursor, which moves past them; a count the rest of the
+// file cannot hold fails with code 6.
+const char* VtkReader::takeBinary(long long count, int size) {
+    if (count < 0) throw errors(LoadResult::UnknownError);
+    ByteCursor bytes(cur.data() + cur.position(), cur.remaining());
+    const char* p = bytes.take((unsigned long long)count, size_t(size));
+    cur.seek(size_t(bytes.position() - cur.data()));
+    return p;
+}
+
+void VtkReader::stopAt(std::string_view type) {
+    stopped = true;
+    leftOut << QStringLiteral("everything from the first array of type ") +
+                   QString::fromUtf8(type.data(), int(type.size())) + QStringLiteral(" on");
+}
+
+// A data array's values: false when an ASCII file ends before all of them (the array is
+// dropped), or when a binary array's type has no size (reading stops there).
+bool VtkReader::readValues(long long count, std::string_view type, std::vector<double>& out) {
+    if (!binary) return readReals(cur, count, out);
+    const Scalar t = binaryType(type);
+    if (t == Scalar::None) {
+        stopAt(type);
+        return false;
+    }
+    const char* p = takeBinary(count, scalarSize(t));
+    out.resize(size_t(count));
+    decodeReals(p, size_t(count), t, swap, out.data());
+    return true;
+}
+
+bool VtkReader::skipValues(long long count, std::string_view type) {
+    if (!binary) {
+        ValueStream skipped(cur);
+        return skipped.skip(count);
+    }
+    const Scalar t = binaryType(type);
+    if (t == Scalar::None) {
+        stopAt(type);
+        return false;
+    }
+    takeBinary(count, scalarSize(t));
+    return true;
 }
 
 std::unique_ptr<Mesh> VtkReader::buildMesh() {
@@ -625,11 +899,14 @@ void VtkReader::run(ModelClass* model) {
         readRegularGeometry();
     else
         readPoints();
-    while (!cur.atEnd()) {
+    while (!cur.atEnd() && !stopped) {
         const std::string_view line = cur.nextLine();
         if (line.empty()) break;
         readSection(line);
     }
+    if (!leftOut.isEmpty())
+        qWarning().noquote() << "VTK file: left out what the model cannot show:"
+                             << leftOut.join(QStringLiteral(", "));
 
     std::unique_ptr<Mesh> mesh;
     std::unique_ptr<Grid> grid;

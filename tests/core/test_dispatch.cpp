@@ -199,7 +199,7 @@ private slots:
         QTest::newRow("off header") << "a.off" << QByteArray("OFX\n3 1 0\n") << 3 << 1;
         QTest::newRow("off face after a blank line")
             << "a.off" << QByteArray("OFF\n3 1 0\n0 0 0\n1 0 0\n\n0 1 0\n1 0\n") << 5 << 7;
-        QTest::newRow("ply format") << "a.ply" << QByteArray("ply\nformat binary_little_endian 1.0\n") << 3
+        QTest::newRow("ply format") << "a.ply" << QByteArray("ply\nformat binary_middle_endian 1.0\n") << 3
                                     << 2;
         QTest::newRow("vtk dataset") << "a.vtk"
                                      << QByteArray("# vtk DataFile Version 2.0\nt\nASCII\nDATASET FOO\n") << 3

@@ -1,4 +1,7 @@
-// ASCII PLY: reader cases, exact writer text and write-then-read.
+// PLY: reader cases (ASCII and binary), exact writer text and write-then-read.
+#include <cstring>
+
+#include "failingalloc.h"
 #include "testutil.h"
 
 namespace {
@@ -13,6 +16,33 @@ QString kinds(const Mesh& m) {
 }
 
 const QByteArray kHeader = "ply\nformat ascii 1.0\n";
+
+// A binary PLY file: the header's element and property lines, then values appended in the
+// file's byte order.
+class BinaryPly {
+public:
+    BinaryPly(bool bigEndian, const QByteArray& declarations) : big_(bigEndian) {
+        bytes = "ply\nformat binary_" + QByteArray(big_ ? "big" : "little") + "_endian 1.0\ncomment test\n" +
+                declarations + "end_header\n";
+    }
+    template <class T>
+    BinaryPly& put(std::initializer_list<T> values) {
+        for (T v : values) {
+            char b[sizeof(T)];
+            std::memcpy(b, &v, sizeof(T));
+            if (big_ != (Q_BYTE_ORDER == Q_BIG_ENDIAN)) std::reverse(b, b + sizeof(T));
+            bytes.append(b, int(sizeof(T)));
+        }
+        return *this;
+    }
+    operator QByteArray() const { return bytes; }
+    QByteArray bytes;
+
+private:
+    bool big_;
+};
+
+const QByteArray kFloatXyz = "property float x\nproperty float y\nproperty float z\n";
 
 }  // namespace
 
@@ -61,7 +91,9 @@ private slots:
             1);
 
         row("PLY in capitals", "PLY\nformat ascii 1.0\n" + square + "3 0 1 2\n4 0 1 2 3\n", 3);
-        row("binary", "ply\nformat binary_little_endian 1.0\n" + square, 3);
+        // A binary header is read as binary: text after it is too short for its records.
+        row("binary header, text records", "ply\nformat binary_little_endian 1.0\n" + square, 6);
+        row("binary_middle_endian", "ply\nformat binary_middle_endian 1.0\n" + square, 3);
         row("empty file", QByteArray(), 3);
         row("vertex count 0", kHeader + "element vertex 0\nend_header\n", 7);
         row("no vertex element", kHeader + "element face 0\nend_header\n", 7);
@@ -127,6 +159,203 @@ private slots:
         const Mesh& m = *model.meshes[0];
         QCOMPARE(m.Vertices, (std::vector<double>{1.5, -2, 300, 4, 0, 6, 7, 8, 9}));
         QCOMPARE(m.Primitives[3], (std::vector<int>{2, 1, 0}));
+    }
+
+    // Binary records of every scalar type and both byte orders give the same square: four
+    // vertices, a triangle and a quadrilateral.
+    void binaryReader_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<std::vector<double>>("vertices");
+        const std::vector<double> square{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+        const QByteArray faces = "element face 2\nproperty list uchar int vertex_indices\n";
+        auto squareFaces = [](BinaryPly& f) {
+            f.put<uint8_t>({3}).put<int32_t>({0, 1, 2}).put<uint8_t>({4}).put<int32_t>({0, 1, 2, 3});
+        };
+
+        BinaryPly little(false, "element vertex 4\n" + kFloatXyz + faces);
+        little.put<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        squareFaces(little);
+        QTest::newRow("little endian floats") << little.bytes << square;
+
+        BinaryPly big(true,
+                      "element vertex 4\nproperty double x\nproperty double y\nproperty double z\n"
+                      "element face 2\nproperty list uint8 uint32 vertex_index\n");
+        big.put<double>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        big.put<uint8_t>({3}).put<uint32_t>({0, 1, 2}).put<uint8_t>({4}).put<uint32_t>({0, 1, 2, 3});
+        QTest::newRow("big endian doubles") << big.bytes << square;
+
+        // Integer coordinates at the ends of their ranges; counts and indices of other types.
+        BinaryPly ints1(true,
+                        "element vertex 4\nproperty char x\nproperty ushort y\nproperty int z\n"
+                        "element face 2\nproperty list ushort char vertex_indices\n");
+        for (int i = 0; i < 4; ++i)
+            ints1.put<int8_t>({-128}).put<uint16_t>({65535}).put<int32_t>({-70000 * i});
+        ints1.put<uint16_t>({3}).put<int8_t>({0, 1, 2}).put<uint16_t>({4}).put<int8_t>({0, 1, 2, 3});
+        QTest::newRow("char ushort int; ushort count, char index")
+            << ints1.bytes << std::vector<double>{-128, 65535, 0,       -128, 65535, -70000,
+                                                  -128, 65535, -140000, -128, 65535, -210000};
+
+        BinaryPly ints2(false,
+                        "element vertex 4\nproperty uchar x\nproperty short y\nproperty uint z\n"
+                        "element face 2\nproperty list int short vertex_indices\n");
+        for (int i = 0; i < 4; ++i)
+            ints2.put<uint8_t>({255}).put<int16_t>({-300}).put<uint32_t>({4000000000u});
+        ints2.put<int32_t>({3}).put<int16_t>({0, 1, 2}).put<int32_t>({4}).put<int16_t>({0, 1, 2, 3});
+        QTest::newRow("uchar short uint; int count, short index")
+            << ints2.bytes
+            << std::vector<double>{255, -300, 4e9, 255, -300, 4e9, 255, -300, 4e9, 255, -300, 4e9};
+
+        BinaryPly sized(true,
+                        "element vertex 4\nproperty float32 x\nproperty float64 y\nproperty int8 z\n"
+                        "element face 2\nproperty list uint16 int64 vertex_indices\n");
+        for (double x : {0.0, 1.0, 1.0, 0.0})
+            sized.put<float>({float(x) + 0.5f}).put<double>({1e-300}).put<int8_t>({7});
+        sized.put<uint16_t>({3}).put<int64_t>({0, 1, 2}).put<uint16_t>({4}).put<int64_t>({0, 1, 2, 3});
+        QTest::newRow("sized spellings; uint16 count, int64 index")
+            << sized.bytes
+            << std::vector<double>{0.5, 1e-300, 7, 1.5, 1e-300, 7, 1.5, 1e-300, 7, 0.5, 1e-300, 7};
+
+        // Properties around the coordinates, a list in the vertex element, an element between,
+        // and a face element with a value before its index list and another list after it.
+        BinaryPly extra(false,
+                        "element vertex 4\nproperty float nx\n" + kFloatXyz +
+                            "property uchar red\nproperty list uchar float texture\n"
+                            "element edge 1\nproperty int vertex1\nproperty list int short path\n"
+                            "element face 2\nproperty uint flags\nproperty list uchar int vertex_indices\n"
+                            "property list uchar float texcoord\n");
+        for (int i = 0; i < 4; ++i) {
+            extra.put<float>({9, square[size_t(3 * i)], square[size_t(3 * i + 1)], 0}).put<uint8_t>({200});
+            extra.put<uint8_t>({uint8_t(i)});
+            for (int t = 0; t < i; ++t) extra.put<float>({-1});
+        }
+        extra.put<int32_t>({5, 2}).put<int16_t>({1, 1});
+        extra.put<uint32_t>({7}).put<uint8_t>({3}).put<int32_t>({0, 1, 2}).put<uint8_t>({2}).put<float>(
+            {4, 4});
+        extra.put<uint32_t>({7}).put<uint8_t>({4}).put<int32_t>({0, 1, 2, 3}).put<uint8_t>({0});
+        QTest::newRow("extra properties and elements") << extra.bytes << square;
+
+        BinaryPly reordered(false, faces + "element vertex 4\n" + kFloatXyz);
+        squareFaces(reordered);
+        reordered.put<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        QTest::newRow("faces before vertices") << reordered.bytes << square;
+
+        BinaryPly unnamed(false,
+                          "element vertex 4\nproperty float a\nproperty float b\nproperty float c\n"
+                          "property float d\n" +
+                              faces);
+        for (int i = 0; i < 4; ++i)
+            unnamed.put<float>({float(square[size_t(3 * i)]), float(square[size_t(3 * i + 1)]), 0, 5});
+        squareFaces(unnamed);
+        QTest::newRow("unnamed: the leading three values") << unnamed.bytes << square;
+    }
+    void binaryReader() {
+        QFETCH(QByteArray, file);
+        QFETCH(std::vector<double>, vertices);
+        ModelClass model;
+        QCOMPARE(parsePLY(&model, file), 0);
+        QCOMPARE(model.meshes.size(), 1);
+        const Mesh& m = *model.meshes[0];
+        QCOMPARE(m.CountOfVertices, 4);
+        QCOMPARE(m.Vertices, vertices);
+        QCOMPARE(kinds(m), QStringLiteral("3:1 4:1"));
+        QCOMPARE(m.Primitives[3], (std::vector<int>{0, 1, 2}));
+        QCOMPARE(m.Primitives[4], (std::vector<int>{0, 1, 2, 3}));
+    }
+
+    void binaryFailures_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("code");
+        const QByteArray faces = "element face 1\nproperty list uchar int vertex_indices\n";
+        const QByteArray tri = "element vertex 3\n" + kFloatXyz + faces;
+        auto withFace = [&](uint8_t count, std::initializer_list<int32_t> indices) {
+            BinaryPly f(false, tri);
+            f.put<float>({0, 0, 0, 1, 0, 0, 0, 1, 0}).put<uint8_t>({count}).put<int32_t>(indices);
+            return f.bytes;
+        };
+        auto row = [](const char* name, const QByteArray& file, int code) {
+            QTest::newRow(name) << file << code;
+        };
+
+        // Declared sizes the bytes cannot hold fail before anything is allocated for them.
+        row("vertex count beyond the file",
+            BinaryPly(false, "element vertex 10000000\n" + kFloatXyz).put<float>({0, 0, 0}), 6);
+        row("face count beyond the file",
+            BinaryPly(false, "element vertex 3\n" + kFloatXyz +
+                                 "element face 100000000\nproperty list uchar int vertex_indices\n")
+                .put<float>({0, 0, 0, 1, 0, 0, 0, 1, 0}),
+            6);
+        row("records without bytes, count beyond int",
+            BinaryPly(false, "element vertex 1\n" + kFloatXyz + "element empty 3000000000\n")
+                .put<float>({0, 0, 0}),
+            6);
+        row("vertex records cut short", BinaryPly(false, tri).put<float>({0, 0, 0, 1, 0, 0, 0, 1}), 6);
+        row("face cut short", withFace(3, {0, 1}), 6);
+        row("skipped list beyond the file",
+            BinaryPly(false, "element vertex 1\n" + kFloatXyz + "property list int double normals\n")
+                .put<float>({0, 0, 0})
+                .put<int32_t>({1000000})
+                .put<double>({1, 2}),
+            6);
+        row("face of 100 vertices", withFace(100, {0, 1, 2}), 8);
+        row("face of 1 vertex", withFace(1, {0}), 5);
+        row("negative face size",
+            BinaryPly(false, "element vertex 3\n" + kFloatXyz +
+                                 "element face 1\n"
+                                 "property list char int vertex_indices\n")
+                .put<float>({0, 0, 0, 1, 0, 0, 0, 1, 0})
+                .put<int8_t>({-3})
+                .put<int32_t>({0, 1, 2}),
+            5);
+        row("index = vertex count", withFace(3, {0, 1, 3}), 1);
+        row("negative index", withFace(3, {0, -1, 2}), 1);
+        row("index 2^32-1",
+            BinaryPly(false, "element vertex 3\n" + kFloatXyz +
+                                 "element face 1\n"
+                                 "property list uchar uint vertex_indices\n")
+                .put<float>({0, 0, 0, 1, 0, 0, 0, 1, 0})
+                .put<uint8_t>({3})
+                .put<uint32_t>({0, 1, 4294967295u}),
+            1);
+        row("real index 1.5",
+            BinaryPly(false, "element vertex 3\n" + kFloatXyz +
+                                 "element face 1\n"
+                                 "property list uchar float vertex_indices\n")
+                .put<float>({0, 0, 0, 1, 0, 0, 0, 1, 0})
+                .put<uint8_t>({3})
+                .put<float>({0, 1.5f, 2}),
+            1);
+        row("list count 2^64-1",
+            BinaryPly(false, "element vertex 1\n" + kFloatXyz + "property list uint64 uchar flags\n")
+                .put<float>({0, 0, 0})
+                .put<uint64_t>({~uint64_t(0)}),
+            1);
+        row("negative count of a skipped list",
+            BinaryPly(false, "element vertex 1\n" + kFloatXyz + "property list short uchar flags\n")
+                .put<float>({0, 0, 0})
+                .put<int16_t>({-1}),
+            1);
+        row("unknown type", BinaryPly(false, "element vertex 1\nproperty float128 x\n").put<double>({0, 0}),
+            3);
+        row("list without item type",
+            BinaryPly(false, "element vertex 1\n" + kFloatXyz + "property list uchar\n"), 6);
+        row("no coordinates",
+            BinaryPly(false, "element vertex 1\nproperty list uchar float xyz\n")
+                .put<uint8_t>({3})
+                .put<float>({0, 0, 0}),
+            7);
+        row("vertex count 0", BinaryPly(false, "element vertex 0\n" + kFloatXyz), 7);
+        row("no end_header", "ply\nformat binary_big_endian 1.0\nelement vertex 1\n" + kFloatXyz, 6);
+    }
+    void binaryFailures() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, code);
+        ModelClass model;
+        {
+            // A count taken on trust would ask for far more than this and fail with code 4.
+            testutil::LargeAllocationsFail largeAllocationsFail;
+            QCOMPARE(parsePLY(&model, file), code);
+        }
+        QCOMPARE(model.zoneCount(), 0);
     }
 
     void readThroughDispatch() {

@@ -1,7 +1,11 @@
-// Legacy VTK files: the reader's datasets, sections and failures, the writer's exact text and
-// the write-then-read round trip.
+// Legacy VTK files: the reader's datasets, sections and failures (ASCII and binary), the
+// writer's exact text and the write-then-read round trip.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
+#include "failingalloc.h"
 #include "testutil.h"
 
 using testutil::makeGrid;
@@ -22,6 +26,83 @@ int parse(ModelClass& model, const QByteArray& text, bool asCellFunctions = true
 
 std::vector<int> ints(std::initializer_list<int> v) { return v; }
 
+template <class T>
+void appendBigEndian(QByteArray& out, T value) {
+    char b[sizeof(T)];
+    std::memcpy(b, &value, sizeof(T));
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) std::reverse(b, b + sizeof(T));
+    out.append(b, int(sizeof(T)));
+}
+
+// One file given once and written both ways: lines as they stand, values as ASCII numbers or
+// as big-endian binary, each run of values ended by a newline as writers do.
+class Twin {
+public:
+    explicit Twin(const QByteArray& dataset) {
+        ascii = "# vtk DataFile Version 3.0\ntwin\nASCII\n" + dataset + '\n';
+        binary = "# vtk DataFile Version 3.0\ntwin\nBINARY\n" + dataset + '\n';
+    }
+    Twin& line(const QByteArray& text) {
+        ascii += text + '\n';
+        binary += text + '\n';
+        return *this;
+    }
+    template <class T>
+    Twin& values(std::initializer_list<T> list) {
+        for (T v : list) {
+            if constexpr (std::is_floating_point_v<T>)
+                ascii += QByteArray::number(double(v), 'g', 17) + ' ';
+            else
+                ascii += QByteArray::number((long long)v) + ' ';
+            appendBigEndian(binary, v);
+        }
+        ascii += '\n';
+        binary += '\n';
+        return *this;
+    }
+    // Unsigned bytes whose binary form reads as a line of text, to show that the reader steps
+    // over data by its size rather than by looking for the next keyword.
+    Twin& textAsBytes(const QByteArray& text) {
+        for (char c : text) {
+            ascii += QByteArray::number(int(uchar(c))) + ' ';
+            binary += c;
+        }
+        ascii += '\n';
+        binary += '\n';
+        return *this;
+    }
+    QByteArray ascii, binary;
+};
+
+// A binary file cut to its header and the lines and values appended.
+class BinaryVtk {
+public:
+    explicit BinaryVtk(const QByteArray& dataset = "DATASET UNSTRUCTURED_GRID") {
+        bytes = "# vtk DataFile Version 4.2\nb\nBINARY\n" + dataset + '\n';
+    }
+    BinaryVtk& line(const QByteArray& text) {
+        bytes += text + '\n';
+        return *this;
+    }
+    template <class T>
+    BinaryVtk& values(std::initializer_list<T> list) {
+        for (T v : list) appendBigEndian(bytes, v);
+        return *this;
+    }
+    operator QByteArray() const { return bytes; }
+    QByteArray bytes;
+};
+
+// "kind:count" for every kind that holds primitives, e.g. "3:2 101:1".
+QString kinds(const Zone& z) {
+    QStringList parts;
+    if (const Mesh* m = dynamic_cast<const Mesh*>(&z))
+        for (int k = 0; k < KIND_COUNT; ++k)
+            if (m->CountOfPrimitives[size_t(k)])
+                parts << QStringLiteral("%1:%2").arg(k).arg(m->CountOfPrimitives[size_t(k)]);
+    return parts.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 class VtkTest : public QObject {
@@ -33,8 +114,8 @@ private slots:
         const QByteArray ug = kHead + "DATASET UNSTRUCTURED_GRID\n";
         const QByteArray sp = kHead + "DATASET STRUCTURED_POINTS\n";
         const QByteArray sg = kHead + "DATASET STRUCTURED_GRID\n";
-        QTest::newRow("binary") << QByteArray("# vtk DataFile Version 3.0\nt\nBINARY\nDATASET POLYDATA\n")
-                                << 2;
+        QTest::newRow("neither ASCII nor BINARY")
+            << QByteArray("# vtk DataFile Version 3.0\nt\nBINARY_LE\nDATASET POLYDATA\n") << 2;
         QTest::newRow("ascii is case-sensitive") << QByteArray("# vtk\nt\nascii\nDATASET POLYDATA\n") << 2;
         QTest::newRow("unknown dataset") << kHead + "DATASET RECTILINEAR_GRID\n" << 3;
         QTest::newRow("no POINTS line") << ug + "CELLS 0 0\n" << 7;
@@ -84,6 +165,281 @@ private slots:
         QFETCH(int, code);
         ModelClass model;
         QCOMPARE(parse(model, text), code);
+        QCOMPARE(model.zoneCount(), 0);
+    }
+
+    // Each file is written as ASCII and as binary: both read to the same model, and that model
+    // holds what the file describes.
+    void binaryReadsAsItsAsciiTwin_data() {
+        QTest::addColumn<QByteArray>("ascii");
+        QTest::addColumn<QByteArray>("binary");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QStringList>("functions");
+        QTest::addColumn<QStringList>("cellFunctions");
+
+        // A tetrahedron, a hexahedron and a line (skipped with its cell data); vectors, a
+        // three-component field and a lookup table between the arrays that are read.
+        Twin counted("DATASET UNSTRUCTURED_GRID");
+        counted.line("POINTS 8 float").values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0,
+                                                      0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1.5f});
+        counted.line("CELLS 3 17").values<int32_t>({4, 0, 1, 2, 4, 8, 0, 1, 3, 2, 4, 5, 7, 6, 2, 0, 7});
+        counted.line("CELL_TYPES 3").values<int32_t>({10, 12, 3});
+        counted.line("POINT_DATA 8").line("SCALARS temp double").line("LOOKUP_TABLE default");
+        counted.values<double>({0.5, 1, 2, 3, 4, 5, 6, -7.25});
+        counted.line("VECTORS velocity float").values<float>({1,  2,  3,  4,  5,  6,  7,  8,
+                                                              9,  10, 11, 12, 13, 14, 15, 16,
+                                                              17, 18, 19, 20, 21, 22, 23, 24});
+        counted.line("SCALARS id unsigned_short 1")
+            .line("LOOKUP_TABLE default")
+            .values<uint16_t>({8, 7, 6, 5, 4, 3, 2, 65535});
+        counted.line("CELL_DATA 3")
+            .line("SCALARS mat int 1")
+            .line("LOOKUP_TABLE default")
+            .values<int32_t>({3, 4, 5});
+        counted.line("FIELD FieldData 2").line("v 3 3 double").values<double>({1, 2, 3, 4, 5, 6, 7, 8, 9});
+        counted.line("heat 1 3 float").values<float>({0.25f, 0.5f, 0.75f});
+        QTest::newRow("cells as counts and indices")
+            << counted.ascii << counted.binary << "101:1 108:1" << QStringList{"temp ", "id "}
+            << QStringList{"mat", "heat"};
+
+        Twin arrays("DATASET UNSTRUCTURED_GRID");
+        arrays.line("POINTS 5 double")
+            .values<double>({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1e-300, 0.1, 1e300});
+        arrays.line("CELLS 4 13").line("OFFSETS vtktypeint64").values<int64_t>({0, 4, 9, 13});
+        arrays.line("CONNECTIVITY vtktypeint64").values<int64_t>({0, 1, 2, 3, 0, 1, 2, 3, 4, 4, 3, 2, 1});
+        arrays.line("CELL_TYPES 3").values<int32_t>({10, 14, 9});
+        arrays.line("CELL_DATA 3")
+            .line("FIELD FieldData 1")
+            .line("m 1 3 vtktypeint64")
+            .values<int64_t>({-1, 0, 1});
+        QTest::newRow("offsets and connectivity")
+            << arrays.ascii << arrays.binary << "4:1 101:1 103:1" << QStringList{} << QStringList{"m"};
+
+        // Every polygon section, the polygons also as offsets and connectivity; a strip is one
+        // cell of the cell data.
+        Twin poly("DATASET POLYDATA");
+        poly.line("POINTS 6 int").values<int32_t>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0});
+        poly.line("VERTICES 1 2").values<int32_t>({1, 5});
+        poly.line("LINES 1 3").values<int32_t>({2, 0, 4});
+        poly.line("POLYGONS 3 7").line("OFFSETS vtktypeint32").values<int32_t>({0, 3, 7});
+        poly.line("CONNECTIVITY vtktypeint32").values<int32_t>({0, 1, 2, 0, 1, 2, 3});
+        poly.line("TRIANGLE_STRIPS 1 5").values<int32_t>({4, 1, 4, 2, 5});
+        poly.line("CELL_DATA 5")
+            .line("SCALARS c float")
+            .line("LOOKUP_TABLE default")
+            .values<float>({1, 2, 3, 4, 5});
+        poly.line("COLOR_SCALARS rgb 3").textAsBytes("\nLINES 9 9\n\n\n\n\n");
+        poly.line("POINT_DATA 6")
+            .line("NORMALS n float")
+            .values<float>({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+        poly.line("SCALARS p char").line("LOOKUP_TABLE default").values<int8_t>({-128, 0, 1, 2, 3, 127});
+        QTest::newRow("polygonal data")
+            << poly.ascii << poly.binary << "3:3 4:1" << QStringList{"p "} << QStringList{"c"};
+
+        Twin grid("DATASET STRUCTURED_GRID");
+        grid.line("DIMENSIONS 2 2 2").line("POINTS 8 float");
+        grid.values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1});
+        grid.line("CELL_DATA 1").line("FIELD FieldData 2").line("heat 1 1 double").values<double>({2.5});
+        grid.line("skip 2 1 float").values<float>({1, 2});
+        grid.line("POINT_DATA 8").line("SCALARS t unsigned_char").line("LOOKUP_TABLE default");
+        grid.values<uint8_t>({8, 7, 6, 5, 4, 3, 2, 255});
+        QTest::newRow("structured grid")
+            << grid.ascii << grid.binary << "" << QStringList{"t "} << QStringList{"heat"};
+
+        Twin points("DATASET STRUCTURED_POINTS");
+        points.line("DIMENSIONS 3 2 1").line("ORIGIN 0 0 0").line("SPACING 1 2 1");
+        points.line("POINT_DATA 6")
+            .line("SCALARS p float")
+            .line("LOOKUP_TABLE default")
+            .values<float>({1, 2, 3, 4, 5, 6});
+        points.line("LOOKUP_TABLE colours 4").textAsBytes("\nPOLYGONS 1 4\n\n\n");
+        points.line("CELL_DATA 2")
+            .line("SCALARS c double")
+            .line("LOOKUP_TABLE default")
+            .values<double>({0.5, 1.5});
+        QTest::newRow("structured points")
+            << points.ascii << points.binary << "" << QStringList{"p "} << QStringList{"c"};
+    }
+    void binaryReadsAsItsAsciiTwin() {
+        QFETCH(QByteArray, ascii);
+        QFETCH(QByteArray, binary);
+        QFETCH(QString, kinds);
+        QFETCH(QStringList, functions);
+        QFETCH(QStringList, cellFunctions);
+        ModelClass a, b;
+        QCOMPARE(parse(a, ascii), 0);
+        QCOMPARE(parse(b, binary), 0);
+        QCOMPARE(b.zoneCount(), 1);
+        QCOMPARE(b.functionNames, functions);
+        QCOMPARE(b.cellFunctionNames, cellFunctions);
+        QCOMPARE(a.functionNames, b.functionNames);
+        QCOMPARE(a.cellFunctionNames, b.cellFunctionNames);
+        const Zone& za = a.meshes.isEmpty() ? static_cast<const Zone&>(*a.grids[0]) : *a.meshes[0];
+        const Zone& zb = b.meshes.isEmpty() ? static_cast<const Zone&>(*b.grids[0]) : *b.meshes[0];
+        QCOMPARE(::kinds(zb), kinds);
+        QCOMPARE(zb.CountOfVertices, za.CountOfVertices);
+        QCOMPARE(zb.Vertices, za.Vertices);
+        QCOMPARE(zb.Functions, za.Functions);
+        QCOMPARE(a.meshes.size(), b.meshes.size());
+        if (!b.meshes.isEmpty()) {
+            for (int k = 0; k < KIND_COUNT; ++k) {
+                QCOMPARE(b.meshes[0]->Primitives[size_t(k)], a.meshes[0]->Primitives[size_t(k)]);
+                QCOMPARE(b.meshes[0]->CellFunctions[size_t(k)], a.meshes[0]->CellFunctions[size_t(k)]);
+            }
+        } else {
+            QCOMPARE(b.grids[0]->CellFunctions, a.grids[0]->CellFunctions);
+        }
+    }
+
+    // The values themselves, and the materials of the cell data read the other way.
+    void binaryValues() {
+        Twin counted("DATASET UNSTRUCTURED_GRID");
+        counted.line("POINTS 4 double").values<double>({0, 0, 0, 1, 0, 0, 0, 1, 0, 0.1, 0.2, 1e300});
+        counted.line("CELLS 2 9").values<int32_t>({4, 3, 2, 1, 0, 3, 0, 1, 2});
+        counted.line("CELL_TYPES 2").values<int32_t>({10, 5});
+        counted.line("POINT_DATA 4")
+            .line("SCALARS t float")
+            .line("LOOKUP_TABLE default")
+            .values<float>({1.5f, -2, 0, 3});
+        counted.line("CELL_DATA 2")
+            .line("SCALARS mat double")
+            .line("LOOKUP_TABLE default")
+            .values<double>({7.9, -2});
+        ModelClass model;
+        QCOMPARE(parse(model, counted.binary, false), 0);
+        const Mesh* m = model.meshes[0];
+        QCOMPARE(m->Vertices, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0.1, 0.2, 1e300}));
+        QCOMPARE(m->Primitives[KIND_TETRAHEDRON], ints({3, 2, 1, 0}));
+        QCOMPARE(m->Primitives[3], ints({0, 1, 2}));
+        QCOMPARE(m->Functions[0], (std::vector<double>{1.5, -2, 0, 3}));
+        QCOMPARE(m->Materials[KIND_TETRAHEDRON], ints({7}));
+        QCOMPARE(m->Materials[3], ints({-2}));
+        QVERIFY(model.cellFunctionNames.isEmpty());
+    }
+
+    // What the model cannot show is named in one warning line; the rest opens. An array whose
+    // type has no size in a binary file ends the reading there.
+    void leftOutIsNamed() {
+        Twin file("DATASET POLYDATA");
+        file.line("POINTS 3 float").values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0});
+        file.line("POLYGONS 1 4").values<int32_t>({3, 0, 1, 2});
+        file.line("POINT_DATA 3").line("VECTORS v unsigned_char").textAsBytes("\nLINES 9\n");
+        file.line("SCALARS s unsigned_char 2").line("LOOKUP_TABLE default").textAsBytes("\nLINES");
+        file.line("SCALARS t float").line("LOOKUP_TABLE default").values<float>({1, 2, 3});
+        for (const QByteArray& text : {file.ascii, file.binary}) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "VTK file: left out what the model cannot show: VECTORS v, SCALARS s");
+            ModelClass model;
+            QCOMPARE(parse(model, text), 0);
+            QCOMPARE(model.functionNames, QStringList{"t "});
+        }
+
+        BinaryVtk unsized("DATASET POLYDATA");
+        unsized.line("POINTS 3 float").values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0}).line("");
+        unsized.line("POINT_DATA 3").line("FIELD FieldData 2").line("a 1 3 float").values<float>({1, 2, 3});
+        unsized.line("").line("names 1 3 string").line("x").line("y").line("z");
+        unsized.line("SCALARS t float").line("LOOKUP_TABLE default").values<float>({1, 2, 3});
+        QTest::ignoreMessage(QtWarningMsg,
+                             "VTK file: left out what the model cannot show: everything from the "
+                             "first array of type string on");
+        ModelClass model;
+        QCOMPARE(parse(model, unsized), 0);
+        QCOMPARE(model.functionNames, QStringList{"a"});
+        QCOMPARE(model.meshes[0]->CountOfVertices, 3);
+    }
+
+    void binaryFailures_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("code");
+        auto row = [](const char* name, const QByteArray& file, int code) {
+            QTest::newRow(name) << file << code;
+        };
+        auto tri = [] {
+            BinaryVtk f;
+            f.line("POINTS 3 float").values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0}).line("");
+            return f;
+        };
+        // Declared sizes the bytes cannot hold fail before anything is allocated for them.
+        row("POINTS beyond the file", BinaryVtk().line("POINTS 1000000 float").values<float>({0, 0, 0}), 6);
+        row("points cut short", BinaryVtk().line("POINTS 3 double").values<double>({0, 0, 0, 1}), 6);
+        row("cell list beyond the file", tri().line("CELLS 1 100000000").values<int32_t>({3, 0, 1, 2}), 6);
+        row("cell beyond its list", tri().line("CELLS 1 3").values<int32_t>({3, 0, 1, 2}), 6);
+        row("CELL_TYPES beyond the file",
+            tri()
+                .line("CELLS 1 4")
+                .values<int32_t>({3, 0, 1, 2})
+                .line("")
+                .line("CELL_TYPES 1000000")
+                .values<int32_t>({5}),
+            6);
+        row("OFFSETS beyond the file",
+            tri().line("CELLS 1000000 3").line("OFFSETS vtktypeint64").values<int64_t>({0, 3}), 6);
+        row("CONNECTIVITY beyond the file",
+            tri()
+                .line("CELLS 2 3")
+                .line("OFFSETS vtktypeint64")
+                .values<int64_t>({0, 100000000})
+                .line("")
+                .line("CONNECTIVITY vtktypeint64")
+                .values<int64_t>({0, 1, 2}),
+            6);
+        row("no CONNECTIVITY",
+            tri().line("CELLS 2 3").line("OFFSETS vtktypeint64").values<int64_t>({0, 3}).line(""), 6);
+        row("point data beyond the file",
+            tri()
+                .line("POINT_DATA 3")
+                .line("SCALARS t double")
+                .line("LOOKUP_TABLE default")
+                .values<double>({1, 2}),
+            6);
+        row("VECTORS beyond the file",
+            tri().line("POINT_DATA 3").line("VECTORS v double").values<double>({1, 2}), 6);
+        row("FIELD array beyond the file",
+            tri().line("POINT_DATA 3").line("FIELD f 1").line("a 2000000 3000 float").values<float>({1}), 6);
+        row("LOOKUP_TABLE beyond the file",
+            tri().line("LOOKUP_TABLE t 1000000").values<uint8_t>({1, 2, 3, 4}), 6);
+        row("polygon list beyond the file",
+            BinaryVtk("DATASET POLYDATA")
+                .line("POINTS 3 float")
+                .values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0})
+                .line("")
+                .line("POLYGONS 1 50000000")
+                .values<int32_t>({3, 0, 1, 2}),
+            6);
+        row("negative cell size", tri().line("CELLS 1 4").values<int32_t>({-3, 0, 1, 2}), 1);
+        row("index out of range", tri().line("CELLS 1 4").values<int32_t>({3, 0, 1, 3}), 1);
+        row("connectivity index out of range",
+            tri()
+                .line("CELLS 2 3")
+                .line("OFFSETS vtktypeint64")
+                .values<int64_t>({0, 3})
+                .line("")
+                .line("CONNECTIVITY vtktypeint64")
+                .values<int64_t>({0, 1, -1}),
+            1);
+        row("OFFSETS falling",
+            tri()
+                .line("CELLS 3 3")
+                .line("OFFSETS vtktypeint32")
+                .values<int32_t>({0, 3, 2})
+                .line("")
+                .line("CONNECTIVITY vtktypeint32")
+                .values<int32_t>({0, 1, 2}),
+            1);
+        row("OFFSETS of no known type", tri().line("CELLS 2 3").line("OFFSETS string").line("0 3"), 3);
+        row("points of no known type",
+            BinaryVtk().line("POINTS 1 bit").values<uint8_t>({0, 0, 0, 0, 0, 0, 0, 0}), 3);
+        row("no POINTS", QByteArray("# vtk DataFile Version 3.0\nt\nBINARY\nDATASET POLYDATA\n"), 7);
+    }
+    void binaryFailures() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, code);
+        ModelClass model;
+        {
+            // A count taken on trust would ask for far more than this and fail with code 4.
+            testutil::LargeAllocationsFail largeAllocationsFail;
+            QCOMPARE(parse(model, file), code);
+        }
         QCOMPARE(model.zoneCount(), 0);
     }
 

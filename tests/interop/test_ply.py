@@ -1,4 +1,4 @@
-"""PLY interoperability: Polyvane's PLY read by meshio, meshio's ascii PLY read by Polyvane."""
+"""PLY interoperability: Polyvane's PLY read by meshio, meshio's ASCII and binary PLY read by Polyvane."""
 import os
 
 import meshio
@@ -79,10 +79,26 @@ meshio.write(path, mesh, binary=False)
 rc, counts, text = info(path)
 check("meshio vertex cells rejected as faces of 1 vertex", rc != 0 and "points" not in counts, text)
 
-# Binary PLY is not read (code 3).
-path = os.path.join(d, "binary.ply")
-meshio.write(path, meshio.Mesh(pts[:3], [("triangle", np.array([[0, 1, 2]]))]), binary=True)
-rc, counts, text = info(path)
-check("meshio binary ply rejected", rc != 0 and "points" not in counts, text)
+# Binary PLY in the machine's byte order, with a point-data property between the coordinates and
+# the faces: the counts, and the coordinates to the last bit (converted to PLY, read by meshio).
+for dtype in (np.float32, np.float64):
+    bpts = np.array([[0.1, -2.5, 3.0], [1e-3, 0, 7.25], [4, 5, 6], [-1, 1e5, 0.5], [2, 2, 2]], dtype=dtype)
+    mesh = meshio.Mesh(bpts, [("triangle", np.array([[1, 4, 2], [0, 2, 3]])), ("quad", np.array([[0, 1, 2, 3]]))],
+                       point_data={"temperature": np.arange(5, dtype=np.float64)})
+    path = os.path.join(d, f"binary_{np.dtype(dtype).name}.ply")
+    meshio.write(path, mesh, binary=True)
+    rc, counts, text = info(path)
+    check(f"meshio binary ply ({np.dtype(dtype).name}): counts",
+          rc == 0 and counts.get("points") == 5 and counts.get("3 -gons") == 2 and counts.get("4 -gons") == 1, text)
+    out = os.path.join(d, f"binary_{np.dtype(dtype).name}_out.ply")
+    rc, _, err = convert(path, out)
+    check(f"convert binary ply ({np.dtype(dtype).name})", rc == 0, err)
+    if rc == 0:
+        m = read_ours(out)
+        check(f"binary ply ({np.dtype(dtype).name}): coordinates exact",
+              np.array_equal(m.points, bpts.astype(np.float64)), m.points)
+        check(f"binary ply ({np.dtype(dtype).name}): faces",
+              sorted(map(tuple, m.cells_dict.get("triangle", []).tolist())) == [(0, 2, 3), (1, 4, 2)]
+              and m.cells_dict.get("quad", np.zeros((0, 4))).tolist() == [[0, 1, 2, 3]], m.cells)
 
 finish()

@@ -1,4 +1,5 @@
-"""Legacy VTK interoperability: Polyvane's .vtk read by meshio, meshio's .vtk read by Polyvane."""
+"""Legacy VTK interoperability: Polyvane's .vtk read by meshio, meshio's ASCII and binary .vtk read by
+Polyvane."""
 import os
 
 import meshio
@@ -117,10 +118,75 @@ rc, counts, text = info(path)
 check("meshio hexahedron, wedge, pyramid, quad",
       rc == 0 and [counts.get(k) for k in ("hexahedrons", "prisms", "pyramids", "4 -gons")] == [1, 1, 1, 1], text)
 
-# Binary files are refused.
-path = os.path.join(d, "binary.vtk")
-meshio.vtk.write(path, mesh, binary=True, fmt_version="4.2")
+# Binary files, both layouts: the counts and names, then the values themselves through a
+# conversion to ASCII VTK that meshio reads back. The line is skipped with its cell data.
+bmesh = meshio.Mesh(
+    pts + np.array([0.125, -3.5e-3, 1e5]),
+    [("line", np.array([[0, 5]])), ("triangle", np.array([[0, 1, 2], [1, 2, 4]])),
+     ("tetra", np.array([[0, 1, 2, 3], [1, 2, 3, 4]])), ("hexahedron", np.array([[0, 1, 4, 2, 3, 5, 4, 2]]))],
+    point_data={"temp": np.linspace(-1.5, 2.75, 6), "velocity": np.ones((6, 3))},
+    cell_data={"mat": [np.array([9]), np.array([1, 2]), np.array([3, 4]), np.array([5])]},
+)
+for version in ("4.2", "5.1"):
+    path = os.path.join(d, f"binary{version.replace('.', '')}.vtk")
+    meshio.vtk.write(path, bmesh, binary=True, fmt_version=version)
+    rc, counts, text = info(path)
+    check(f"meshio binary {version}: counts",
+          rc == 0 and counts.get("points") == 6 and counts.get("3 -gons") == 2 and counts.get("tetrahedrons") == 2
+          and counts.get("hexahedrons") == 1, text)
+    check(f"meshio binary {version}: point and cell data names",
+          'Vertex function #0 = "temp"' in text and 'Cell function #0 = "mat"' in text, text)
+    check(f"meshio binary {version}: the vectors are named as left out", "velocity" in text, text)
+    out = os.path.join(d, f"binary{version.replace('.', '')}_out.vtk")
+    rc, _, err = convert(path, out)
+    check(f"convert binary {version} -> ascii vtk", rc == 0, err)
+    if rc == 0:
+        m = meshio.read(out)
+        check(f"binary {version}: coordinates", same_points(m.points, bmesh.points, 1e-9), m.points)
+        check(f"binary {version}: cells",
+              [cell_count(m, [t]) for t in ("triangle", "tetra", "hexahedron")] == [2, 2, 1], m.cells)
+        check(f"binary {version}: point data", np.allclose(np.ravel(m.point_data.get("temp", [])),
+                                                           bmesh.point_data["temp"]), m.point_data)
+        mats = sorted(float(v) for block in m.cell_data.get("mat", []) for v in np.ravel(block))
+        check(f"binary {version}: cell data", mats == [1, 2, 3, 4, 5], m.cell_data)
+
+# VTK's own legacy writer, binary: polygonal data (its polygons as OFFSETS and CONNECTIVITY)
+# and the unstructured grid meshio wrote above, read back by VTK and written again.
+import vtk  # noqa: E402  (Debian python3-vtk9)
+
+sphere = vtk.vtkSphereSource()
+sphere.SetThetaResolution(12)
+sphere.SetPhiResolution(8)
+sphere.Update()
+poly = sphere.GetOutput()
+for layout, version in (("5.1", 51), ("4.2", 42)):
+    path = os.path.join(d, f"vtk_sphere{version}.vtk")
+    w = vtk.vtkPolyDataWriter()
+    w.SetFileName(path)
+    w.SetInputData(poly)
+    w.SetFileTypeToBinary()
+    if version == 42:
+        w.SetFileVersion(42)
+    w.Write()
+    rc, counts, text = info(path)
+    check(f"vtk binary polydata {layout}: points and triangles",
+          rc == 0 and counts.get("points") == poly.GetNumberOfPoints()
+          and counts.get("3 -gons") == poly.GetNumberOfPolys(), text)
+
+reader = vtk.vtkUnstructuredGridReader()
+reader.SetFileName(os.path.join(d, "binary51.vtk"))
+reader.ReadAllScalarsOn()
+reader.ReadAllFieldsOn()
+reader.Update()
+path = os.path.join(d, "vtk_grid.vtk")
+w = vtk.vtkUnstructuredGridWriter()
+w.SetFileName(path)
+w.SetInputData(reader.GetOutput())
+w.SetFileTypeToBinary()
+w.Write()
 rc, counts, text = info(path)
-check("meshio binary refused", rc == 1 and "points" not in counts, text)
+check("vtk binary unstructured grid: counts and function names",
+      rc == 0 and counts.get("points") == 6 and counts.get("tetrahedrons") == 2 and counts.get("hexahedrons") == 1
+      and 'Vertex function #0 = "temp"' in text, text)
 
 finish()

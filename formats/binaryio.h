@@ -1,0 +1,199 @@
+// Numbers stored as bytes in binary model files: the scalar types the formats name, their
+// sizes, and their values in either byte order. Values are copied out with memcpy, so records
+// need no alignment.
+#pragma once
+
+#include <QtGlobal>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "formats/loadresult.h"
+
+enum class Scalar : unsigned char {
+    None,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Float32,
+    Float64
+};
+
+inline int scalarSize(Scalar t) {
+    switch (t) {
+        case Scalar::Int8:
+        case Scalar::UInt8:
+            return 1;
+        case Scalar::Int16:
+        case Scalar::UInt16:
+            return 2;
+        case Scalar::Int32:
+        case Scalar::UInt32:
+        case Scalar::Float32:
+            return 4;
+        case Scalar::Int64:
+        case Scalar::UInt64:
+        case Scalar::Float64:
+            return 8;
+        case Scalar::None:
+            break;
+    }
+    return 0;
+}
+
+// Whether bytes written in the given order must be reversed on this machine.
+inline bool swapsOnHost(bool bigEndian) { return bigEndian != (Q_BYTE_ORDER == Q_BIG_ENDIAN); }
+
+template <class T>
+inline T loadScalar(const char* p, bool swap) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "scalar size");
+    T value;
+    if constexpr (sizeof(T) == 1) {
+        std::memcpy(&value, p, 1);
+    } else if constexpr (sizeof(T) == 2) {
+        uint16_t u;
+        std::memcpy(&u, p, 2);
+        if (swap) u = __builtin_bswap16(u);
+        std::memcpy(&value, &u, 2);
+    } else if constexpr (sizeof(T) == 4) {
+        uint32_t u;
+        std::memcpy(&u, p, 4);
+        if (swap) u = __builtin_bswap32(u);
+        std::memcpy(&value, &u, 4);
+    } else {
+        uint64_t u;
+        std::memcpy(&u, p, 8);
+        if (swap) u = __builtin_bswap64(u);
+        std::memcpy(&value, &u, 8);
+    }
+    return value;
+}
+
+inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
+    switch (t) {
+        case Scalar::Int8:
+            return loadScalar<int8_t>(p, swap);
+        case Scalar::UInt8:
+            return loadScalar<uint8_t>(p, swap);
+        case Scalar::Int16:
+            return loadScalar<int16_t>(p, swap);
+        case Scalar::UInt16:
+            return loadScalar<uint16_t>(p, swap);
+        case Scalar::Int32:
+            return loadScalar<int32_t>(p, swap);
+        case Scalar::UInt32:
+            return loadScalar<uint32_t>(p, swap);
+        case Scalar::Int64:
+            return double(loadScalar<int64_t>(p, swap));
+        case Scalar::UInt64:
+            return double(loadScalar<uint64_t>(p, swap));
+        case Scalar::Float32:
+            return loadScalar<float>(p, swap);
+        case Scalar::Float64:
+            return loadScalar<double>(p, swap);
+        case Scalar::None:
+            break;
+    }
+    return 0;
+}
+
+// A count or an index: integers of any type within the 64-bit signed range, and reals that
+// hold an integer exactly. Anything else (a fraction, NaN, 2^64-1) fails with code 1, as a
+// damaged count would otherwise turn into a huge or a wrong number.
+inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
+    switch (t) {
+        case Scalar::Int8:
+            return loadScalar<int8_t>(p, swap);
+        case Scalar::UInt8:
+            return loadScalar<uint8_t>(p, swap);
+        case Scalar::Int16:
+            return loadScalar<int16_t>(p, swap);
+        case Scalar::UInt16:
+            return loadScalar<uint16_t>(p, swap);
+        case Scalar::Int32:
+            return loadScalar<int32_t>(p, swap);
+        case Scalar::UInt32:
+            return loadScalar<uint32_t>(p, swap);
+        case Scalar::Int64:
+            return loadScalar<int64_t>(p, swap);
+        case Scalar::UInt64: {
+            const uint64_t u = loadScalar<uint64_t>(p, swap);
+            if (u > uint64_t(INT64_MAX)) break;
+            return (long long)u;
+        }
+        case Scalar::Float32:
+        case Scalar::Float64: {
+            const double d =
+                t == Scalar::Float32 ? double(loadScalar<float>(p, swap)) : loadScalar<double>(p, swap);
+            if (!(d >= -9.2e18 && d <= 9.2e18) || std::trunc(d) != d) break;
+            return (long long)d;
+        }
+        case Scalar::None:
+            break;
+    }
+    throw errors(LoadResult::UnknownError);
+}
+
+// Walks the bytes of a binary file. Every take is checked against the bytes left, so a size
+// read from a damaged file ends the read with code 6 instead of reading past the end.
+class ByteCursor {
+public:
+    ByteCursor(const char* data, size_t size) : p_(data), end_(data + size) {}
+    size_t remaining() const { return size_t(end_ - p_); }
+    const char* position() const { return p_; }
+    const char* take(size_t bytes) {
+        if (bytes > remaining()) throw errors(LoadResult::UnexpectedEnd);
+        const char* at = p_;
+        p_ += bytes;
+        return at;
+    }
+    // `count` items of `size` bytes; the product is checked before it is formed.
+    const char* take(unsigned long long count, size_t size) {
+        if (size != 0 && count > remaining() / size) throw errors(LoadResult::UnexpectedEnd);
+        return take(size_t(count) * size);
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+// Calls fn(i, value) for `count` integers of type `t` stored from `p` on, as scalarAsInteger
+// reads them; the common integer types skip the per-value type switch.
+template <class Fn>
+void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
+    switch (t) {
+        case Scalar::Int32:
+            for (size_t i = 0; i < count; ++i) fn(i, (long long)loadScalar<int32_t>(p + 4 * i, swap));
+            return;
+        case Scalar::Int64:
+            for (size_t i = 0; i < count; ++i) fn(i, (long long)loadScalar<int64_t>(p + 8 * i, swap));
+            return;
+        default: {
+            const size_t size = size_t(scalarSize(t));
+            for (size_t i = 0; i < count; ++i) fn(i, scalarAsInteger(p + size * i, t, swap));
+        }
+    }
+}
+
+// `count` values of type `t` from `p` on, as doubles.
+inline void decodeReals(const char* p, size_t count, Scalar t, bool swap, double* out) {
+    switch (t) {
+        case Scalar::Float32:
+            for (size_t i = 0; i < count; ++i) out[i] = loadScalar<float>(p + 4 * i, swap);
+            return;
+        case Scalar::Float64:
+            for (size_t i = 0; i < count; ++i) out[i] = loadScalar<double>(p + 8 * i, swap);
+            return;
+        default: {
+            const size_t size = size_t(scalarSize(t));
+            for (size_t i = 0; i < count; ++i) out[i] = scalarAsDouble(p + size * i, t, swap);
+        }
+    }
+}

@@ -103,7 +103,6 @@ namespace derived {
 QDockWidget* windowPanel(Polyvane* window, PanelKind kind) { return window ? window->panel(kind) : nullptr; }
 
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
-    model->glWidget = &view;
     view.ModelList.append(model, source);
     for (int i = 1; i < view.ModelList.count(); ++i) view.ModelList.at(i)->applyColors(view.config);
     view.ModelList.setCurrent(model);

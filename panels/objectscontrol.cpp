@@ -11,10 +11,6 @@
 #include "model/modellist.h"
 #include "view/glwidget.h"
 
-namespace {
-QTreeWidgetItem* itemOf(const ModelClass* m) { return static_cast<QTreeWidgetItem*>(m->treeItem); }
-}  // namespace
-
 ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
     setObjectName(QStringLiteral("ObjectsControl"));
     setWindowTitle(tr("Objects"));
@@ -42,12 +38,11 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     tree_->addActions({selectAction_, showHideAction_, deleteAction_});
 
-    // Items die with their models; the list asks this tree whether an item is selected.
-    ModelClass::treeItemDeleter = [](void* item) { delete static_cast<QTreeWidgetItem*>(item); };
-    ModelListClass::treeItemSelected = [](void* item) {
-        auto* it = static_cast<QTreeWidgetItem*>(item);
-        return it->treeWidget() != nullptr && it->isSelected();
-    };
+    // The list asks this tree which models are selected (navigation moves those).
+    view_->ModelList.setSelectionTest([this](const ModelClass* m) {
+        QTreeWidgetItem* item = itemOf(m);
+        return item && item->treeWidget() != nullptr && item->isSelected();
+    });
 
     tree_->clear();
     updateFields();
@@ -62,21 +57,19 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
 }
 
 ObjectsControl::~ObjectsControl() {
-    ModelListClass::treeItemSelected = nullptr;
-    ModelClass::treeItemDeleter = nullptr;
     if (!view_) return;
     // The models outlive the tree: take their items back first so none is deleted twice.
     ModelListClass& list = view_->ModelList;
+    list.setSelectionTest(nullptr);
     for (int i = 0; i < list.count(); ++i)
         if (QTreeWidgetItem* item = itemOf(list.at(i))) item->takeChildren();
     for (int i = 0; i < list.count(); ++i) {
         ModelClass* m = list.at(i);
-        QTreeWidgetItem* item = itemOf(m);
+        QTreeWidgetItem* item = items_.take(m);
         if (!item) continue;
         const int top = tree_->indexOfTopLevelItem(item);
         if (top >= 0) tree_->takeTopLevelItem(top);
         delete item;
-        m->treeItem = nullptr;
         disconnect(m, nullptr, this, nullptr);
     }
 }
@@ -101,9 +94,11 @@ void ObjectsControl::updateFields() {
 
     for (int i = 0; i < list.count(); ++i) {
         ModelClass* m = list.at(i);
-        if (m->treeItem) continue;
-        m->treeItem = new QTreeWidgetItem;
+        if (items_.contains(m)) continue;
+        items_.insert(m, new QTreeWidgetItem);
         connect(m, &ModelClass::changeVisible, this, &ObjectsControl::updateFields, Qt::UniqueConnection);
+        // The item dies with its model (descendants go first, so its children are gone).
+        connect(m, &QObject::destroyed, this, [this, m] { delete items_.take(m); });
     }
 
     bool restructured = false;
@@ -156,7 +151,7 @@ void ObjectsControl::updateFields() {
 }
 
 void ObjectsControl::selectOnly(ModelClass* model) {
-    if (!model || !model->treeItem) return;
+    if (!model || !itemOf(model)) return;
     tree_->clearSelection();
     itemOf(model)->setSelected(true);
 }

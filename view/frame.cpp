@@ -65,7 +65,6 @@ void GLWidget::paintGL() {
         for (int i = 0; i < ModelList.count(); ++i) {
             ModelClass* m = ModelList.at(i);
             if (!m->visible) continue;
-            m->glWidget = this;
             drawModel(*m, clip && i == ModelList.currentIndex());
         }
     }
@@ -75,9 +74,9 @@ void GLWidget::paintGL() {
 
 void GLWidget::drawModelZones(ModelClass& m) {
     for (Mesh* z : m.meshes)
-        if (m.zoneShown(*z)) drawZone(*z, palette.textureId, m.currentFunction);
+        if (m.zoneShown(*z)) zones_.drawZone(*z, palette.textureId, m.currentFunction);
     for (Grid* z : m.grids)
-        if (m.zoneShown(*z)) drawZone(*z, palette.textureId, m.currentFunction);
+        if (m.zoneShown(*z)) zones_.drawZone(*z, palette.textureId, m.currentFunction);
 }
 
 void GLWidget::drawClipPlane(ModelClass& m) {
@@ -137,7 +136,7 @@ void GLWidget::drawPicked(ModelClass& m) {
         setMaterial(m.selectionColor);
         if (m.pickList == 1 && m.pickZone >= 0 && m.pickZone < m.meshes.size()) {
             glLoadMatrixf(m.transform->matrix);
-            highlightPrimitive(*m.meshes[m.pickZone], m.pickElement);
+            ZoneRenderer::highlightPrimitive(*m.meshes[m.pickZone], m.pickElement);
         } else if (m.pickList == 2 && m.pickZone >= 0 && m.pickZone < m.grids.size()) {
             // The picked surface triangle of the grid.
             const Grid& g = *m.grids[m.pickZone];

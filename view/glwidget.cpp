@@ -12,9 +12,6 @@
 #include "view/modelprefetch.h"
 
 namespace {
-// The widget whose context the model hooks compile into and delete from.
-GLWidget* hookOwner = nullptr;
-
 QGLFormat viewFormat() {
     QGLFormat f = QGLFormat::defaultFormat();
     f.setDepth(true);
@@ -23,10 +20,6 @@ QGLFormat viewFormat() {
     f.setSampleBuffers(true);
     return f;
 }
-
-// Text rendering keeps its display lists from 2000 on; model blocks stay clear of them.
-constexpr int kTextListsFirst = 2000;
-constexpr int kTextListsEnd = 2000 + 512;
 
 // The points a model's vertex dots would cover: every vertex with "draw all points", else the
 // vertices of the surface faces of its meshes and the surface points of its grids. Counting
@@ -63,7 +56,8 @@ long long drawnPointCount(const ModelClass& m, long long limit) {
 }
 }  // namespace
 
-GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
+GLWidget::GLWidget(QWidget* parent)
+    : QGLWidget(viewFormat(), parent), zones_(config, [this] { return activateContext(); }) {
     // Without stereo visuals (most X servers) the closest match may come without a depth
     // buffer, which would draw far faces over near ones: ask again without stereo, then
     // without multisampling.
@@ -79,39 +73,21 @@ GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
     stereoGranted = format().stereo();
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    hookOwner = this;
-    ModelClass::compileHook = [this](ModelClass& model, Zone& zone, const double* points, int count) {
-        if (model.listBase <= 0) model.listBase = allocateLists(model.zoneCount());
-        if (context() && QGLContext::currentContext() != context()) makeCurrent();
-        compileLists(model, zone, points, count);
-    };
-    setListDeleter([this](unsigned int base, int count) {
-        if (!context() || !context()->isValid()) return;
-        if (QGLContext::currentContext() != context()) makeCurrent();
-        deleteZoneLists(base, count);
-    });
+    ModelList.setListCompiler(&zones_);
     connect(&ModelList, &ModelListClass::_repaint, this, [this] { updateGL(); });
-    ModelList.root()->glWidget = this;
 }
 
 GLWidget::~GLWidget() {
     makeCurrent();
-    // Models go while the hooks can still reach this context; the root holds no lists.
+    // Models go while their lists can still be deleted in this context; the root holds none.
     while (ModelList.count() > 1) ModelList.removeAt(ModelList.count() - 1);
     if (paletteUploaded_) glDeleteTextures(1, &palette.textureId);
-    if (hookOwner == this) {
-        ModelClass::compileHook = nullptr;
-        setListDeleter(nullptr);
-        hookOwner = nullptr;
-    }
 }
 
-int GLWidget::allocateLists(int zoneCount) {
-    const int n = 4 * std::max(zoneCount, 0);
-    if (listCounter_ < kTextListsEnd && listCounter_ + n > kTextListsFirst) listCounter_ = kTextListsEnd;
-    const int base = listCounter_;
-    listCounter_ += n;
-    return base;
+bool GLWidget::activateContext() {
+    if (!context() || !context()->isValid()) return false;
+    if (QGLContext::currentContext() != context()) makeCurrent();
+    return true;
 }
 
 void GLWidget::applyViewConfig() {
@@ -144,7 +120,7 @@ QList<ModelClass*> GLWidget::navigationTargets() const {
             out.append(m);
         }
     };
-    if (ModelListClass::treeItemSelected) {
+    if (ModelList.hasSelectionTest()) {
         for (int i = 0; i < ModelList.count(); ++i)
             if (ModelList.isSelected(i)) take(ModelList.at(i));
     } else {
@@ -185,7 +161,6 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         result = loadModelFile(model, path, config);
     }
     model->drawAllPoints = config.drawAllPoints;
-    model->glWidget = this;
     setStatusText(tr("Preparing data for draw..."));
     if (failureLine) *failureLine = result != 0 ? model->loadFailureLine : 0;
     if (result != 0) {

@@ -12,6 +12,7 @@
 #include "model/modellist.h"
 #include "model/viewconfig.h"
 #include "view/light.h"
+#include "view/zonerenderer.h"
 
 class QAction;
 class QActionGroup;
@@ -95,6 +96,11 @@ public:
     explicit GLWidget(QWidget* parent = nullptr);
     ~GLWidget() override;
 
+private:
+    // Before the model list: the list's models delete their lists through it.
+    ZoneRenderer zones_;
+
+public:
     // Owned data.
     ModelListClass ModelList;
     ViewConfig config;
@@ -128,8 +134,9 @@ public:
 
     // Reserves the display lists of `zoneCount` zones and returns their base; never 0 and
     // never inside the range the text rendering uses.
-    int allocateLists(int zoneCount);
-    int nextListBase() const { return listCounter_; }
+    int allocateLists(int zoneCount) { return zones_.allocateLists(zoneCount); }
+    int nextListBase() const { return zones_.nextListBase(); }
+    ZoneRenderer& zoneRenderer() { return zones_; }
     // Parses `config.background` into the clear colour and recolours every loaded model.
     void applyViewConfig();
 
@@ -152,13 +159,6 @@ public:
     QString statusText() const;
     void setStatusText(const QString& text);
     QString frameStatus() const { return frameStatus_; }
-
-    // Zone drawing (installed as the model's compile hook).
-    static void compileLists(ModelClass& model, Zone& zone, const double* points, int count);
-    // Deletes `count` lists from `base` with the buffers that stand in for them.
-    static void deleteZoneLists(unsigned int base, int count);
-    void drawZone(Zone& zone, unsigned int texture, int function);
-    static void highlightPrimitive(const Mesh& mesh, int triangle);
 
     void uploadPalette();
     unsigned int paletteTexture() const { return palette.textureId; }
@@ -248,13 +248,13 @@ private:
     void buildFrameStatus();
     void rebuildDrawData(ModelClass& model, bool fromPanel);
     void redraw();  // updateGL unless a gesture is in progress
+    bool activateContext();  // makes this context current; false when it is not valid
     void centreOn(ModelClass& model, const double p[3]);
     bool pickedVertex(const ModelClass& model, double p[3]) const;
 
     ViewHost defaultHost_;
     ViewHost* host_ = &defaultHost_;
     ViewActions actions_;
-    int listCounter_ = 1;
     bool glReady_ = false;
     bool deferRedraw_ = false;  // a gesture redraws once at its end
     bool paletteUploaded_ = false;

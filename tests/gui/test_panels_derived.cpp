@@ -24,6 +24,7 @@
 #include "panels/ijkcontrol.h"
 #include "panels/intersectioncontrol.h"
 #include "panels/isosurfacecontrol.h"
+#include "panels/objectscontrol.h"
 #include "panels/opacitycontrol.h"
 #include "panels/stereocontrol.h"
 
@@ -383,11 +384,12 @@ private slots:
         QVERIFY(warnings.isEmpty());
         // The Objects panel shows both cuts under their source, which is hidden.
         QVERIFY(!source->visible);
-        auto* item = static_cast<QTreeWidgetItem*>(source->treeItem);
+        ObjectsControl* objects = window()->objectsControl();
+        auto* item = objects->itemOf(source);
         QVERIFY(item);
         QCOMPARE(item->childCount(), 2);
-        QCOMPARE(item->child(0), static_cast<QTreeWidgetItem*>(cut->treeItem));
-        QCOMPARE(item->child(1), static_cast<QTreeWidgetItem*>(list().current()->treeItem));
+        QCOMPARE(item->child(0), objects->itemOf(cut));
+        QCOMPARE(item->child(1), objects->itemOf(list().current()));
     }
 
     void intersectionRefusals_data() {

@@ -100,7 +100,8 @@ class TestView : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString quad, soup, point;
-    int compiles = 0;
+    GLWidget* counted = nullptr;
+    int compilesBefore = 0;
 
     QString write(const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -125,15 +126,12 @@ class TestView : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.loadModel(path), 0);
     }
-    // Wraps the view's compile hook so a test can tell whether display lists were rebuilt.
-    void countCompiles() {
-        compiles = 0;
-        auto inner = ModelClass::compileHook;
-        ModelClass::compileHook = [this, inner](ModelClass& m, Zone& z, const double* p, int n) {
-            ++compiles;
-            inner(m, z, p, n);
-        };
+    // From here on `compiles()` tells whether the view rebuilt display lists.
+    void countCompiles(GLWidget& w) {
+        counted = &w;
+        compilesBefore = w.zoneRenderer().compileCount();
     }
+    int compiles() { return counted->zoneRenderer().compileCount() - compilesBefore; }
 
 private slots:
     void initTestCase() {
@@ -351,13 +349,29 @@ private slots:
         QVERIFY(base > 2000);
     }
 
+    // Each view compiles into its own context and numbers its own lists: a rebuild in one view
+    // leaves the lists of another view's model (with the same numbers) as they were.
+    void viewsKeepTheirOwnLists() {
+        GLWidget a;
+        open(a, quad);
+        GLWidget b;
+        open(b, point);
+        QCOMPARE(a.ModelList.current()->listBase, b.ModelList.current()->listBase);
+        const QImage before = frame(b);
+        const int compiledInB = b.zoneRenderer().compileCount();
+        a.changeViewFacesSurface();
+        QCOMPARE(b.zoneRenderer().compileCount(), compiledInB);
+        QVERIFY(frame(b) == before);
+        QVERIFY2(centre(a).blue() > 150, qPrintable(centre(a).name()));
+    }
+
     void mouseDragsMoveTheMatrixWithoutRebuilding() {
         GLWidget w;
         open(w, quad);
         ModelClass* m = w.ModelList.current();
         const float* M = m->transform->matrix;
         const float* faces = m->meshes.first()->FaceTriangles.data();
-        countCompiles();
+        countCompiles(w);
 
         // Left drag to the right turns about Y by half a degree per pixel.
         QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -382,7 +396,7 @@ private slots:
         QTest::mouseRelease(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 50));
         QVERIFY(std::fabs(M[1] - m1) > 0.1f);
 
-        QCOMPARE(compiles, 0);
+        QCOMPARE(compiles(), 0);
         QCOMPARE(m->meshes.first()->FaceTriangles.data(), faces);
     }
 

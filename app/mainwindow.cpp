@@ -240,7 +240,7 @@ Polyvane::Polyvane(const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent), settingsPath_(settingsPath), dialogs_(ShellDialogs::standard()) {
     lastFolder = QDir::currentPath();
     setupUi();
-    view_->light.setMenu(menuLight_);
+    view_->light().setMenu(menuLight_);
     createRecentFileActions();
     createPanel(PanelKind::Objects);
     setButtonsAndPanelsState();
@@ -409,6 +409,7 @@ void Polyvane::setupUi() {
     view_ = new GLWidget(viewWidget_);
     view_->setObjectName(QStringLiteral("glwidget"));
     view_->setHost(this);
+    view_->setStatusBar(statusBar());
     ViewActions va;
     va.actionViewPoint = a[ActViewPoint];
     va.actionViewContourEdges = a[ActViewContourEdges];

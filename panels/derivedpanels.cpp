@@ -103,9 +103,9 @@ namespace derived {
 QDockWidget* windowPanel(Polyvane* window, PanelKind kind) { return window ? window->panel(kind) : nullptr; }
 
 void adoptDerivedModel(GLWidget& view, ModelClass* model, ModelClass* source) {
-    view.ModelList.append(model, source);
-    for (int i = 1; i < view.ModelList.count(); ++i) view.ModelList.at(i)->applyColors(view.config);
-    view.ModelList.setCurrent(model);
+    view.modelList().append(model, source);
+    for (int i = 1; i < view.modelList().count(); ++i) view.modelList().at(i)->applyColors(view.config());
+    view.modelList().setCurrent(model);
 }
 
 }  // namespace derived

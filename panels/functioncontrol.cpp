@@ -99,7 +99,7 @@ FunctionControl::FunctionControl(Polyvane* window, GLWidget* view)
 
 void FunctionControl::initCheckBox() {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     const Zone* z = m ? firstZone(*m) : nullptr;
     const bool vertex = z && z->CountOfFunctions > 0;
     const bool cells = z && z->CountOfCellFunctions > 0;
@@ -113,8 +113,8 @@ void FunctionControl::initCheckBox() {
 }
 
 void FunctionControl::initFields() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    const ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    const ModelClass* m = view_->modelList().current();
     const QStringList& names = m->functionLocation == 2 ? m->cellFunctionNames : m->functionNames;
     const QSignalBlocker block(comboBox);
     comboBox->clear();
@@ -125,7 +125,7 @@ void FunctionControl::initFields() {
 
 void FunctionControl::initialize() {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     float lo = 0, hi = 0;
     if (!m || !currentRange(*m, lo, hi)) return;
     lineEdit_max->setText(QString::number(double(hi), 'g', 6));
@@ -133,8 +133,8 @@ void FunctionControl::initialize() {
 }
 
 void FunctionControl::ChangeView() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    ModelClass* m = view_->modelList().current();
     const int index = comboBox->currentIndex();
     const int names = (m->functionLocation == 2 ? m->cellFunctionNames : m->functionNames).size();
     if (index < 0 || index >= names) return;
@@ -156,7 +156,7 @@ void FunctionControl::ChangeView() {
 
 void FunctionControl::ChangeFunc() {
     if (!view_) return;
-    ModelClass* m = view_->ModelList.current();
+    ModelClass* m = view_->modelList().current();
     if (!m) return;
     if (checkBox_inCells->isChecked())
         m->functionLocation = 2;
@@ -175,8 +175,8 @@ void FunctionControl::on_lineEdit_min_returnPressed() { on_pushButton_clicked();
 void FunctionControl::on_lineEdit_max_returnPressed() { on_pushButton_clicked(); }
 
 void FunctionControl::on_pushButton_clicked() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    ModelClass* m = view_->modelList().current();
     if (!m->hasVertexFunctions() && !m->hasCellFunctions()) return;
     float fMin = 0, fMax = 0;
     if (!currentRange(*m, fMin, fMax)) return;
@@ -194,7 +194,7 @@ void FunctionControl::on_pushButton_clicked() {
         // Only meshes change; a grid copy of the whole model would be built just to be thrown away.
         if (!m->meshes.isEmpty()) {
             const double all = std::numeric_limits<double>::max();
-            m->cutByFunctionRange(all, -all, view_->palette, out, m, 0);
+            m->cutByFunctionRange(all, -all, view_->colorPalette(), out, m, 0);
             if (out && out != m) delete out;
         }
         qDebug() << "not construct new model";
@@ -213,7 +213,7 @@ void FunctionControl::on_pushButton_clicked() {
     const double open = std::numeric_limits<double>::max();
     const double cutMin = min <= double(fMin) ? -open : min, cutMax = max >= double(fMax) ? open : max;
     ModelClass* out = nullptr;
-    const int result = m->cutByFunctionRange(cutMax, cutMin, view_->palette, out, m, 0);
+    const int result = m->cutByFunctionRange(cutMax, cutMin, view_->colorPalette(), out, m, 0);
     if (out && out != m) {
         if (result != 0) {
             delete out;  // a partial build after running out of memory
@@ -221,7 +221,7 @@ void FunctionControl::on_pushButton_clicked() {
         } else {
             out->ijkNumbers[0] = out->ijkNumbers[1] = out->ijkNumbers[2] = -1;
             out->drawDataFlag = true;
-            out->drawAllPoints = view_->config.drawAllPoints;
+            out->drawAllPoints = view_->config().drawAllPoints;
             out->prepareDataForDraw();
             derived::adoptDerivedModel(*view_, out, m);
             if (window_ && !window_->panel(PanelKind::Objects)) window_->createPanel(PanelKind::Objects);

@@ -69,8 +69,8 @@ IsoControl::IsoControl(Polyvane* window, GLWidget* view) : QDockWidget(window), 
 }
 
 void IsoControl::initFields() {
-    if (!view_ || view_->ModelList.count() <= 1) return;
-    const ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().count() <= 1) return;
+    const ModelClass* m = view_->modelList().current();
     const bool on = m && m->hasVertexFunctions();
     spinBox_count->setEnabled(on);
     lineEdit_count->setEnabled(on);
@@ -97,7 +97,7 @@ std::vector<double> IsoControl::values(const ModelClass& m) const {
 ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
     if (!view_ || !m || !m->hasVertexFunctions()) return nullptr;
     const std::vector<double> v = values(*m);
-    if (ModelClass* c = view_->ModelList.current()) c->resetPick();
+    if (ModelClass* c = view_->modelList().current()) c->resetPick();
     if (v.empty()) return nullptr;
     view_->makeCurrent();
     ModelClass* out = nullptr;
@@ -108,7 +108,7 @@ ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
         return nullptr;
     }
     if (!out) return nullptr;
-    out->drawAllPoints = view_->config.drawAllPoints;
+    out->drawAllPoints = view_->config().drawAllPoints;
     if (out->drawAllPoints) out->prepareDataForDraw();
     derived::adoptDerivedModel(*view_, out, m);
     return out;
@@ -116,7 +116,7 @@ ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
 
 void IsoControl::ChangeView() {
     if (!view_) return;
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     const QString previous = view_->statusText();
     view_->setStatusText(tr("Building model..."));
     bool built = false;

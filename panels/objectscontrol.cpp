@@ -39,7 +39,7 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
     tree_->addActions({selectAction_, showHideAction_, deleteAction_});
 
     // The list asks this tree which models are selected (navigation moves those).
-    view_->ModelList.setSelectionTest([this](const ModelClass* m) {
+    view_->modelList().setSelectionTest([this](const ModelClass* m) {
         QTreeWidgetItem* item = itemOf(m);
         return item && item->treeWidget() != nullptr && item->isSelected();
     });
@@ -47,7 +47,7 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
     tree_->clear();
     updateFields();
 
-    connect(&view_->ModelList, &ModelListClass::updateList, this, &ObjectsControl::updateFields);
+    connect(&view_->modelList(), &ModelListClass::updateList, this, &ObjectsControl::updateFields);
     connect(tree_, &QTreeWidget::itemClicked, this, &ObjectsControl::itemClicked);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, &ObjectsControl::itemDoubleClicked);
     connect(selectAction_, &QAction::triggered, this, &ObjectsControl::contextMenuSelectElement);
@@ -59,7 +59,7 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
 ObjectsControl::~ObjectsControl() {
     if (!view_) return;
     // The models outlive the tree: take their items back first so none is deleted twice.
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     list.setSelectionTest(nullptr);
     for (int i = 0; i < list.count(); ++i)
         if (QTreeWidgetItem* item = itemOf(list.at(i))) item->takeChildren();
@@ -77,7 +77,7 @@ ObjectsControl::~ObjectsControl() {
 ModelClass* ObjectsControl::modelOf(QTreeWidgetItem* item) const {
     if (!item) return nullptr;
     auto* m = static_cast<ModelClass*>(item->data(0, Qt::UserRole).value<void*>());
-    return m && view_->ModelList.indexOf(m) >= 0 ? m : nullptr;
+    return m && view_->modelList().indexOf(m) >= 0 ? m : nullptr;
 }
 
 QList<ModelClass*> ObjectsControl::selectedModels() const {
@@ -88,7 +88,7 @@ QList<ModelClass*> ObjectsControl::selectedModels() const {
 }
 
 void ObjectsControl::updateFields() {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     // Re-parenting items drops their selection, so it is kept by model and put back.
     const QList<ModelClass*> selected = selectedModels();
 
@@ -163,7 +163,7 @@ void ObjectsControl::itemClicked(QTreeWidgetItem* item, int column) {
 void ObjectsControl::itemDoubleClicked(QTreeWidgetItem* item, int column) {
     ModelClass* m = modelOf(item);
     if (!m || column != 0) return;
-    view_->ModelList.setCurrent(m);
+    view_->modelList().setCurrent(m);
     view_->host()->updateState();
     view_->update();
 }
@@ -173,7 +173,7 @@ void ObjectsControl::contextMenuSelectElement() {
     if (items.isEmpty()) return;
     ModelClass* m = modelOf(items.first());
     if (!m) return;
-    view_->ModelList.setCurrent(m);
+    view_->modelList().setCurrent(m);
     view_->host()->updateState();
     view_->update();
 }
@@ -201,7 +201,7 @@ bool ObjectsControl::eventFilter(QObject* watched, QEvent* event) {
             toggleVisible(modelOf(item));
             tree_->clearSelection();
             for (ModelClass* m : selected)
-                if (view_->ModelList.indexOf(m) >= 0 && itemOf(m)) itemOf(m)->setSelected(true);
+                if (view_->modelList().indexOf(m) >= 0 && itemOf(m)) itemOf(m)->setSelected(true);
             eyePressed_ = true;
             return true;
         }
@@ -210,7 +210,7 @@ bool ObjectsControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ObjectsControl::toggleVisible(ModelClass* m) {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     if (!m || list.indexOf(m) < 0) return;
     m->switchVisible();
     if (m == list.root())
@@ -222,7 +222,7 @@ void ObjectsControl::contextMenuShowhideElement() {
 }
 
 void ObjectsControl::deleteWithSubtree(ModelClass* model) {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     const int a = list.indexOf(model);
     if (a <= 0) return;
     const int d = model->descendantCount();
@@ -234,7 +234,7 @@ void ObjectsControl::deleteWithSubtree(ModelClass* model) {
 }
 
 void ObjectsControl::contextMenuDeleteElement() {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     // Pointers first: an earlier deletion may take a later item (a descendant) with it.
     const QList<ModelClass*> models = selectedModels();
     if (models.isEmpty()) return;

@@ -2,6 +2,7 @@
 // highlight of a picked primitive.
 #include <GL/gl.h>
 
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <map>
 #include <utility>
-
-#include <QElapsedTimer>
 
 #include "model/modelclass.h"
 #include "model/viewconfig.h"

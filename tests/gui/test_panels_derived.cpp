@@ -134,7 +134,7 @@ private slots:
 
     void legendDrawsPaletteTopHighest() {
         QVERIFY(load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1)));
-        buildPalette(view()->palette);
+        buildPalette(view()->colorPalette());
         auto* legend = panel<GradientControl>(PanelKind::Gradient);
         QVERIFY(legend);
         // The drawing's coordinates count from the top of the panel's contents.
@@ -259,7 +259,7 @@ private slots:
         window()->action(ActViewFacesFunction)->trigger();
         auto* palette = panel<ColorSizeControl>(PanelKind::ColorSize);
         palette->checkBox_color->setChecked(true);
-        const Palette& p = view()->palette;
+        const Palette& p = view()->colorPalette();
         QCOMPARE(p.white, 1);
         QVERIFY(!p.rgba.empty());
         for (size_t i = 0; i < p.rgba.size(); i += 4)
@@ -289,10 +289,10 @@ private slots:
         auto* opacity = qobject_cast<OpacityControl*>(window()->panel(PanelKind::Opacity));
         QVERIFY(opacity);
         QCOMPARE(opacity->horizontalSlider->value(), 128);
-        QCOMPARE(view()->palette.alpha, 128);
+        QCOMPARE(view()->colorPalette().alpha, 128);
         window()->action(ActViewTransparent)->trigger();
         QVERIFY(!window()->panel(PanelKind::Opacity));
-        QCOMPARE(view()->palette.alpha, 255);
+        QCOMPARE(view()->colorPalette().alpha, 255);
     }
 
     // ---- plane cut
@@ -660,9 +660,9 @@ private slots:
         made.append(p);
         QTEST(p->horizontalSlider->value(), "slider");
         QCOMPARE(opacityValue(p), p->horizontalSlider->value());
-        QCOMPARE(view()->palette.alpha, p->horizontalSlider->value());
+        QCOMPARE(view()->colorPalette().alpha, p->horizontalSlider->value());
         p->horizontalSlider->setValue(200);
-        QCOMPARE(view()->palette.alpha, 200);
+        QCOMPARE(view()->colorPalette().alpha, 200);
     }
 
     void otherKindsAreNotDerivedPanels() {

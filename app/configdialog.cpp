@@ -78,7 +78,7 @@ QGroupBox* choiceGroup(const QString& title, QRadioButton*& first, const QString
 }  // namespace
 
 DrawPage::DrawPage(GLWidget* view, QWidget* parent) : QWidget(parent) {
-    const ViewConfig& c = view->config;
+    const ViewConfig& c = view->config();
     auto* thickness = new QGroupBox(QWidget::tr("The thickness"));
     auto* grid = new QGridLayout(thickness);
     const struct {
@@ -111,7 +111,7 @@ DrawPage::DrawPage(GLWidget* view, QWidget* parent) : QWidget(parent) {
 }
 
 SelectionPage::SelectionPage(GLWidget* view, QWidget* parent) : QWidget(parent) {
-    const ViewConfig& c = view->config;
+    const ViewConfig& c = view->config();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(choiceGroup(QWidget::tr("By material selection"), selAllMat,
                                   QWidget::tr("Select all materials"), selActiveMat,
@@ -131,7 +131,7 @@ SelectionPage::SelectionPage(GLWidget* view, QWidget* parent) : QWidget(parent) 
 }
 
 SettingsPage::SettingsPage(GLWidget* view, QWidget* parent) : QWidget(parent) {
-    const ViewConfig& c = view->config;
+    const ViewConfig& c = view->config();
     auto* printing = new QGroupBox(QWidget::tr("Printing settings"));
     auto* printingLayout = new QHBoxLayout(printing);
     printingQuality = spinBox(1, 64, c.printingQuality);
@@ -177,7 +177,7 @@ ColorsPage::ColorsPage(GLWidget* view, ConfigDialog* dialog) : QWidget(dialog) {
     grid->setColumnMinimumWidth(1, 160);
     for (int row = 0; row < 11; ++row) {
         const ColorRow& r = kColorRows[row];
-        const QString color = view->config.*r.field;
+        const QString color = view->config().*r.field;
         colorLabels[row] = new QLabel(color);
         colorLabels[row]->setStyleSheet(ConfigDialog::colorLabelStyle(color, false));
         auto* button = new QPushButton(QStringLiteral("..."));
@@ -307,7 +307,7 @@ void ConfigDialog::changeClipPlaneColor() { changeLabel(colors_->colorLabels[9])
 void ConfigDialog::changePointCellNumbersColor() { changeLabel(colors_->colorLabels[10]); }
 
 void ConfigDialog::apply_config() {
-    ViewConfig& c = view_->config;
+    ViewConfig& c = view_->config();
     c.pointThickness = draw_->pointThickness->value();
     c.selPointThickness = draw_->selPointThickness->value();
     c.lineThickness = draw_->lineThickness->value();
@@ -340,7 +340,7 @@ void ConfigDialog::apply_config() {
             restart_();
     }
 
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     for (int i = 0; i < list.count(); ++i) {
         ModelClass* model = list.at(i);
         model->drawAllPoints = c.drawAllPoints;

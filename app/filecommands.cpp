@@ -73,7 +73,7 @@ bool Polyvane::loadFile(const QString& path) {
         return false;
     }
     lastFile = path;
-    const ModelClass* model = view_->ModelList.current();
+    const ModelClass* model = view_->modelList().current();
     actions_[ActViewPoint]->setChecked(model->view.ViewVertices != 0);
     actions_[ActViewContourEdges]->setChecked(model->view.EdgesMode == 1);
     actions_[ActViewSurfaceEdges]->setChecked(model->view.EdgesMode == 2);
@@ -91,7 +91,7 @@ void Polyvane::offerReopen() {
 void Polyvane::refreshFile() {
     if (lastFile.isEmpty()) return;
     const QString path = lastFile;
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     // Only the newest top-level model read from that file goes, with what was derived from it.
     for (int i = list.count() - 1; i > 0; --i) {
         ModelClass* m = list.at(i);
@@ -161,7 +161,7 @@ void Polyvane::saveAs(QString format, bool isBinary) {
         clearStatus();
         return;
     }
-    const ModelListClass& list = view_->ModelList;
+    const ModelListClass& list = view_->modelList();
     if (list.currentIndex() == 0 || list.current()->zoneCount() == 0) {
         dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), tr("There is no selected model."));
         clearStatus();
@@ -183,8 +183,8 @@ void Polyvane::saveAs(QString format, bool isBinary) {
     } else if (const WriterEntry* writer = findWriterByTag(format)) {
         // Saved, but the format may not hold all of the model: say what stayed behind.
         SaveOptions options;
-        options.saveColorAsMat = view_->config.saveColorAsMat;
-        options.saveMatInOFF = view_->config.saveMatInOFF;
+        options.saveColorAsMat = view_->config().saveColorAsMat;
+        options.saveMatInOFF = view_->config().saveMatInOFF;
         options.binary = isBinary;
         const QString lost = saveLossWarning(*writer, options, *list.current());
         if (!lost.isEmpty()) dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), lost);

@@ -241,7 +241,7 @@ Polyvane::Polyvane(const QString& settingsPath, QWidget* parent)
     : QMainWindow(parent), settingsPath_(settingsPath), dialogs_(ShellDialogs::standard()) {
     lastFolder = QDir::currentPath();
     setupUi();
-    view_->light.setMenu(menuLight_);
+    view_->light().setMenu(menuLight_);
     createRecentFileActions();
     createPanel(PanelKind::Objects);
     setButtonsAndPanelsState();
@@ -411,6 +411,7 @@ void Polyvane::setupUi() {
     view_->setObjectName(QStringLiteral("glwidget"));
     view_->setHost(this);
     connect(view_, &GLWidget::filesDropped, this, &Polyvane::openFiles);
+    view_->setStatusBar(statusBar());
     ViewActions va;
     va.actionViewPoint = a[ActViewPoint];
     va.actionViewContourEdges = a[ActViewContourEdges];

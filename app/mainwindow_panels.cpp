@@ -97,7 +97,7 @@ WindowStateInput Polyvane::windowStateInput() const {
 
 void Polyvane::setButtonsAndPanelsState() {
     qDebug() << "setButtonsAndPanelsStat";
-    applyWindowState(computeWindowState(view_->ModelList, windowStateInput()));
+    applyWindowState(computeWindowState(view_->modelList(), windowStateInput()));
 }
 
 void Polyvane::applyWindowState(const WindowState& state) {
@@ -109,7 +109,7 @@ void Polyvane::applyWindowState(const WindowState& state) {
     }
     if (state.saveAsMenuEnabled) menuSaveAs_->setEnabled(*state.saveAsMenuEnabled);
     if (state.switchMassSelectOff && view_->massSelectMode()) view_->massSelectClick(false);
-    if (state.refreshMaterials) view_->ModelList.current()->refreshMaterials();
+    if (state.refreshMaterials) view_->modelList().current()->refreshMaterials();
 
     for (int k = 0; k < PanelKindCount; ++k) {
         const PanelStep& step = state.panels[k];

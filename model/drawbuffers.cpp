@@ -11,6 +11,7 @@
 #include "model/colors.h"
 #include "model/functionrange.h"
 #include "model/geometry.h"
+#include "model/listcompiler.h"
 #include "model/modelclass.h"
 #include "model/parallel.h"
 #include "model/zone.h"
@@ -180,7 +181,7 @@ void ModelClass::prepareDataForDraw() {
 }
 
 void ModelClass::compileZone(Zone& z, bool allPoints) {
-    if (!compileHook) return;
+    if (!listCompiler_) return;
     // Vertices alone do not need the edge lines, which on an unshared surface (STL) cost as
     // much as its faces.
     if (z.EdgesMode != 0)
@@ -188,9 +189,9 @@ void ModelClass::compileZone(Zone& z, bool allPoints) {
     else if (z.ViewVertices && !allPoints)
         z.ensureViewPoints();
     if (allPoints)
-        compileHook(*this, z, z.Vertices.data(), z.CountOfVertices);
+        listCompiler_->compile(*this, z, z.Vertices.data(), z.CountOfVertices);
     else
-        compileHook(*this, z, z.drawn().ViewPoints.data(), z.viewPointCount());
+        listCompiler_->compile(*this, z, z.drawn().ViewPoints.data(), z.viewPointCount());
 }
 
 void ModelClass::generateLines(int size, int period, int alpha) {

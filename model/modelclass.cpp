@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/listcompiler.h"
 #include "model/viewconfig.h"
-
-std::function<void(ModelClass&, Zone&, const double*, int)> ModelClass::compileHook;
-std::function<void(void*)> ModelClass::treeItemDeleter;
 
 // ---------------------------------------------------------------------------------------------
 // ModelTransform
@@ -76,14 +74,17 @@ void ModelTransform::copyFrom(const ModelTransform& other) {
 ModelClass::ModelClass() : clipPlane(new ClipPlane), transform(new ModelTransform) {}
 
 ModelClass::~ModelClass() {
-    deleteLists(unsigned(listBase), 4 * zoneCount());
+    deleteOwnLists();
     qDeleteAll(meshes);
     qDeleteAll(grids);
     if (!derived) delete transform;
     // Only the model list deletes models (descendants first): children are detached, not deleted.
     for (ModelClass* child : children) child->parentModel = nullptr;
     if (parentModel) parentModel->children.removeAll(this);
-    if (treeItem && treeItemDeleter) treeItemDeleter(treeItem);
+}
+
+void ModelClass::deleteOwnLists() {
+    if (listBase > 0 && listCompiler_) listCompiler_->deleteLists(unsigned(listBase), 4 * zoneCount());
 }
 
 bool ModelClass::hasVertexFunctions() const {
@@ -183,7 +184,7 @@ void ModelClass::applyColors(const ViewConfig& config) {
 }
 
 void ModelClass::clear() {
-    deleteLists(unsigned(listBase), 4 * zoneCount());
+    deleteOwnLists();
     qDeleteAll(meshes);
     qDeleteAll(grids);
     meshes.clear();
@@ -325,6 +326,7 @@ void ModelClass::makeDerived(ModelClass* source, int mode, int base) {
     if (!derived) delete transform;
     transform = source->transform;
     derived = true;
+    listCompiler_ = source->listCompiler_;
     currentFunction = source->currentFunction;
     view = source->view;
     copySwitchesToZones();

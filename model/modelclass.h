@@ -13,6 +13,8 @@
 
 #include "model/zone.h"
 
+class ListCompiler;
+
 struct ViewConfig;
 struct Palette;
 
@@ -77,7 +79,6 @@ public:
     bool visible = true;
     float sceneSize = 0;
     bool massSelect = false;
-    void* glWidget = nullptr;
     ViewSwitches view;
 
     // Camera.
@@ -120,7 +121,6 @@ public:
     bool isoDerived = false;
     ModelClass* parentModel = nullptr;
     QList<ModelClass*> children;
-    void* treeItem = nullptr;  // the Objects panel's item; deleted through the tree-item hook
     QList<Mesh*> meshes;
     QList<Grid*> grids;
     std::unique_ptr<ClipPlane> clipPlane;
@@ -212,9 +212,11 @@ public:
     DerivedResult buildIsosurfaces(const double* values, int count, ModelClass* source = nullptr,
                                    int base = 0);
 
-    // Hooks the view installs: compile a zone's lists, and delete a tree item.
-    static std::function<void(ModelClass&, Zone&, const double* points, int count)> compileHook;
-    static std::function<void(void* item)> treeItemDeleter;
+    // Compiles and deletes this model's lists: the model list hands over its own when the
+    // model joins it, a derived model takes its source's. Null compiles nothing. Not owned; it
+    // outlives the model.
+    void setListCompiler(ListCompiler* compiler) { listCompiler_ = compiler; }
+    ListCompiler* listCompiler() const { return listCompiler_; }
 
 public slots:
     void setVisible(bool v);
@@ -225,6 +227,9 @@ signals:
 
 private:
     void rebuildAfterMaterialEdit();
+    void deleteOwnLists();
+
+    ListCompiler* listCompiler_ = nullptr;
     const std::vector<int>& shownZoneSet() const;
 
     // `shownZones` sorted, with the list it was made from; that copy shares the list's data, so

@@ -5,8 +5,6 @@
 
 #include "model/modelclass.h"
 
-std::function<bool(void*)> ModelListClass::treeItemSelected;
-
 namespace {
 // Descendants first, so no model outlives a parent that points at it.
 void collectPostOrder(ModelClass* m, QList<ModelClass*>& out) {
@@ -48,6 +46,7 @@ int ModelListClass::indexOf(const ModelClass* model) const {
 
 void ModelListClass::append(ModelClass* model, ModelClass* parent) {
     models.append(model);
+    if (!model->listCompiler()) model->setListCompiler(compiler_);
     connect(model, &ModelClass::changeVisible, this, &ModelListClass::repaint);
     if (parent) {
         model->setParentModel(parent);
@@ -86,7 +85,7 @@ void ModelListClass::removeAt(int index) {
 
 bool ModelListClass::isSelected(int index) const {
     for (ModelClass* m = at(index); m; m = m->parentModel)
-        if (m->treeItem && treeItemSelected && treeItemSelected(m->treeItem)) return true;
+        if (selectionTest_ && selectionTest_(m)) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 
+class ListCompiler;
 class ModelClass;
 
 class ModelListClass : public QObject {
@@ -25,10 +26,20 @@ public:
     void setCurrent(int index);
     void setCurrent(ModelClass* model);
     void removeAt(int index);
+    // Whether the model at `index`, or one of its ancestors, is selected in the tree that shows
+    // this list; false while no tree is attached.
     bool isSelected(int index) const;
 
-    // Set by the Objects panel: whether a tree item is selected in its tree.
-    static std::function<bool(void* item)> treeItemSelected;
+    // The compiler every model gets when it joins the list; not owned, it outlives the list's
+    // models (the view that owns both deletes the models first).
+    void setListCompiler(ListCompiler* compiler) { compiler_ = compiler; }
+    ListCompiler* listCompiler() const { return compiler_; }
+
+    // The tree that shows this list tells which models are selected in it (the Objects panel
+    // attaches itself and detaches with an empty function).
+    using SelectionTest = std::function<bool(const ModelClass* model)>;
+    void setSelectionTest(SelectionTest test) { selectionTest_ = std::move(test); }
+    bool hasSelectionTest() const { return bool(selectionTest_); }
 
 public slots:
     void repaint();
@@ -40,4 +51,6 @@ signals:
 private:
     QList<ModelClass*> models;
     int currentIndex_ = 0;
+    ListCompiler* compiler_ = nullptr;
+    SelectionTest selectionTest_;
 };

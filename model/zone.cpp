@@ -6,14 +6,10 @@
 #include <new>
 
 #include "model/geometry.h"
+#include "model/listcompiler.h"
 #include "model/viewconfig.h"
 
 namespace {
-
-ListDeleter& listDeleter() {
-    static ListDeleter deleter;
-    return deleter;
-}
 
 void setColor(float c[4], float r, float g, float b, float a) {
     c[0] = r;
@@ -63,12 +59,9 @@ const CellFaces& cellFaces(int kind) {
     }
 }
 
-void setListDeleter(ListDeleter deleter) { listDeleter() = std::move(deleter); }
-
-void deleteLists(unsigned int base, int count) {
-    // A zone's ListBase is 0 until its first build; deleting there would hit another model.
-    if (base == 0 || count <= 0 || !listDeleter()) return;
-    listDeleter()(base, count);
+void Zone::releaseLists(int first, int count) {
+    // ListBase is 0 until the first build; deleting there would hit another model.
+    if (ListBase != 0 && Compiler) Compiler->deleteLists(ListBase + unsigned(first), count);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,7 +108,7 @@ void Zone::reset() {
 }
 
 void Zone::releaseZone() {
-    deleteLists(ListBase, 4);
+    releaseLists(0, 4);
     freeVector(FunctionsMin);
     freeVector(FunctionsMax);
     freeVector(CellFunctionsMin);
@@ -259,7 +252,7 @@ void Zone::dropSelectedTriangles() {
         freeVector(drawData_->SelectedTriangles);
         freeVector(drawData_->SelectedNormals);
     }
-    if (ListBase != 0) deleteLists(ListBase + 3, 1);
+    releaseLists(3, 1);
 }
 
 // ---------------------------------------------------------------------------------------------

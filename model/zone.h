@@ -42,10 +42,7 @@ struct CellFaces {
 };
 const CellFaces& cellFaces(int kind);  // empty table for kinds that are not volume cells
 
-// Display-list hook: the view installs the deleter; the library itself makes no GL calls.
-using ListDeleter = std::function<void(unsigned int base, int count)>;
-void setListDeleter(ListDeleter deleter);
-void deleteLists(unsigned int base, int count);  // never deletes at base 0
+class ListCompiler;
 
 // Per-model view switches, copied as a whole into every zone.
 struct ViewSwitches {
@@ -152,6 +149,9 @@ public:
     void ensureViewPoints();
 
     unsigned int ListBase;
+    // Who compiled the lists at ListBase, and so deletes them; set by the compiler.
+    ListCompiler* Compiler = nullptr;
+    void releaseLists(int first, int count);  // lists ListBase + first, ...; none before a build
     int CountOfCellFunctions;
 
     void generateLines(int size, int period, int alpha);

@@ -37,7 +37,7 @@ ColorSizeControl::ColorSizeControl(QWidget* parent, GLWidget* view, PanelHost* h
     setWidget(contents);
 
     if (view_) {
-        const Palette& p = view_->palette;
+        const Palette& p = view_->colorPalette();
         spinBox_func_size->setValue(p.size);
         spinBox_palette_size->setValue(p.period);
         checkBox_repeat->setChecked(p.repeat != 0);
@@ -53,14 +53,14 @@ ColorSizeControl::ColorSizeControl(QWidget* parent, GLWidget* view, PanelHost* h
 
 void ColorSizeControl::ChangeView() {
     if (!view_) return;
-    Palette& p = view_->palette;
+    Palette& p = view_->colorPalette();
     p.repeat = checkBox_repeat->isChecked() ? 1 : 0;
     p.period = spinBox_palette_size->value();
     p.size = p.repeat ? spinBox_func_size->value() : p.period;
     p.white = checkBox_color->isChecked() ? 1 : 0;
     view_->rebuildPalette();
 
-    ModelClass* m = view_->ModelList.current();
+    ModelClass* m = view_->modelList().current();
     if (!m) return;
     const bool functionMode = m->view.FacesMode == 5;
     if (functionMode && m->view.ViewColorLines) {

@@ -94,13 +94,12 @@ namespace derived {
 
 ModelClass* adoptDerivedModel(GLWidget& view, std::unique_ptr<ModelClass> model, ModelClass* source) {
     // The build drew the model's buffers without the view's points choice.
-    model->drawAllPoints = view.config.drawAllPoints;
+    model->drawAllPoints = view.config().drawAllPoints;
     if (model->drawAllPoints) model->prepareDataForDraw();
     ModelClass* m = model.release();
-    m->glWidget = &view;
-    view.ModelList.append(m, source);
-    for (int i = 1; i < view.ModelList.count(); ++i) view.ModelList.at(i)->applyColors(view.config);
-    view.ModelList.setCurrent(m);
+    view.modelList().append(m, source);
+    for (int i = 1; i < view.modelList().count(); ++i) view.modelList().at(i)->applyColors(view.config());
+    view.modelList().setCurrent(m);
     return m;
 }
 

@@ -31,8 +31,8 @@ const NamedKind kNamedKinds[] = {
 constexpr int kMaxMaterial = 21474444;
 
 ModelClass* activeModel(GLWidget* view) {
-    if (!view || view->ModelList.count() <= 1) return nullptr;
-    return view->ModelList.current();
+    if (!view || view->modelList().count() <= 1) return nullptr;
+    return view->modelList().current();
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ FunctionControl::FunctionControl(QWidget* parent, GLWidget* view, PanelHost* hos
 
 void FunctionControl::initCheckBox() {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     const Zone* z = m ? firstZone(*m) : nullptr;
     const bool vertex = z && z->CountOfFunctions > 0;
     const bool cells = z && z->CountOfCellFunctions > 0;
@@ -101,8 +101,8 @@ void FunctionControl::initCheckBox() {
 }
 
 void FunctionControl::initFields() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    const ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    const ModelClass* m = view_->modelList().current();
     const QStringList& names = m->functionLocation == 2 ? m->cellFunctionNames : m->functionNames;
     const QSignalBlocker block(comboBox);
     comboBox->clear();
@@ -113,7 +113,7 @@ void FunctionControl::initFields() {
 
 void FunctionControl::initialize() {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     if (!m) return;
     const FunctionRange range = currentFunctionRange(*m);
     if (!range.known) return;
@@ -122,8 +122,8 @@ void FunctionControl::initialize() {
 }
 
 void FunctionControl::ChangeView() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    ModelClass* m = view_->modelList().current();
     const int index = comboBox->currentIndex();
     const int names = (m->functionLocation == 2 ? m->cellFunctionNames : m->functionNames).size();
     if (index < 0 || index >= names) return;
@@ -145,7 +145,7 @@ void FunctionControl::ChangeView() {
 
 void FunctionControl::ChangeFunc() {
     if (!view_) return;
-    ModelClass* m = view_->ModelList.current();
+    ModelClass* m = view_->modelList().current();
     if (!m) return;
     if (checkBox_inCells->isChecked())
         m->functionLocation = 2;
@@ -164,8 +164,8 @@ void FunctionControl::on_lineEdit_min_returnPressed() { on_pushButton_clicked();
 void FunctionControl::on_lineEdit_max_returnPressed() { on_pushButton_clicked(); }
 
 void FunctionControl::on_pushButton_clicked() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    ModelClass* m = view_->modelList().current();
     if (!m->hasVertexFunctions() && !m->hasCellFunctions()) return;
     const FunctionRange range = currentFunctionRange(*m);
     if (!range.known) return;

@@ -27,9 +27,9 @@ bool GradientControl::eventFilter(QObject* watched, QEvent* event) {
 
 void GradientControl::paintLegend(QWidget* target) {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     if (!m || m->functionLocation == 0) return;
-    const Palette& p = view_->palette;
+    const Palette& p = view_->colorPalette();
     const int size = p.size;
     if (size < 2 || p.rgba.size() < size_t(size) * 4) return;
 

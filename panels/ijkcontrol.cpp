@@ -73,8 +73,8 @@ IJKControl::IJKControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), v
     grid->addWidget(checkBox_edges, 6, 0, 1, 2);
     setWidget(contents);
 
-    if (view_ && view_->ModelList.currentIndex() > 0 && !view_->ModelList.current()->grids.isEmpty()) {
-        const ModelClass* m = view_->ModelList.current();
+    if (view_ && view_->modelList().currentIndex() > 0 && !view_->modelList().current()->grids.isEmpty()) {
+        const ModelClass* m = view_->modelList().current();
         setLimits(-1);
         set_z->setRange(-1, m->grids.size() - 1);
         label_z->setText(tr("Zone [0:") + QString::number(m->grids.size() - 1) + QLatin1Char(']'));
@@ -108,7 +108,7 @@ bool IJKControl::edgesWanted() const {
 }
 
 void IJKControl::setLimits(int z) {
-    const ModelClass* m = view_ ? view_->ModelList.current() : nullptr;
+    const ModelClass* m = view_ ? view_->modelList().current() : nullptr;
     if (!m) return;
     int sizes[3] = {m->maxSizeI, m->maxSizeJ, m->maxSizeK};
     if (z >= 0 && z < m->grids.size()) {
@@ -141,8 +141,8 @@ void IJKControl::ChangeIJK() {
 }
 
 void IJKControl::ChangeView() {
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    ModelClass* m = view_->modelList().current();
     if (m->grids.isEmpty()) return;
     QAction* colorLines = view_->actions().actionViewColorLines;
     m->resetPick();
@@ -177,7 +177,8 @@ void IJKControl::ChangeView() {
     if (!surface) {
         m->prepareData();
         if (checkedAction(colorLines))
-            m->generateLines(view_->palette.size, view_->palette.period, view_->palette.alpha);
+            m->generateLines(view_->colorPalette().size, view_->colorPalette().period,
+                             view_->colorPalette().alpha);
     } else {
         for (Grid* g : m->grids) {
             // A grid that none of the planes crosses shows nothing rather than its old surface.
@@ -205,8 +206,8 @@ void IJKControl::ChangeView() {
 
 void IJKControl::DrawEdges() {
     qDebug() << "DrawEdges";
-    if (!view_ || view_->ModelList.currentIndex() <= 0) return;
-    ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().currentIndex() <= 0) return;
+    ModelClass* m = view_->modelList().current();
     if (m->grids.isEmpty()) return;
     int ijk[3] = {-1, -1, -1};
     const bool surface = surfaceNumbers(ijk);

@@ -84,7 +84,7 @@ void IntersectControl::set_normal(const double* n) { lineEdit_normal->setText(ve
 
 void IntersectControl::initialize() {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     if (!m) return;
     lineEdit_normal->setText(vectorText(m->clipPlane->N, 2, 2, 2));
     lineEdit_point->setText(vectorText(m->clipPlane->P, 2, 2, 2));
@@ -95,7 +95,7 @@ void IntersectControl::initialize() {
 
 void IntersectControl::on_reloadSelectButton_clicked() {
     if (!view_) return;
-    const ModelClass* m = view_->ModelList.current();
+    const ModelClass* m = view_->modelList().current();
     if (!m || m->pickMode != 1 || m->pickElement < 0) return;
     const Zone* z = nullptr;
     if (m->pickList == 1 && m->pickZone >= 0 && m->pickZone < m->meshes.size()) z = m->meshes[m->pickZone];
@@ -109,7 +109,7 @@ void IntersectControl::ChangeView() {
     if (!view_) return;
     const QString previous = view_->statusText();
     view_->setStatusText(tr("Building model..."));
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     // The root holds no zone: there is nothing to cut.
     if (list.count() > 1 && list.currentIndex() > 0) {
         ModelClass* m = list.current();
@@ -153,7 +153,7 @@ void IntersectControl::ChangeView() {
 
 void IntersectControl::ChangeSurf() {
     if (!view_) return;
-    ModelClass* m = view_->ModelList.current();
+    ModelClass* m = view_->modelList().current();
     if (m && checkBox_clipping_r->isChecked()) {
         double p[3], n[3];
         get_point(p);

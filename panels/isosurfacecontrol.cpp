@@ -61,8 +61,8 @@ IsoControl::IsoControl(QWidget* parent, GLWidget* view, PanelHost* host)
 }
 
 void IsoControl::initFields() {
-    if (!view_ || view_->ModelList.count() <= 1) return;
-    const ModelClass* m = view_->ModelList.current();
+    if (!view_ || view_->modelList().count() <= 1) return;
+    const ModelClass* m = view_->modelList().current();
     const bool on = m && m->hasVertexFunctions();
     spinBox_count->setEnabled(on);
     lineEdit_count->setEnabled(on);
@@ -84,7 +84,7 @@ std::vector<double> IsoControl::values(const ModelClass& m) const {
 ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
     if (!view_ || !m || !m->hasVertexFunctions()) return nullptr;
     const std::vector<double> v = values(*m);
-    if (ModelClass* c = view_->ModelList.current()) c->resetPick();
+    if (ModelClass* c = view_->modelList().current()) c->resetPick();
     if (v.empty()) return nullptr;
     view_->makeCurrent();
     DerivedResult built = m->buildIsosurfaces(v.data(), int(v.size()));
@@ -97,7 +97,7 @@ ModelClass* IsoControl::ChangeViewInModel(ModelClass* m) {
 
 void IsoControl::ChangeView() {
     if (!view_) return;
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     const QString previous = view_->statusText();
     view_->setStatusText(tr("Building model..."));
     bool built = false;

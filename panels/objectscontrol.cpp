@@ -11,10 +11,6 @@
 #include "model/modellist.h"
 #include "view/glwidget.h"
 
-namespace {
-QTreeWidgetItem* itemOf(const ModelClass* m) { return static_cast<QTreeWidgetItem*>(m->treeItem); }
-}  // namespace
-
 ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
     setObjectName(QStringLiteral("ObjectsControl"));
     setWindowTitle(tr("Objects"));
@@ -42,17 +38,16 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     tree_->addActions({selectAction_, showHideAction_, deleteAction_});
 
-    // Items die with their models; the list asks this tree whether an item is selected.
-    ModelClass::treeItemDeleter = [](void* item) { delete static_cast<QTreeWidgetItem*>(item); };
-    ModelListClass::treeItemSelected = [](void* item) {
-        auto* it = static_cast<QTreeWidgetItem*>(item);
-        return it->treeWidget() != nullptr && it->isSelected();
-    };
+    // The list asks this tree which models are selected (navigation moves those).
+    view_->modelList().setSelectionTest([this](const ModelClass* m) {
+        QTreeWidgetItem* item = itemOf(m);
+        return item && item->treeWidget() != nullptr && item->isSelected();
+    });
 
     tree_->clear();
     updateFields();
 
-    connect(&view_->ModelList, &ModelListClass::updateList, this, &ObjectsControl::updateFields);
+    connect(&view_->modelList(), &ModelListClass::updateList, this, &ObjectsControl::updateFields);
     connect(tree_, &QTreeWidget::itemClicked, this, &ObjectsControl::itemClicked);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, &ObjectsControl::itemDoubleClicked);
     connect(selectAction_, &QAction::triggered, this, &ObjectsControl::contextMenuSelectElement);
@@ -62,21 +57,19 @@ ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
 }
 
 ObjectsControl::~ObjectsControl() {
-    ModelListClass::treeItemSelected = nullptr;
-    ModelClass::treeItemDeleter = nullptr;
     if (!view_) return;
     // The models outlive the tree: take their items back first so none is deleted twice.
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
+    list.setSelectionTest(nullptr);
     for (int i = 0; i < list.count(); ++i)
         if (QTreeWidgetItem* item = itemOf(list.at(i))) item->takeChildren();
     for (int i = 0; i < list.count(); ++i) {
         ModelClass* m = list.at(i);
-        QTreeWidgetItem* item = itemOf(m);
+        QTreeWidgetItem* item = items_.take(m);
         if (!item) continue;
         const int top = tree_->indexOfTopLevelItem(item);
         if (top >= 0) tree_->takeTopLevelItem(top);
         delete item;
-        m->treeItem = nullptr;
         disconnect(m, nullptr, this, nullptr);
     }
 }
@@ -84,7 +77,7 @@ ObjectsControl::~ObjectsControl() {
 ModelClass* ObjectsControl::modelOf(QTreeWidgetItem* item) const {
     if (!item) return nullptr;
     auto* m = static_cast<ModelClass*>(item->data(0, Qt::UserRole).value<void*>());
-    return m && view_->ModelList.indexOf(m) >= 0 ? m : nullptr;
+    return m && view_->modelList().indexOf(m) >= 0 ? m : nullptr;
 }
 
 QList<ModelClass*> ObjectsControl::selectedModels() const {
@@ -95,15 +88,17 @@ QList<ModelClass*> ObjectsControl::selectedModels() const {
 }
 
 void ObjectsControl::updateFields() {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     // Re-parenting items drops their selection, so it is kept by model and put back.
     const QList<ModelClass*> selected = selectedModels();
 
     for (int i = 0; i < list.count(); ++i) {
         ModelClass* m = list.at(i);
-        if (m->treeItem) continue;
-        m->treeItem = new QTreeWidgetItem;
+        if (items_.contains(m)) continue;
+        items_.insert(m, new QTreeWidgetItem);
         connect(m, &ModelClass::changeVisible, this, &ObjectsControl::updateFields, Qt::UniqueConnection);
+        // The item dies with its model (descendants go first, so its children are gone).
+        connect(m, &QObject::destroyed, this, [this, m] { delete items_.take(m); });
     }
 
     bool restructured = false;
@@ -156,7 +151,7 @@ void ObjectsControl::updateFields() {
 }
 
 void ObjectsControl::selectOnly(ModelClass* model) {
-    if (!model || !model->treeItem) return;
+    if (!model || !itemOf(model)) return;
     tree_->clearSelection();
     itemOf(model)->setSelected(true);
 }
@@ -168,7 +163,7 @@ void ObjectsControl::itemClicked(QTreeWidgetItem* item, int column) {
 void ObjectsControl::itemDoubleClicked(QTreeWidgetItem* item, int column) {
     ModelClass* m = modelOf(item);
     if (!m || column != 0) return;
-    view_->ModelList.setCurrent(m);
+    view_->modelList().setCurrent(m);
     view_->host()->updateState();
     view_->update();
 }
@@ -178,7 +173,7 @@ void ObjectsControl::contextMenuSelectElement() {
     if (items.isEmpty()) return;
     ModelClass* m = modelOf(items.first());
     if (!m) return;
-    view_->ModelList.setCurrent(m);
+    view_->modelList().setCurrent(m);
     view_->host()->updateState();
     view_->update();
 }
@@ -206,7 +201,7 @@ bool ObjectsControl::eventFilter(QObject* watched, QEvent* event) {
             toggleVisible(modelOf(item));
             tree_->clearSelection();
             for (ModelClass* m : selected)
-                if (view_->ModelList.indexOf(m) >= 0 && itemOf(m)) itemOf(m)->setSelected(true);
+                if (view_->modelList().indexOf(m) >= 0 && itemOf(m)) itemOf(m)->setSelected(true);
             eyePressed_ = true;
             return true;
         }
@@ -215,7 +210,7 @@ bool ObjectsControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ObjectsControl::toggleVisible(ModelClass* m) {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     if (!m || list.indexOf(m) < 0) return;
     m->switchVisible();
     if (m == list.root())
@@ -227,7 +222,7 @@ void ObjectsControl::contextMenuShowhideElement() {
 }
 
 void ObjectsControl::deleteWithSubtree(ModelClass* model) {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     const int a = list.indexOf(model);
     if (a <= 0) return;
     const int d = model->descendantCount();
@@ -239,7 +234,7 @@ void ObjectsControl::deleteWithSubtree(ModelClass* model) {
 }
 
 void ObjectsControl::contextMenuDeleteElement() {
-    ModelListClass& list = view_->ModelList;
+    ModelListClass& list = view_->modelList();
     // Pointers first: an earlier deletion may take a later item (a descendant) with it.
     const QList<ModelClass*> models = selectedModels();
     if (models.isEmpty()) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QHash>
 #include <QPointer>
 
 class GLWidget;
@@ -20,6 +21,8 @@ public:
     QTreeWidget* tree() const { return tree_; }
     // The model an item stands for, or null when it carries none or the model is gone.
     ModelClass* modelOf(QTreeWidgetItem* item) const;
+    // The item that shows `model`, null when it has none yet.
+    QTreeWidgetItem* itemOf(const ModelClass* model) const { return items_.value(model); }
     // Deselects every item and selects the model's item.
     void selectOnly(ModelClass* model);
 
@@ -45,5 +48,7 @@ private:
     QAction* selectAction_;
     QAction* showHideAction_;
     QAction* deleteAction_;
+    // One item per model of the list; an item goes when its model is destroyed.
+    QHash<const ModelClass*, QTreeWidgetItem*> items_;
     bool eyePressed_ = false;
 };

@@ -23,7 +23,7 @@ OpacityControl::OpacityControl(QWidget* parent, GLWidget* view) : QDockWidget(pa
 
     int start = 128;
     if (view_) {
-        if (const ModelClass* m = view_->ModelList.current()) {
+        if (const ModelClass* m = view_->modelList().current()) {
             const double a = m->view.Opacity * 255;
             // A fully opaque model would make the transparent mode look like no change at all.
             start = std::isfinite(a) ? int(a) : 128;

@@ -81,7 +81,7 @@ void Stereo3DControl::setLabels(bool ortho) {
 
 void Stereo3DControl::ChangeView() {
     if (!view_) return;
-    ModelClass* m = view_->ModelList.current();
+    ModelClass* m = view_->modelList().current();
     if (!m) return;
     const bool ortho = rb_ortho->isChecked();
     if (ortho != m->orthoMode) {
@@ -97,12 +97,12 @@ void Stereo3DControl::ChangeView() {
     m->eyeXDiff = use[0];
     m->eyeZ = use[1];
     m->focusZ = use[2];
-    if (!m->orthoMode) GLWidget::computeEyeFrusta(*m);
+    if (!m->orthoMode) Camera::computeEyeFrusta(*m);
     view_->updateView();
 }
 
 void Stereo3DControl::on_checkBox_invertChanel_toggled(bool checked) {
     if (!view_) return;
-    if (ModelClass* m = view_->ModelList.current()) m->invertChannels = checked;
+    if (ModelClass* m = view_->modelList().current()) m->invertChannels = checked;
     view_->updateGL();
 }

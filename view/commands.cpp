@@ -16,7 +16,7 @@ struct WaitCursor {
 }  // namespace
 
 double GLWidget::proposedSpliceEps() const {
-    const ModelClass* m = ModelList.current();
+    const ModelClass* m = modelList_.current();
     if (!m || m->meshes.isEmpty()) return 1e-10;
     const Mesh& mesh = *m->meshes.first();
     const std::vector<int>& tri = mesh.Primitives[3];
@@ -33,7 +33,7 @@ double GLWidget::proposedSpliceEps() const {
 }
 
 void GLWidget::getSplice() {
-    if (ModelList.currentIndex() <= 0 || ModelList.current()->meshes.isEmpty()) return;
+    if (modelList_.currentIndex() <= 0 || modelList_.current()->meshes.isEmpty()) return;
     bool ok = false;
     const double eps = QInputDialog::getDouble(this, tr("Change Eps"), tr("Input Eps:"), proposedSpliceEps(), 0,
                                                1000000, 20, &ok);
@@ -41,8 +41,8 @@ void GLWidget::getSplice() {
 }
 
 void GLWidget::spliceCurrent(double eps) {
-    if (ModelList.currentIndex() <= 0 || ModelList.current()->meshes.isEmpty()) return;
-    ModelClass* m = ModelList.current();
+    if (modelList_.currentIndex() <= 0 || modelList_.current()->meshes.isEmpty()) return;
+    ModelClass* m = modelList_.current();
     const QString previous = statusText();
     setStatusText(tr("Splicing model..."));
     makeCurrent();
@@ -55,20 +55,20 @@ void GLWidget::spliceCurrent(double eps) {
 }
 
 void GLWidget::fmzcm() {
-    if (ModelList.currentIndex() <= 0) return;
+    if (modelList_.currentIndex() <= 0) return;
     makeCurrent();
-    ModelList.current()->fillMaterialZeros();
+    modelList_.current()->fillMaterialZeros();
     host_->updateState();
 }
 
 void GLWidget::findBorderEdges() {
-    if (ModelList.currentIndex() <= 0) return;
-    ModelList.current()->findBorderEdges();
+    if (modelList_.currentIndex() <= 0) return;
+    modelList_.current()->findBorderEdges();
     updateGL();
 }
 
 void GLWidget::findBorderMaterialEdges() {
-    if (ModelList.currentIndex() <= 0) return;
+    if (modelList_.currentIndex() <= 0) return;
     bool ok = false;
     const int m = QInputDialog::getInt(this, tr("Select material"), tr("Input material number:"), 0, 0, 21474444, 1,
                                        &ok);
@@ -76,15 +76,15 @@ void GLWidget::findBorderMaterialEdges() {
 }
 
 void GLWidget::borderMaterialEdges(int material) {
-    if (ModelList.currentIndex() <= 0) return;
-    ModelList.current()->findBorderMaterialEdges(material);
+    if (modelList_.currentIndex() <= 0) return;
+    modelList_.current()->findBorderMaterialEdges(material);
     updateGL();
 }
 
 QString GLWidget::modelInfo(QString& title) {
-    ModelClass* m = ModelList.current();
+    ModelClass* m = modelList_.current();
     title = tr("Model: %1").arg(m ? m->displayName() : QString());
-    if (ModelList.count() <= 1 || ModelList.currentIndex() <= 0) return tr("There is no selected model.");
+    if (modelList_.count() <= 1 || modelList_.currentIndex() <= 0) return tr("There is no selected model.");
     // Counting boundary edges rebuilds the meshes' line sets; a shown border set survives it.
     QList<std::vector<unsigned int>> shown;
     for (const Mesh* mesh : m->meshes) shown.append(mesh->Lines);
@@ -95,11 +95,11 @@ QString GLWidget::modelInfo(QString& title) {
 
 int GLWidget::saveModelFile(const QString& filter, const QString& fileName, bool binary) {
     WaitCursor wait;
-    ModelClass* m = ModelList.current();
-    if (ModelList.count() == 0 || !m || m->zoneCount() == 0) return 0;
+    ModelClass* m = modelList_.current();
+    if (modelList_.count() == 0 || !m || m->zoneCount() == 0) return 0;
     SaveOptions options;
-    options.saveColorAsMat = config.saveColorAsMat;
-    options.saveMatInOFF = config.saveMatInOFF;
+    options.saveColorAsMat = config_.saveColorAsMat;
+    options.saveMatInOFF = config_.saveMatInOFF;
     options.binary = binary;
     return ::saveModelFile(m, filter, fileName, options);
 }

@@ -1,7 +1,6 @@
 #include "view/glwidget.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QStatusBar>
 #include <QAction>
 #include <QSet>
@@ -12,9 +11,6 @@
 #include "view/modelprefetch.h"
 
 namespace {
-// The widget whose context the model hooks compile into and delete from.
-GLWidget* hookOwner = nullptr;
-
 QGLFormat viewFormat() {
     QGLFormat f = QGLFormat::defaultFormat();
     f.setDepth(true);
@@ -23,10 +19,6 @@ QGLFormat viewFormat() {
     f.setSampleBuffers(true);
     return f;
 }
-
-// Text rendering keeps its display lists from 2000 on; model blocks stay clear of them.
-constexpr int kTextListsFirst = 2000;
-constexpr int kTextListsEnd = 2000 + 512;
 
 // The points a model's vertex dots would cover: every vertex with "draw all points", else the
 // vertices of the surface faces of its meshes and the surface points of its grids. Counting
@@ -63,7 +55,10 @@ long long drawnPointCount(const ModelClass& m, long long limit) {
 }
 }  // namespace
 
-GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
+GLWidget::GLWidget(QWidget* parent)
+    : QGLWidget(viewFormat(), parent),
+      zones_(config_, [this] { return activateContext(); }),
+      frame_(zones_, config_) {
     // Without stereo visuals (most X servers) the closest match may come without a depth
     // buffer, which would draw far faces over near ones: ask again without stereo, then
     // without multisampling.
@@ -76,62 +71,67 @@ GLWidget::GLWidget(QWidget* parent) : QGLWidget(viewFormat(), parent) {
             setFormat(f);
         }
     }
-    stereoGranted = format().stereo();
+    stereoGranted_ = format().stereo();
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    hookOwner = this;
-    ModelClass::compileHook = [this](ModelClass& model, Zone& zone, const double* points, int count) {
-        if (model.listBase <= 0) model.listBase = allocateLists(model.zoneCount());
-        if (context() && QGLContext::currentContext() != context()) makeCurrent();
-        compileLists(model, zone, points, count);
-    };
-    setListDeleter([this](unsigned int base, int count) {
-        if (!context() || !context()->isValid()) return;
-        if (QGLContext::currentContext() != context()) makeCurrent();
-        deleteZoneLists(base, count);
+    modelList_.setListCompiler(&zones_);
+    frame_.setTextSink([this](double x, double y, double z, const QString& text, const QFont& font) {
+        renderText(x, y, z, text, font);
     });
-    connect(&ModelList, &ModelListClass::_repaint, this, [this] { updateGL(); });
-    ModelList.root()->glWidget = this;
+    connect(&modelList_, &ModelListClass::_repaint, this, [this] { updateGL(); });
 }
 
 GLWidget::~GLWidget() {
     makeCurrent();
-    // Models go while the hooks can still reach this context; the root holds no lists.
-    while (ModelList.count() > 1) ModelList.removeAt(ModelList.count() - 1);
-    if (paletteUploaded_) glDeleteTextures(1, &palette.textureId);
-    if (hookOwner == this) {
-        ModelClass::compileHook = nullptr;
-        setListDeleter(nullptr);
-        hookOwner = nullptr;
-    }
+    // Models go while their lists can still be deleted in this context; the root holds none.
+    while (modelList_.count() > 1) modelList_.removeAt(modelList_.count() - 1);
+    if (paletteUploaded_) glDeleteTextures(1, &palette_.textureId);
 }
 
-int GLWidget::allocateLists(int zoneCount) {
-    const int n = 4 * std::max(zoneCount, 0);
-    if (listCounter_ < kTextListsEnd && listCounter_ + n > kTextListsFirst) listCounter_ = kTextListsEnd;
-    const int base = listCounter_;
-    listCounter_ += n;
-    return base;
+void GLWidget::initializeGL() {
+    frame_.initialize(background_);
+    // The presets light the frame even without a menu for their actions (tests, benchmark).
+    if (light_.sources().isEmpty()) light_.createPresets();
+    connect(&light_, &Light::changedLights, this, &GLWidget::updateGL, Qt::UniqueConnection);
+    glReady_ = true;
+    buildPalette(palette_);
+    uploadPalette();
+}
+
+void GLWidget::paintGL() {
+    FrameRenderer::Scene scene;
+    scene.background = background_;
+    scene.light = &light_;
+    scene.paletteTexture = palette_.textureId;
+    scene.stereoGranted = stereoGranted_;
+    scene.clipRectangle = modelList_.count() > 0 && host_->clipRectangleOn();
+    frameStatus_ = frame_.draw(modelList_, scene);
+    setStatusText(frameStatus_);
+}
+
+bool GLWidget::activateContext() {
+    if (!context() || !context()->isValid()) return false;
+    if (QGLContext::currentContext() != context()) makeCurrent();
+    return true;
 }
 
 void GLWidget::applyViewConfig() {
     float rgb[3];
-    if (parseColor(config.background, rgb)) {
-        background[0] = rgb[0];
-        background[1] = rgb[1];
-        background[2] = rgb[2];
-        background[3] = 1.0f;
+    if (parseColor(config_.background, rgb)) {
+        background_[0] = rgb[0];
+        background_[1] = rgb[1];
+        background_[2] = rgb[2];
+        background_[3] = 1.0f;
     }
-    for (int i = 1; i < ModelList.count(); ++i) ModelList.at(i)->applyColors(config);
+    for (int i = 1; i < modelList_.count(); ++i) modelList_.at(i)->applyColors(config_);
 }
 
-QString GLWidget::statusText() const {
-    if (auto* w = qobject_cast<QMainWindow*>(window())) return w->statusBar()->currentMessage();
-    return QString();
-}
+void GLWidget::setStatusBar(QStatusBar* bar) { statusBar_ = bar; }
+
+QString GLWidget::statusText() const { return statusBar_ ? statusBar_->currentMessage() : QString(); }
 
 void GLWidget::setStatusText(const QString& text) {
-    if (auto* w = qobject_cast<QMainWindow*>(window())) w->statusBar()->showMessage(text);
+    if (statusBar_) statusBar_->showMessage(text);
 }
 
 QList<ModelClass*> GLWidget::navigationTargets() const {
@@ -144,9 +144,9 @@ QList<ModelClass*> GLWidget::navigationTargets() const {
             out.append(m);
         }
     };
-    if (ModelListClass::treeItemSelected) {
-        for (int i = 0; i < ModelList.count(); ++i)
-            if (ModelList.isSelected(i)) take(ModelList.at(i));
+    if (modelList_.hasSelectionTest()) {
+        for (int i = 0; i < modelList_.count(); ++i)
+            if (modelList_.isSelected(i)) take(modelList_.at(i));
     } else {
         // Without an Objects panel the current model (or, with the root, every model) moves.
         for (ModelClass* m : commandTargets()) take(m);
@@ -156,10 +156,10 @@ QList<ModelClass*> GLWidget::navigationTargets() const {
 
 QList<ModelClass*> GLWidget::commandTargets() const {
     QList<ModelClass*> out;
-    if (ModelList.currentIndex() > 0) {
-        out.append(ModelList.current());
+    if (modelList_.currentIndex() > 0) {
+        out.append(modelList_.current());
     } else {
-        for (int i = 1; i < ModelList.count(); ++i) out.append(ModelList.at(i));
+        for (int i = 1; i < modelList_.count(); ++i) out.append(modelList_.at(i));
     }
     return out;
 }
@@ -182,10 +182,9 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
     const bool prepared = model != nullptr;
     if (!prepared) {
         model = new ModelClass;
-        result = loadModelFile(model, path, config);
+        result = loadModelFile(model, path, config_);
     }
-    model->drawAllPoints = config.drawAllPoints;
-    model->glWidget = this;
+    model->drawAllPoints = config_.drawAllPoints;
     setStatusText(tr("Preparing data for draw..."));
     if (failureLine) *failureLine = result != 0 ? model->loadFailureLine : 0;
     if (result != 0) {
@@ -196,7 +195,7 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         if (actions_.actionViewContourEdges && actions_.actionViewContourEdges->isChecked()) edges = 1;
         if (actions_.actionViewSurfaceEdges && actions_.actionViewSurfaceEdges->isChecked()) edges = 2;
         model->setEdgesMode(edges);
-        model->view.ShowAxes = showAxes;
+        model->view.ShowAxes = showAxes_;
         setStatusText(tr("Drawing..."));
         model->listBase = allocateLists(model->zoneCount());
         if (prepared)
@@ -206,27 +205,26 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         // An action the size rule unchecked at the last load (not the user) still asks for dots.
         const bool wanted =
             actions_.actionViewPoint && (actions_.actionViewPoint->isChecked() || verticesHeldBack_);
-        const bool dots = wanted && drawnPointCount(*model, vertexDotsLimit) <= vertexDotsLimit;
+        const bool dots = wanted && drawnPointCount(*model, vertexDotsLimit_) <= vertexDotsLimit_;
         verticesHeldBack_ = wanted && !dots;
         model->setViewVertices(dots);
         if (actions_.actionViewPoint) actions_.actionViewPoint->setChecked(dots);
-        if (config.visOnlyOneModel)
-            for (int i = 1; i < ModelList.count(); ++i)
-                if (ModelList.at(i)->visible) ModelList.at(i)->setVisible(false);
+        if (config_.visOnlyOneModel)
+            for (int i = 1; i < modelList_.count(); ++i)
+                if (modelList_.at(i)->visible) modelList_.at(i)->setVisible(false);
 
-        ModelClass* current = ModelList.current();
+        ModelClass* current = modelList_.current();
         // Centred right away, so the first frame shows it and turns it about its centre.
-        const bool centre = config.autocenter && !config.tmatrix;
+        const bool centre = config_.autocenter && !config_.tmatrix;
         double factor = 1.0;
-        if (ModelList.count() == 1 || config.scaleToScreen) {
-            const double r = centre ? model->centredRadius() : model->radius();
+        if (modelList_.count() == 1 || config_.scaleToScreen) {
             // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
-            if (std::isfinite(r) && r > 0 && std::isfinite(3.0 / r)) factor = 3.0 / r;
+            factor = Camera::fitFactor(centre ? model->centredRadius() : model->radius());
         } else if (current) {
             factor = current->transform->scale;
         }
         if (std::isfinite(factor) && factor > 0) model->transform->scaleBy(float(factor));
-        if (config.tmatrix && ModelList.currentIndex() > 0 && current)
+        if (config_.tmatrix && modelList_.currentIndex() > 0 && current)
             model->transform->copyFrom(*current->transform);
         if (centre) {
             const double c[3] = {model->center[0], model->center[1], model->center[2]};
@@ -234,8 +232,8 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         }
         model->transform->updateUnscaled();
 
-        ModelList.append(model);
-        for (int i = 1; i < ModelList.count(); ++i) ModelList.at(i)->applyColors(config);
+        modelList_.append(model);
+        for (int i = 1; i < modelList_.count(); ++i) modelList_.at(i)->applyColors(config_);
         model->drawDataFlag = !prepared;  // a prefetched model has its mesh buffers
         model->ijkNumbers[0] = model->ijkNumbers[1] = model->ijkNumbers[2] = -1;
         model->clipPlane->buildPlanePolygon(model->boxMin, model->boxMax);
@@ -243,7 +241,7 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
         makeCurrent();
         model->prepareDataForDraw();
         model->drawDataFlag = true;
-        ModelList.setCurrent(ModelList.count() - 1);
+        modelList_.setCurrent(modelList_.count() - 1);
         if (host_->hasPanel(PanelKind::Intersect)) host_->intersectionReread();
         host_->selectInTree(model);
     }

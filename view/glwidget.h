@@ -6,17 +6,22 @@
 #include <QGLWidget>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
+#include "model/camera.h"
 #include "model/colors.h"
 #include "model/modellist.h"
 #include "model/viewconfig.h"
+#include "view/framerenderer.h"
 #include "view/light.h"
 #include "view/panelkind.h"
+#include "view/zonerenderer.h"
 
 class QAction;
 class QActionGroup;
 class QDockWidget;
+class QStatusBar;
 class ModelClass;
 class Zone;
 class Mesh;
@@ -82,20 +87,45 @@ public:
     explicit GLWidget(QWidget* parent = nullptr);
     ~GLWidget() override;
 
-    // Owned data.
-    ModelListClass ModelList;
-    ViewConfig config;
-    Palette palette;
-    Light light;
-    float background[4] = {0xD0 / 255.0f, 0xD0 / 255.0f, 0xD0 / 255.0f, 1.0f};
-    // The settings' [Show] Axes: whether a newly loaded model starts with its axes shown.
-    unsigned char showAxes = 0;
-    int viewport[4] = {0, 0, 0, 0};
-    bool stereoGranted = false;
+private:
+    // Before the model list: the list's models delete their lists through it.
+    ZoneRenderer zones_;
+    Camera camera_;
+    FrameRenderer frame_;
+
+    ModelListClass modelList_;
+    ViewConfig config_;
+    Palette palette_;
+    Light light_;
+    float background_[4] = {0xD0 / 255.0f, 0xD0 / 255.0f, 0xD0 / 255.0f, 1.0f};
+    unsigned char showAxes_ = 0;
+    int viewport_[4] = {0, 0, 0, 0};
+    bool stereoGranted_ = false;
+
+public:
     // A new model starts with its vertex dots only up to this many drawn points: beyond it the
     // dots bury the surface and make every redraw slow.
     static constexpr long long kMaxStartVertexDots = 100000;
-    long long vertexDotsLimit = kMaxStartVertexDots;
+
+    // Owned data: the models, the configuration the settings file fills, the function palette,
+    // the lights.
+    ModelListClass& modelList() { return modelList_; }
+    const ModelListClass& modelList() const { return modelList_; }
+    ViewConfig& config() { return config_; }
+    const ViewConfig& config() const { return config_; }
+    Palette& colorPalette() { return palette_; }
+    Light& light() { return light_; }
+    // The clear colour (RGBA, 0..1), set from config().background by applyViewConfig.
+    const float* background() const { return background_; }
+    // The settings' [Show] Axes: whether a newly loaded model starts with its axes shown.
+    unsigned char showAxes() const { return showAxes_; }
+    void setShowAxes(unsigned char on) { showAxes_ = on; }
+    // GL's viewport (x, y, width, height) as the last projection set it.
+    const int* viewport() const { return viewport_; }
+    // The context has left and right back buffers.
+    bool stereoGranted() const { return stereoGranted_; }
+    long long vertexDotsLimit() const { return vertexDotsLimit_; }
+    void setVertexDotsLimit(long long limit) { vertexDotsLimit_ = limit; }
     // True while "View Vertices" is unchecked by the size rule rather than by the user: the
     // user's wish for vertex dots still stands (and is what the settings file keeps).
     bool verticesHeldBack() const { return verticesHeldBack_; }
@@ -115,8 +145,11 @@ public:
 
     // Reserves the display lists of `zoneCount` zones and returns their base; never 0 and
     // never inside the range the text rendering uses.
-    int allocateLists(int zoneCount);
-    int nextListBase() const { return listCounter_; }
+    int allocateLists(int zoneCount) { return zones_.allocateLists(zoneCount); }
+    int nextListBase() const { return zones_.nextListBase(); }
+    ZoneRenderer& zoneRenderer() { return zones_; }
+    const Camera& camera() const { return camera_; }
+    FrameRenderer& frameRenderer() { return frame_; }
     // Parses `config.background` into the clear colour and recolours every loaded model.
     void applyViewConfig();
 
@@ -124,10 +157,6 @@ public:
     void updateView();
     // The projection for a w x h viewport (w and h count as at least 1).
     void setupProjection(int w, int h);
-    static void computeEyeFrusta(ModelClass& model);
-    // Whether a look-at from eye to centre with up (0, 1, 0) gives a camera: a finite,
-    // non-zero direction that does not run along the up axis.
-    static bool lookAtUsable(const double eye[3], const double centre[3]);
 
     bool massSelectMode() const { return massSelect_; }
     // Models a navigation step acts on: one per distinct transform.
@@ -135,20 +164,15 @@ public:
     // Models a view-mode command acts on: the current one, or all loaded ones with the root.
     QList<ModelClass*> commandTargets() const;
 
-    // Status bar text of the main window, if any.
+    // Where the view's status texts go; none (the default) drops them.
+    void setStatusBar(QStatusBar* bar);
+    // The status bar's current text, empty without one.
     QString statusText() const;
     void setStatusText(const QString& text);
     QString frameStatus() const { return frameStatus_; }
 
-    // Zone drawing (installed as the model's compile hook).
-    static void compileLists(ModelClass& model, Zone& zone, const double* points, int count);
-    // Deletes `count` lists from `base` with the buffers that stand in for them.
-    static void deleteZoneLists(unsigned int base, int count);
-    void drawZone(Zone& zone, unsigned int texture, int function);
-    static void highlightPrimitive(const Mesh& mesh, int triangle);
-
     void uploadPalette();
-    unsigned int paletteTexture() const { return palette.textureId; }
+    unsigned int paletteTexture() const { return palette_.textureId; }
 
     // The tolerance `getSplice` proposes, and the splice it runs once the dialog is answered.
     double proposedSpliceEps() const;
@@ -234,22 +258,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void drawModel(ModelClass& model, bool drawClipPlane);
-    void drawModelZones(ModelClass& model);
-    void drawBoundingBox(const ModelClass& model);
-    void drawClipPlane(ModelClass& model);
-    void drawPicked(ModelClass& model);
-    void drawAxes(ModelClass& model);
-    void buildFrameStatus();
     void rebuildDrawData(ModelClass& model, bool fromPanel);
     void redraw();  // updateGL unless a gesture is in progress
+    // Makes this context current; false when it is not valid.
+    bool activateContext();
     void centreOn(ModelClass& model, const double p[3]);
     bool pickedVertex(const ModelClass& model, double p[3]) const;
 
     ViewHost defaultHost_;
     ViewHost* host_ = &defaultHost_;
     ViewActions actions_;
-    int listCounter_ = 1;
+    long long vertexDotsLimit_ = kMaxStartVertexDots;
     bool glReady_ = false;
     bool deferRedraw_ = false;  // a gesture redraws once at its end
     bool paletteUploaded_ = false;
@@ -264,4 +283,5 @@ private:
     bool massSelect_ = false;
     QImage grabbed_;
     QString frameStatus_;
+    QPointer<QStatusBar> statusBar_;
 };

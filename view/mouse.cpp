@@ -50,7 +50,7 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
         addXYZRotation(float(-dy * M_PI / 360.0), float(-dx * M_PI / 360.0), 0);
         last_ = pos;
     } else if (buttons & Qt::MiddleButton) {
-        ModelClass* m = ModelList.current();
+        ModelClass* m = modelList_.current();
         if (clip) {
             if (m && m->transform->scale != 0)
                 moveAlongNormal(*m->clipPlane, -2.0 * dy / s / m->transform->scale);
@@ -69,11 +69,11 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
             }
         }
     } else if (buttons & Qt::RightButton) {
-        if (ModelList.count() > 0) addXYmove(2.0f * dx / s, -2.0f * dy / s);
+        if (modelList_.count() > 0) addXYmove(2.0f * dx / s, -2.0f * dy / s);
         last_ = pos;
     }
     if (clip) {
-        if (ModelClass* m = ModelList.current()) {
+        if (ModelClass* m = modelList_.current()) {
             // The plane's point and normal as the transform now places them.
             const float* t = m->clipPlane->transform.matrix;
             double point[3], normal[3];
@@ -95,13 +95,13 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
     last_ = event->pos();
-    if (ModelList.currentIndex() <= 0) return;
+    if (modelList_.currentIndex() <= 0) return;
     // Picking (Shift, Ctrl) and the rubber band come with the selection tools.
     updateView();
-    ModelClass* m = ModelList.current();
+    ModelClass* m = modelList_.current();
     const bool vertex = m->pickMode == 1;
     if (actions_.actionEditPoint) actions_.actionEditPoint->setEnabled(vertex);
-    if (actions_.actionMoveAllToSelect) actions_.actionMoveAllToSelect->setEnabled(vertex && ModelList.count() > 2);
+    if (actions_.actionMoveAllToSelect) actions_.actionMoveAllToSelect->setEnabled(vertex && modelList_.count() > 2);
 }
 
 void GLWidget::wheelEvent(QWheelEvent* event) { zoom(event->angleDelta().y()); }

@@ -13,7 +13,7 @@ double* pickedVertex(ModelListClass& list) {
 }  // namespace
 
 void GLWidget::pointEditClick() {
-    const double* v = ::pickedVertex(ModelList);
+    const double* v = ::pickedVertex(modelList_);
     if (!host_) return;
     if (!v) {
         host_->removePanel(PanelKind::Point);
@@ -24,12 +24,12 @@ void GLWidget::pointEditClick() {
 }
 
 void GLWidget::changePointAttr(double x, double y, double z) {
-    double* v = ::pickedVertex(ModelList);
+    double* v = ::pickedVertex(modelList_);
     if (!v) return;
     const double in[3] = {x, y, z};
     for (int i = 0; i < 3; ++i)
         if (!std::isnan(in[i])) v[i] = in[i];
-    ModelClass* m = ModelList.current();
+    ModelClass* m = modelList_.current();
     m->prepareData();
     m->drawDataFlag = true;
     for (int& n : m->ijkNumbers) n = -1;

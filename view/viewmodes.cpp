@@ -97,11 +97,11 @@ void GLWidget::changeViewFaces(int type) {
         } else {
             if (!host_->hasPanel(PanelKind::Function)) host_->createPanel(PanelKind::Function);
             if (!host_->hasPanel(PanelKind::ColorSize)) host_->createPanel(PanelKind::ColorSize);
-            const ModelClass* c = ModelList.current();
+            const ModelClass* c = modelList_.current();
             enableAction(actions_.actionViewColorLines,
                        c && c->ijkNumbers[0] == -1 && c->ijkNumbers[1] == -1 && c->ijkNumbers[2] == -1);
         }
-        if (m->view.FacesMode != 5 || palette.white || !hasFunctions(*m)) {
+        if (m->view.FacesMode != 5 || palette_.white || !hasFunctions(*m)) {
             if (host_->hasPanel(PanelKind::Gradient)) host_->removePanel(PanelKind::Gradient);
         } else if (!host_->hasPanel(PanelKind::Gradient)) {
             host_->createPanel(PanelKind::Gradient);
@@ -126,8 +126,8 @@ void GLWidget::changeViewFacesFunction() { changeViewFaces(5); }
 void GLWidget::changeViewIso() { changeViewFaces(6); }
 
 void GLWidget::changeViewCubeIntersect() {
-    if (ModelList.currentIndex() <= 0) return;
-    ModelClass* m = ModelList.current();
+    if (modelList_.currentIndex() <= 0) return;
+    ModelClass* m = modelList_.current();
     m->resetPick();
     if (m->view.CutState != 2) {
         host_->panelChangeView(PanelKind::Intersect);
@@ -144,7 +144,7 @@ void GLWidget::changeViewCubeIntersect() {
 }
 
 void GLWidget::changeViewBBox() {
-    ModelClass* m = ModelList.current();
+    ModelClass* m = modelList_.current();
     if (!m) return;
     m->view.ViewBBox = !m->view.ViewBBox;
     for (int k = 0; k < m->zoneCount(); ++k) m->zone(k)->ViewBBox = m->view.ViewBBox;
@@ -152,7 +152,7 @@ void GLWidget::changeViewBBox() {
 }
 
 void GLWidget::changeViewInnerEdges() {
-    ModelClass* m = ModelList.current();
+    ModelClass* m = modelList_.current();
     if (!m) return;
     m->view.ViewInnerEdges = !m->view.ViewInnerEdges;
     for (int k = 0; k < m->zoneCount(); ++k) m->zone(k)->ViewInnerEdges = m->view.ViewInnerEdges;
@@ -165,7 +165,7 @@ void GLWidget::changeViewInnerEdges() {
 }
 
 void GLWidget::changeShowAxes() {
-    if (ModelClass* m = ModelList.current()) m->view.ShowAxes = !m->view.ShowAxes;
+    if (ModelClass* m = modelList_.current()) m->view.ShowAxes = !m->view.ShowAxes;
     updateGL();
 }
 
@@ -175,7 +175,7 @@ void GLWidget::changeViewColorLines() {
     for (ModelClass* m : commandTargets()) {
         m->setViewColorLines(on);
         if (on)
-            m->generateLines(palette.size, palette.period, palette.alpha);
+            m->generateLines(palette_.size, palette_.period, palette_.alpha);
         else
             m->dropColorLines();
         m->drawDataFlag = false;
@@ -200,7 +200,7 @@ void GLWidget::changeViewTransparent(bool on) {
 }
 
 void GLWidget::changeOpacity(int a) {
-    palette.alpha = std::max(0, std::min(a, 255));
+    palette_.alpha = std::max(0, std::min(a, 255));
     rebuildPalette();
     const bool transparent = checked(actions_.actionViewTransparent) && a != 255;
     makeCurrent();
@@ -209,7 +209,7 @@ void GLWidget::changeOpacity(int a) {
 }
 
 void GLWidget::changeShowIn3D() {
-    ModelClass* m = ModelList.current();
+    ModelClass* m = modelList_.current();
     if (!m) return;
     m->view.stereoOn = !m->view.stereoOn;
     if (m->view.stereoOn) {
@@ -230,13 +230,13 @@ void GLWidget::removeMesh() {
 void GLWidget::massSelectClick(bool flag) { massSelect_ = flag; }
 
 void GLWidget::massSelectCheckClick(bool flag) {
-    if (ModelList.currentIndex() > 0) ModelList.current()->setMassSelect(flag);
+    if (modelList_.currentIndex() > 0) modelList_.current()->setMassSelect(flag);
 }
 
 void GLWidget::massSelectClearClick() {
     enableAction(actions_.actionEditSelectMaterial, false);
-    if (ModelList.currentIndex() > 0) {
-        ModelClass* m = ModelList.current();
+    if (modelList_.currentIndex() > 0) {
+        ModelClass* m = modelList_.current();
         for (Mesh* mesh : m->meshes) {
             mesh->SelectedPrimitives.clear();
             mesh->SelectedVertices.clear();
@@ -250,8 +250,8 @@ void GLWidget::massSelectClearClick() {
 }
 
 void GLWidget::rulerClick() {
-    if (ModelList.currentIndex() <= 0 || checked(actions_.actionRuler)) return;
-    ModelClass* m = ModelList.current();
+    if (modelList_.currentIndex() <= 0 || checked(actions_.actionRuler)) return;
+    ModelClass* m = modelList_.current();
     m->pickList = m->pickZone = m->pickElement = m->pickMode = -1;
     m->rulerList = m->rulerZone = m->rulerElement = m->rulerMode = -1;
     updateGL();

@@ -2,6 +2,7 @@
 // highlight of a picked primitive.
 #include <GL/gl.h>
 
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <algorithm>
@@ -12,17 +13,19 @@
 #include <utility>
 
 #include "model/modelclass.h"
-#include "view/glwidget.h"
+#include "model/viewconfig.h"
+#include "view/zonerenderer.h"
 
 namespace {
 bool isBlack(const float c[4]) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
+}  // namespace
 
 // The face geometry of a zone, and its points and edges, are kept in buffer objects instead of
 // its lists: Mesa turns a compiled glDrawArrays into one call per vertex, which for a million
 // triangles costs more than the load itself. The record holds what the list would have
 // recorded at compile time, so a later change of the zone's arrays still shows only after the
 // next compile.
-struct FaceBuffer {
+struct ZoneRenderer::FaceBuffer {
     GLenum mode = GL_TRIANGLES;  // GL_POINTS and GL_LINES: bare points, nothing else
     GLuint buffer = 0;
     GLuint indices = 0;      // 0, 1, 2, ... : llvmpipe draws indexed triangles faster than arrays
@@ -34,34 +37,48 @@ struct FaceBuffer {
     size_t normalsAt = 0, colorsAt = 0, texCoordsAt = 0, linesAt = 0, lineColorsAt = 0;
 };
 
+namespace {
+using FaceBuffer = ZoneRenderer::FaceBuffer;
+}  // namespace
+
 // Buffers by face-list name, per context; a context's entry goes with the context.
-std::map<QOpenGLContext*, std::map<GLuint, FaceBuffer>>& faceBuffers() {
-    static std::map<QOpenGLContext*, std::map<GLuint, FaceBuffer>> all;
-    return all;
+struct ZoneRenderer::Store {
+    std::map<QOpenGLContext*, std::map<GLuint, FaceBuffer>> all;
+    std::map<QOpenGLContext*, QMetaObject::Connection> watches;
+};
+
+ZoneRenderer::ZoneRenderer(const ViewConfig& config, std::function<bool()> activate)
+    : config(config), activate_(std::move(activate)), store_(new Store) {}
+
+ZoneRenderer::~ZoneRenderer() {
+    for (const auto& watch : store_->watches) QObject::disconnect(watch.second);
 }
 
-std::map<GLuint, FaceBuffer>* contextBuffers(bool create) {
+std::map<GLuint, FaceBuffer>* ZoneRenderer::contextBuffers(bool create) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context) return nullptr;
-    auto& all = faceBuffers();
+    auto& all = store_->all;
     auto it = all.find(context);
     if (it == all.end()) {
         if (!create) return nullptr;
-        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed,
-                         [context] { faceBuffers().erase(context); });
+        store_->watches[context] =
+            QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [this, context] {
+                store_->all.erase(context);
+                store_->watches.erase(context);
+            });
         it = all.emplace(context, std::map<GLuint, FaceBuffer>()).first;
     }
     return &it->second;
 }
 
-const FaceBuffer* findFaceBuffer(GLuint name) {
+const FaceBuffer* ZoneRenderer::findFaceBuffer(GLuint name) {
     const auto* buffers = contextBuffers(false);
     if (!buffers) return nullptr;
     const auto it = buffers->find(name);
     return it == buffers->end() ? nullptr : &it->second;
 }
 
-void releaseFaceBuffers(GLuint base, int count) {
+void ZoneRenderer::releaseFaceBuffers(GLuint base, int count) {
     auto* buffers = contextBuffers(false);
     if (!buffers || count <= 0) return;
     auto it = buffers->lower_bound(base);
@@ -75,7 +92,7 @@ void releaseFaceBuffers(GLuint base, int count) {
 
 // Uploads the face arrays of `zone` the way the face list would draw them; false when there
 // is nothing to draw or no buffer could be made.
-bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
+bool ZoneRenderer::uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
     const size_t facePoints = size_t(zone.facePointCount());
     if (facePoints == 0) return false;
     auto* buffers = contextBuffers(true);
@@ -149,12 +166,14 @@ bool uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
     return true;
 }
 
+namespace {
 const void* bufferOffset(size_t at) { return reinterpret_cast<const void*>(at); }
+}  // namespace
 
 // Bare points (the vertices or the edge lines) in a buffer under list `name`, in single
 // precision as a list would keep them; false when there is nothing or no buffer could be made.
 template <class T>
-bool uploadPoints(GLenum mode, const T* xyz, size_t points, GLuint name) {
+bool ZoneRenderer::uploadPoints(GLenum mode, const T* xyz, size_t points, GLuint name) {
     if (!xyz || points == 0) return false;
     auto* buffers = contextBuffers(true);
     if (!buffers) return false;
@@ -184,6 +203,7 @@ bool uploadPoints(GLenum mode, const T* xyz, size_t points, GLuint name) {
     return true;
 }
 
+namespace {
 void drawPointBuffer(const FaceBuffer& rec) {
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
@@ -194,14 +214,17 @@ void drawPointBuffer(const FaceBuffer& rec) {
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+}  // namespace
+
 // A zone list: from its buffer when it has one, else the list itself.
-void callList(GLuint name) {
+void ZoneRenderer::callList(GLuint name) {
     if (const FaceBuffer* b = findFaceBuffer(name); b && b->mode != GL_TRIANGLES)
         drawPointBuffer(*b);
     else
         glCallList(name);
 }
 
+namespace {
 // What the face list holds, drawn from the zone's buffer.
 void drawFaceBuffer(const FaceBuffer& rec) {
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
@@ -260,7 +283,37 @@ void flatNormal(const double* a, const double* b, const double* c) {
 }
 }  // namespace
 
-void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points, int count) {
+namespace {
+// Text rendering keeps its display lists from 2000 on; model blocks stay clear of them.
+constexpr int kTextListsFirst = 2000;
+constexpr int kTextListsEnd = 2000 + 512;
+}  // namespace
+
+int ZoneRenderer::allocateLists(int zoneCount) {
+    const int n = 4 * std::max(zoneCount, 0);
+    if (listCounter_ < kTextListsEnd && listCounter_ + n > kTextListsFirst) listCounter_ = kTextListsEnd;
+    const int base = listCounter_;
+    listCounter_ += n;
+    return base;
+}
+
+void ZoneRenderer::compile(ModelClass& model, Zone& zone, const double* points, int count) {
+    QElapsedTimer timer;
+    timer.start();
+    if (model.listBase <= 0) model.listBase = allocateLists(model.zoneCount());
+    activate_();
+    zone.Compiler = this;
+    compileLists(model, zone, points, count);
+    ++compiles_;
+    compileSeconds_ += double(timer.nsecsElapsed()) / 1e9;
+}
+
+void ZoneRenderer::deleteLists(unsigned int base, int count) {
+    if (base == 0 || count <= 0 || !activate_()) return;
+    deleteZoneLists(base, count);
+}
+
+void ZoneRenderer::compileLists(ModelClass& model, Zone& zone, const double* points, int count) {
     const int k = zoneIndex(model, zone);
     if (k < 0 || model.listBase <= 0) return;
     deleteLists(zone.ListBase, 4);
@@ -351,12 +404,12 @@ void GLWidget::compileLists(ModelClass& model, Zone& zone, const double* points,
     glEndList();
 }
 
-void GLWidget::deleteZoneLists(unsigned int base, int count) {
+void ZoneRenderer::deleteZoneLists(unsigned int base, int count) {
     releaseFaceBuffers(base, count);
     glDeleteLists(base, count);
 }
 
-void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
+void ZoneRenderer::drawZone(Zone& zone, unsigned int texture, int function) {
     const GLuint base = zone.ListBase;
     if (base == 0) return;
     glEnable(GL_AUTO_NORMAL);
@@ -444,7 +497,7 @@ void GLWidget::drawZone(Zone& zone, unsigned int texture, int function) {
     }
 }
 
-void GLWidget::highlightPrimitive(const Mesh& mesh, int triangle) {
+void ZoneRenderer::highlightPrimitive(const Mesh& mesh, int triangle) {
     if (triangle < 0 || size_t(triangle) * 2 + 1 >= mesh.TriangleSources.size()) return;
     const int kind = mesh.TriangleSources[size_t(triangle) * 2];
     const int index = mesh.TriangleSources[size_t(triangle) * 2 + 1];

@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     mark("construct");
     window.show();
     mark("show");
-    view.showAxes = 1;
-    view.config = config;
+    view.setShowAxes(1);
+    view.config() = config;
     view.applyViewConfig();
     // The view, not the window, gets the requested size.
     QApplication::processEvents();
@@ -91,17 +91,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "view %dx%d\n", view.width(), view.height());
     mark("window");
     // Display-list compiles during the load, timed apart from the rest of it.
-    double compileSeconds = 0;
-    int compiles = 0;
-    auto plainCompile = ModelClass::compileHook;
-    ModelClass::compileHook = [&](ModelClass& m, Zone& z, const double* p, int n) {
-        QElapsedTimer t;
-        t.start();
-        plainCompile(m, z, p, n);
-        glFinish();
-        compileSeconds += t.nsecsElapsed() / 1e9;
-        ++compiles;
-    };
+    const ZoneRenderer& zones = view.zoneRenderer();
     if (view.loadModel(file) != 0) {
         std::fprintf(stderr, "bench_frame: cannot load %s\n", argv[1]);
         return 1;
@@ -110,20 +100,14 @@ int main(int argc, char** argv) {
     glFinish();
     std::printf("first_frame_epoch %.6f\n", epochSeconds());
     std::fflush(stdout);
-    std::fprintf(stderr, "stage compiles %d in %.3f\n", compiles, compileSeconds);
+    std::fprintf(stderr, "stage compiles %d in %.3f\n", zones.compileCount(), zones.compileSeconds());
     mark("load_and_first_paint");
-    ModelClass::compileHook = plainCompile;
     view.updateGL();
     view.makeCurrent();
     glFinish();
     mark("second_paint");
 
-    int rebuilt = 0;
-    auto compile = ModelClass::compileHook;
-    ModelClass::compileHook = [&](ModelClass& m, Zone& z, const double* p, int n) {
-        ++rebuilt;
-        compile(m, z, p, n);
-    };
+    const int compilesBefore = zones.compileCount();
     std::vector<double> times;
     QElapsedTimer timer;
     for (int i = 0; i < redraws; ++i) {
@@ -135,7 +119,7 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     std::printf("redraw_ms %.3f\n", times[times.size() / 2]);
-    std::printf("lists_rebuilt %d\n", rebuilt);
+    std::printf("lists_rebuilt %d\n", zones.compileCount() - compilesBefore);
     mark("redraws");
     return 0;
 }

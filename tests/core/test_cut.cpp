@@ -134,7 +134,9 @@ void TestCut::meshCutClosesSurfaceAndReleases() {
     Mesh& m = *model->meshes[0];
     QCOMPARE(surfaceQuads(m), 24);
     int compiled = 0;
-    ModelClass::compileHook = [&](ModelClass&, Zone& z, const double* points, int count) {
+    testutil::RecordingCompiler compiler;
+    model->setListCompiler(&compiler);
+    compiler.onCompile = [&](ModelClass&, Zone& z, const double* points, int count) {
         ++compiled;
         QCOMPARE(points, z.draw().ViewPoints.data());
         QCOMPARE(count, z.viewPointCount());
@@ -164,7 +166,7 @@ void TestCut::meshCutClosesSurfaceAndReleases() {
     QCOMPARE(surfaceQuads(m), 24);
     QCOMPARE(model->materials, QList<int>{1});
     QCOMPARE(compiled, 2);
-    ModelClass::compileHook = nullptr;
+    model->setListCompiler(nullptr);
 }
 
 void TestCut::invalidNormalChangesNothing_data() {

@@ -119,9 +119,10 @@ private slots:
         model.drawAllPoints = allPoints;
         model.drawDataFlag = true;
         int handed = -1;
-        ModelClass::compileHook = [&](ModelClass&, Zone&, const double*, int count) { handed = count; };
+        testutil::RecordingCompiler compiler;
+        compiler.onCompile = [&](ModelClass&, Zone&, const double*, int count) { handed = count; };
+        model.setListCompiler(&compiler);
         model.prepareDataForDraw();
-        ModelClass::compileHook = nullptr;
         const Mesh& m = *model.meshes[0];
         QCOMPARE(m.edgePointCount(), edgePoints);
         QCOMPARE(m.viewPointCount(), viewPoints);
@@ -327,16 +328,17 @@ private slots:
         model.view.EdgesMode = 2;
         QCOMPARE(model.prepareData(), 0);
         std::vector<std::pair<Zone*, int>> compiled;
-        ModelClass::compileHook = [&](ModelClass&, Zone& z, const double*, int count) {
+        testutil::RecordingCompiler compiler;
+        compiler.onCompile = [&](ModelClass&, Zone& z, const double*, int count) {
             compiled.emplace_back(&z, count);
         };
+        model.setListCompiler(&compiler);
         model.prepareDataForDraw();
         QVERIFY(b->draw().FaceTriangles.empty());  // no rebuild without the request
         model.drawDataFlag = true;
         model.prepareDataForDraw();
         model.drawAllPoints = true;
         model.prepareDataForDraw();
-        ModelClass::compileHook = nullptr;
         QCOMPARE(compiled, (std::vector<std::pair<Zone*, int>>{{b, 0}, {b, 4}, {b, 5}}));
         QCOMPARE(b->facePointCount(), 6);
         QCOMPARE(b->EdgesMode, 2);

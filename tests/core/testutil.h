@@ -8,9 +8,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "formats/formats.h"
+#include "model/listcompiler.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
 
@@ -89,6 +91,15 @@ inline Mesh* makeMesh(const std::vector<double>& vertices, int kind, const std::
 }
 
 // A grid of I x J x K vertices at integer coordinates.
+// A list compiler that only reports what it is handed.
+struct RecordingCompiler : ListCompiler {
+    std::function<void(ModelClass&, Zone&, const double* points, int count)> onCompile;
+    void compile(ModelClass& m, Zone& z, const double* points, int count) override {
+        if (onCompile) onCompile(m, z, points, count);
+    }
+    void deleteLists(unsigned int, int) override {}
+};
+
 inline Grid* makeGrid(int I, int J, int K) {
     auto* g = new Grid;
     g->SizeI = I;

@@ -81,7 +81,7 @@ struct Fixture {
         }
     }
     QString file(const QString& name, const QByteArray& text) { return writeFile(dir, name, text); }
-    ModelListClass& list() { return window->view()->ModelList; }
+    ModelListClass& list() { return window->view()->modelList(); }
 };
 
 }  // namespace guitest

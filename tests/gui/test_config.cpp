@@ -67,7 +67,7 @@ private slots:
 
     void controlsShowTheConfiguration() {
         Fixture fx(false);
-        ViewConfig& c = fx.window->view()->config;
+        ViewConfig& c = fx.window->view()->config();
         c.pointThickness = 7;
         c.axisThickness = 3;
         c.drawAllPoints = true;
@@ -108,7 +108,7 @@ private slots:
         Fixture fx(true);
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
         GLWidget* view = fx.window->view();
-        view->config.drawAllPoints = true;
+        view->config().drawAllPoints = true;
         for (int i = 0; i < fx.list().count(); ++i) fx.list().at(i)->drawAllPoints = true;
         Prompts prompts;
         prompts.colors << QColor(QStringLiteral("#336699")) << QColor();
@@ -128,10 +128,10 @@ private slots:
         d.changeAxisColor();  // cancelled
         QCOMPARE(d.colorsPage()->colorLabels[8]->text(), QStringLiteral("#000000"));
         QCOMPARE(d.colorsPage()->colorLabels[8]->styleSheet(), axisStyle);
-        QCOMPARE(view->config.lineThickness, 1);  // nothing changes before Apply
+        QCOMPARE(view->config().lineThickness, 1);  // nothing changes before Apply
 
         d.findChild<QPushButton*>(QStringLiteral("pushButton_apply"))->click();
-        const ViewConfig& c = view->config;
+        const ViewConfig& c = view->config();
         QCOMPARE(c.lineThickness, 5);
         QVERIFY(!c.drawAllPoints);
         QVERIFY(c.selActiveMat);
@@ -157,8 +157,8 @@ private slots:
         d.drawPage()->pointThickness->setValue(11);
         d.settingsPage()->autocenter->setChecked(false);
         d.findChild<QPushButton*>(QStringLiteral("pushButton_close"))->click();
-        QCOMPARE(fx.window->view()->config.pointThickness, 4);
-        QVERIFY(fx.window->view()->config.autocenter);
+        QCOMPARE(fx.window->view()->config().pointThickness, 4);
+        QVERIFY(fx.window->view()->config().autocenter);
     }
 
     void languageAsksForRestart_data() {
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(prompts.asked,
                  QStringList{QStringLiteral("Attention|To change language you must restart the program.")});
         QCOMPARE(restarts, yes ? 1 : 0);
-        QCOMPARE(fx.window->view()->config.language, 1);
+        QCOMPARE(fx.window->view()->config().language, 1);
         // A second Apply with the same language does not ask again.
         d.apply_config();
         QCOMPARE(prompts.asked.size(), 1);

@@ -34,7 +34,7 @@ struct TwoModels : Fixture {
             if (list().at(i)->name == name) return list().at(i);
         return nullptr;
     }
-    QTreeWidgetItem* item(ModelClass* m) { return static_cast<QTreeWidgetItem*>(m->treeItem); }
+    QTreeWidgetItem* item(ModelClass* m) { return panel->itemOf(m); }
     void select(std::initializer_list<ModelClass*> models) {
         panel->tree()->clearSelection();
         for (ModelClass* m : models) item(m)->setSelected(true);

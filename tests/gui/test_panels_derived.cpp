@@ -24,6 +24,7 @@
 #include "panels/ijkcontrol.h"
 #include "panels/intersectioncontrol.h"
 #include "panels/isosurfacecontrol.h"
+#include "panels/objectscontrol.h"
 #include "panels/opacitycontrol.h"
 #include "panels/panelhost.h"
 #include "panels/stereocontrol.h"
@@ -148,7 +149,7 @@ private slots:
 
     void legendDrawsPaletteTopHighest() {
         QVERIFY(load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1)));
-        buildPalette(view()->palette);
+        buildPalette(view()->colorPalette());
         auto* legend = panel<GradientControl>(PanelKind::Gradient);
         QVERIFY(legend);
         // The drawing's coordinates count from the top of the panel's contents.
@@ -273,7 +274,7 @@ private slots:
         window()->action(ActViewFacesFunction)->trigger();
         auto* palette = panel<ColorSizeControl>(PanelKind::ColorSize);
         palette->checkBox_color->setChecked(true);
-        const Palette& p = view()->palette;
+        const Palette& p = view()->colorPalette();
         QCOMPARE(p.white, 1);
         QVERIFY(!p.rgba.empty());
         for (size_t i = 0; i < p.rgba.size(); i += 4)
@@ -303,10 +304,10 @@ private slots:
         auto* opacity = qobject_cast<OpacityControl*>(window()->panel(PanelKind::Opacity));
         QVERIFY(opacity);
         QCOMPARE(opacity->horizontalSlider->value(), 128);
-        QCOMPARE(view()->palette.alpha, 128);
+        QCOMPARE(view()->colorPalette().alpha, 128);
         window()->action(ActViewTransparent)->trigger();
         QVERIFY(!window()->panel(PanelKind::Opacity));
-        QCOMPARE(view()->palette.alpha, 255);
+        QCOMPARE(view()->colorPalette().alpha, 255);
     }
 
     // ---- plane cut
@@ -398,11 +399,12 @@ private slots:
         QVERIFY(warnings().isEmpty());
         // The Objects panel shows both cuts under their source, which is hidden.
         QVERIFY(!source->visible);
-        auto* item = static_cast<QTreeWidgetItem*>(source->treeItem);
+        ObjectsControl* objects = window()->objectsControl();
+        auto* item = objects->itemOf(source);
         QVERIFY(item);
         QCOMPARE(item->childCount(), 2);
-        QCOMPARE(item->child(0), static_cast<QTreeWidgetItem*>(cut->treeItem));
-        QCOMPARE(item->child(1), static_cast<QTreeWidgetItem*>(list().current()->treeItem));
+        QCOMPARE(item->child(0), objects->itemOf(cut));
+        QCOMPARE(item->child(1), objects->itemOf(list().current()));
     }
 
     void intersectionRefusals_data() {
@@ -445,20 +447,20 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.loadModel(fx->file(QStringLiteral("cube.dat"), tecplotGrids(3, 3, 3))), 0);
-        ModelClass* source = view.ModelList.current();
+        ModelClass* source = view.modelList().current();
         RecordingHost host;
         IntersectControl cut(nullptr, &view, &host);
         cut.lineEdit_point->setText(QStringLiteral("1;1;1"));
         cut.lineEdit_normal->setText(QStringLiteral("0;0;0"));
         cut.pushButton_OK->click();
         QCOMPARE(host.calls, QStringList{QStringLiteral("warn Warning|Invalid normal")});
-        QCOMPARE(view.ModelList.count(), 2);
+        QCOMPARE(view.modelList().count(), 2);
 
         host.calls.clear();
         cut.lineEdit_normal->setText(QStringLiteral("1;0;0"));
         cut.pushButton_OK->click();
-        QCOMPARE(view.ModelList.count(), 3);
-        QCOMPARE(view.ModelList.current()->parentModel, source);
+        QCOMPARE(view.modelList().count(), 3);
+        QCOMPARE(view.modelList().current()->parentModel, source);
         QCOMPARE(host.calls, QStringList{QStringLiteral("state")});
         QVERIFY(warnings().isEmpty());  // nothing reached the window
     }
@@ -698,9 +700,9 @@ private slots:
         made.append(p);
         QTEST(p->horizontalSlider->value(), "slider");
         QCOMPARE(opacityValue(p), p->horizontalSlider->value());
-        QCOMPARE(view()->palette.alpha, p->horizontalSlider->value());
+        QCOMPARE(view()->colorPalette().alpha, p->horizontalSlider->value());
         p->horizontalSlider->setValue(200);
-        QCOMPARE(view()->palette.alpha, 200);
+        QCOMPARE(view()->colorPalette().alpha, 200);
     }
 
     void otherKindsAreNotDerivedPanels() {

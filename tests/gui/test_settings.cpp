@@ -39,11 +39,11 @@ private slots:
         QVERIFY(!w.action(ActViewPoint)->isChecked());
         QVERIFY(!w.action(ActViewContourEdges)->isChecked());
         QVERIFY(!w.action(ActViewSurfaceEdges)->isChecked());
-        QCOMPARE(int(w.view()->showAxes), 0);  // the low byte of 256
-        QCOMPARE(w.view()->config.pointThickness, 9);
-        QCOMPARE(w.view()->background[0], 1.0f);
-        QVERIFY(qAbs(w.view()->background[1] - 0.50196f) < 1e-4f);
-        QCOMPARE(w.view()->background[2], 0.0f);
+        QCOMPARE(int(w.view()->showAxes()), 0);  // the low byte of 256
+        QCOMPARE(w.view()->config().pointThickness, 9);
+        QCOMPARE(w.view()->background()[0], 1.0f);
+        QVERIFY(qAbs(w.view()->background()[1] - 0.50196f) < 1e-4f);
+        QCOMPARE(w.view()->background()[2], 0.0f);
         QCOMPARE(w.recentFiles, recent);
         QVERIFY(w.recentFileAction(9)->isVisible());
 
@@ -62,7 +62,7 @@ private slots:
     void sizeRuleKeepsTheVertexPreference() {
         guitest::Fixture fx;
         Polyvane& w = *fx.window;
-        w.view()->vertexDotsLimit = 3;
+        w.view()->setVertexDotsLimit(3);
         w.action(ActViewPoint)->setChecked(true);
         QVERIFY(w.loadFile(fx.file(QStringLiteral("square.off"), guitest::kSquare)));
         QVERIFY(!w.action(ActViewPoint)->isChecked());
@@ -100,10 +100,10 @@ private slots:
         guitest::Fixture fx(false);
         QVERIFY(QDir().mkpath(fx.window->settingsPath()));
         fx.window->lastFile = QStringLiteral("kept");
-        fx.window->view()->config.pointThickness = 13;
+        fx.window->view()->config().pointThickness = 13;
         fx.window->readSettings(true);
         QCOMPARE(fx.window->lastFile, QStringLiteral("kept"));
-        QCOMPARE(fx.window->view()->config.pointThickness, 13);
+        QCOMPARE(fx.window->view()->config().pointThickness, 13);
         QVERIFY(fx.dialogs.asked.isEmpty());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Settings not written")));
         fx.window->close();

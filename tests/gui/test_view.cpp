@@ -100,7 +100,8 @@ class TestView : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString quad, soup, point;
-    int compiles = 0;
+    GLWidget* counted = nullptr;
+    int compilesBefore = 0;
 
     QString write(const char* name, const QByteArray& text) {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -125,15 +126,12 @@ class TestView : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.loadModel(path), 0);
     }
-    // Wraps the view's compile hook so a test can tell whether display lists were rebuilt.
-    void countCompiles() {
-        compiles = 0;
-        auto inner = ModelClass::compileHook;
-        ModelClass::compileHook = [this, inner](ModelClass& m, Zone& z, const double* p, int n) {
-            ++compiles;
-            inner(m, z, p, n);
-        };
+    // From here on `compiles()` tells whether the view rebuilt display lists.
+    void countCompiles(GLWidget& w) {
+        counted = &w;
+        compilesBefore = w.zoneRenderer().compileCount();
     }
+    int compiles() { return counted->zoneRenderer().compileCount() - compilesBefore; }
 
 private slots:
     void initTestCase() {
@@ -156,9 +154,9 @@ private slots:
     void loadPlacesAndDrawsTheModel() {
         GLWidget w;
         open(w, quad);
-        QCOMPARE(w.ModelList.count(), 2);
-        QCOMPARE(w.ModelList.currentIndex(), 1);
-        ModelClass* m = w.ModelList.current();
+        QCOMPARE(w.modelList().count(), 2);
+        QCOMPARE(w.modelList().currentIndex(), 1);
+        ModelClass* m = w.modelList().current();
         QVERIFY(m->listBase >= 1);
         QVERIFY(m->radius() > 0);
         QCOMPARE(m->transform->scale, float(3.0 / m->radius()));
@@ -175,8 +173,8 @@ private slots:
 
         // A failed load leaves the list and the current model alone.
         QVERIFY(w.loadModel(dir.filePath(QStringLiteral("missing.off"))) != 0);
-        QCOMPARE(w.ModelList.count(), 2);
-        QCOMPARE(w.ModelList.current(), m);
+        QCOMPARE(w.modelList().count(), 2);
+        QCOMPARE(w.modelList().current(), m);
     }
 
     // A model far from the file's origin opens in the middle of the view, scaled to it, and a
@@ -185,7 +183,7 @@ private slots:
         const QString far = write("far.off", kFarCube);
         GLWidget w;
         open(w, far);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         m->view.ShowAxes = 0;
         auto centreInView = [m](int a) {
             const float* M = m->transform->matrix;
@@ -215,9 +213,9 @@ private slots:
 
         // Switched off, the model keeps the file's placement.
         GLWidget off;
-        off.config.autocenter = false;
+        off.config().autocenter = false;
         open(off, far);
-        const float* M = off.ModelList.current()->transform->matrix;
+        const float* M = off.modelList().current()->transform->matrix;
         QCOMPARE(M[12], 0.0f);
         QCOMPARE(M[13], 0.0f);
     }
@@ -245,12 +243,12 @@ private slots:
         QFETCH(int, limit);
         QFETCH(bool, dots);
         GLWidget w;
-        w.vertexDotsLimit = limit;
-        w.config.drawAllPoints = allPoints;
+        w.setVertexDotsLimit(limit);
+        w.config().drawAllPoints = allPoints;
         QAction vertices(nullptr);
         giveVerticesAction(w, vertices);
         open(w, write(name.toLatin1().constData(), contents));
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         QCOMPARE(bool(m->view.ViewVertices), dots);
         QCOMPARE(bool(m->zone(0)->ViewVertices), dots);
         QCOMPARE(vertices.isChecked(), dots);
@@ -265,31 +263,16 @@ private slots:
         GLWidget w;
         QAction vertices(nullptr);
         giveVerticesAction(w, vertices);
-        w.vertexDotsLimit = 5;
+        w.setVertexDotsLimit(5);
         open(w, write("large.vtk", flatGrid(3, 2)));
         QVERIFY(!vertices.isChecked());
         QCOMPARE(w.loadModel(quad), 0);
-        QVERIFY(w.ModelList.current()->view.ViewVertices);
+        QVERIFY(w.modelList().current()->view.ViewVertices);
         QVERIFY(vertices.isChecked());
         vertices.setChecked(false);
         w.changeViewPoint(false);
         QCOMPARE(w.loadModel(quad), 0);
-        QVERIFY(!w.ModelList.current()->view.ViewVertices);
-    }
-
-    void lookAtUsable_data() {
-        QTest::addColumn<QVector<double>>("eyeAndCentre");
-        QTest::addColumn<bool>("usable");
-        const double nan = std::nan("");
-        QTest::newRow("along -z") << QVector<double>{0, 0, 1, 0, 0, -1} << true;
-        QTest::newRow("oblique eye") << QVector<double>{-0.5, 0, 2, 0, 0, 0} << true;
-        QTest::newRow("eye on centre") << QVector<double>{0, 0, 0, 0, 0, 0} << false;
-        QTest::newRow("along up") << QVector<double>{0, 1, 0, 0, 3, 0} << false;
-        QTest::newRow("not finite") << QVector<double>{nan, 0, 1, 0, 0, 0} << false;
-    }
-    void lookAtUsable() {
-        QFETCH(QVector<double>, eyeAndCentre);
-        QTEST(GLWidget::lookAtUsable(eyeAndCentre.data(), eyeAndCentre.data() + 3), "usable");
+        QVERIFY(!w.modelList().current()->view.ViewVertices);
     }
 
     // Orthographic stereo with every eye value 0 puts the eye on the look-at centre: the passes
@@ -297,7 +280,7 @@ private slots:
     void orthographicStereoWithEyeOnCentreStillDraws() {
         GLWidget w;
         open(w, quad);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         m->view.stereoOn = 1;
         m->orthoMode = true;
         m->eyeXDiff = m->eyeZ = m->focusZ = 0;
@@ -311,13 +294,13 @@ private slots:
         GLWidget w;
         open(w, quad);
         w.zoom(-4 * 120);  // the whole quad inside the view
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         m->view.ShowAxes = 0;
         w.changeViewFacesNormal();  // faces off
         QCOMPARE(m->view.FacesMode, 0);
         const QImage empty = frame(w);
         QVERIFY(empty.pixel(100, 100) == empty.pixel(2, 2));  // nothing drawn
-        w.config.pointThickness = 9;
+        w.config().pointThickness = 9;
         w.changeViewPoint(true);
         const QImage points = frame(w);
         w.changeViewPoint(false);
@@ -351,13 +334,29 @@ private slots:
         QVERIFY(base > 2000);
     }
 
+    // Each view compiles into its own context and numbers its own lists: a rebuild in one view
+    // leaves the lists of another view's model (with the same numbers) as they were.
+    void viewsKeepTheirOwnLists() {
+        GLWidget a;
+        open(a, quad);
+        GLWidget b;
+        open(b, point);
+        QCOMPARE(a.modelList().current()->listBase, b.modelList().current()->listBase);
+        const QImage before = frame(b);
+        const int compiledInB = b.zoneRenderer().compileCount();
+        a.changeViewFacesSurface();
+        QCOMPARE(b.zoneRenderer().compileCount(), compiledInB);
+        QVERIFY(frame(b) == before);
+        QVERIFY2(centre(a).blue() > 150, qPrintable(centre(a).name()));
+    }
+
     void mouseDragsMoveTheMatrixWithoutRebuilding() {
         GLWidget w;
         open(w, quad);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         const float* M = m->transform->matrix;
         const float* faces = m->meshes.first()->draw().FaceTriangles.data();
-        countCompiles();
+        countCompiles(w);
 
         // Left drag to the right turns about Y by half a degree per pixel.
         QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -382,7 +381,7 @@ private slots:
         QTest::mouseRelease(&w, Qt::MiddleButton, Qt::NoModifier, QPoint(100, 50));
         QVERIFY(std::fabs(M[1] - m1) > 0.1f);
 
-        QCOMPARE(compiles, 0);
+        QCOMPARE(compiles(), 0);
         QCOMPARE(m->meshes.first()->draw().FaceTriangles.data(), faces);
     }
 
@@ -400,7 +399,7 @@ private slots:
         GLWidget w;
         w.setHost(&host);
         open(w, quad);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         ClipPlane& plane = *m->clipPlane;
         const double p0[3] = {0.2, 0.1, 0};
         std::copy(p0, p0 + 3, plane.P);
@@ -435,7 +434,7 @@ private slots:
         QFETCH(float, factor);
         GLWidget w;
         open(w, quad);
-        ModelTransform& t = *w.ModelList.current()->transform;
+        ModelTransform& t = *w.modelList().current()->transform;
         t.moveX(1.0f);
         const float scale = t.scale, x = t.matrix[12];
         QWheelEvent e(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -454,12 +453,12 @@ private slots:
         GLWidget w;
         open(w, quad);
         QCOMPARE(w.loadModel(quad), 0);
-        ModelClass* a = w.ModelList.at(1);
-        ModelClass* b = w.ModelList.at(2);
+        ModelClass* a = w.modelList().at(1);
+        ModelClass* b = w.modelList().at(2);
         delete b->transform;  // b follows a, as a derived model does
         b->transform = a->transform;
         b->derived = true;
-        w.ModelList.setCurrent(0);
+        w.modelList().setCurrent(0);
         a->transform->reset();
         w.addYRotation(0.5f);
         QVERIFY(std::fabs(a->transform->matrix[0] - std::cos(0.5f)) < 1e-6f);
@@ -469,8 +468,8 @@ private slots:
         GLWidget w;
         open(w, quad);
         QCOMPARE(w.loadModel(quad), 0);
-        ModelClass* first = w.ModelList.at(1);
-        ModelClass* second = w.ModelList.at(2);
+        ModelClass* first = w.modelList().at(1);
+        ModelClass* second = w.modelList().at(2);
 
         // Two quarter turns about X flip Y and Z.
         second->transform->reset();
@@ -486,12 +485,12 @@ private slots:
         QCOMPARE(std::vector<float>(first->transform->matrix, first->transform->matrix + 16),
                  std::vector<float>(second->transform->matrix, second->transform->matrix + 16));
         // With the root current it does nothing.
-        w.ModelList.setCurrent(0);
+        w.modelList().setCurrent(0);
         first->transform->reset();
         w.transformAll();
         QCOMPARE(first->transform->scale, 1.0f);
 
-        w.ModelList.setCurrent(1);
+        w.modelList().setCurrent(1);
         w.startPosition();
         QCOMPARE(first->transform->matrix[0], 1.0f);
         w.rescaleModel();
@@ -501,7 +500,7 @@ private slots:
     void singlePointKeepsScaleAndIsCentred() {
         GLWidget w;
         open(w, point);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         m->sceneSize = 0;  // a model with no extent
         w.rescaleModel();
         QCOMPARE(m->transform->scale, 1.0f);
@@ -517,7 +516,7 @@ private slots:
         GLWidget w;
         open(w, quad);
         w.makeCurrent();
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         m->orthoMode = false;
         struct Case { int w, h; double sx, sy; } cases[] = {{100, 200, 1, 0.5}, {200, 100, 0.5, 1}, {0, 0, 1, 1}};
         for (const Case& c : cases) {
@@ -540,7 +539,7 @@ private slots:
         ViewActions actions;
         actions.actionViewTransparent = &transparent;
         w.setActions(actions);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
 
         // Surface mode: blue in front, green once turned round.
         w.changeViewFacesSurface();
@@ -590,10 +589,10 @@ private slots:
         GLWidget w;
         open(w, quad);
         QCOMPARE(w.loadModel(quad), 0);
-        w.ModelList.setCurrent(0);
+        w.modelList().setCurrent(0);
         w.changeViewPoint(true);
-        QVERIFY(w.ModelList.at(1)->view.ViewVertices && w.ModelList.at(2)->view.ViewVertices);
-        QVERIFY(!w.ModelList.root()->view.ViewVertices);
+        QVERIFY(w.modelList().at(1)->view.ViewVertices && w.modelList().at(2)->view.ViewVertices);
+        QVERIFY(!w.modelList().root()->view.ViewVertices);
     }
 
     void removingAModelKeepsTheOthersFaces() {
@@ -603,18 +602,18 @@ private slots:
         const QString layers = write("layers.off", kLayers);
         open(w, layers);
         QCOMPARE(w.loadModel(layers), 0);
-        ModelClass* second = w.ModelList.at(2);
+        ModelClass* second = w.modelList().at(2);
         w.makeCurrent();
-        w.ModelList.removeAt(1);
-        QCOMPARE(w.ModelList.count(), 2);
-        QCOMPARE(w.ModelList.at(1), second);
+        w.modelList().removeAt(1);
+        QCOMPARE(w.modelList().count(), 2);
+        QCOMPARE(w.modelList().at(1), second);
         QColor c = centre(w);
         QVERIFY2(c.blue() > 150 && c.red() < 40, qPrintable(c.name()));
         w.changeViewFacesMaterial();
         c = centre(w);
         QVERIFY2(c.red() > 150 && c.green() < 60, qPrintable(c.name()));  // material 1 is red
         w.makeCurrent();
-        w.ModelList.removeAt(1);
+        w.modelList().removeAt(1);
         QVERIFY(near(centre(w), 0xD0, 0xD0, 0xD0, 2));
     }
 
@@ -624,7 +623,7 @@ private slots:
         w.makeCurrent();
         const GLuint old = w.paletteTexture();
         QVERIFY(glIsTexture(old));
-        w.palette.size = w.palette.period = 4;
+        w.colorPalette().size = w.colorPalette().period = 4;
         w.rebuildPalette();
         QVERIFY(!glIsTexture(old) || w.paletteTexture() == old);
         QVERIFY(glIsTexture(w.paletteTexture()));
@@ -640,7 +639,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.loadModel(quad), 0);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         w.changeViewFacesNormal();  // faces off: only the axes are drawn
         m->view.ShowAxes = 1;
         const float red[4] = {1, 0, 0, 1};
@@ -695,12 +694,12 @@ private slots:
         QFETCH(QByteArray, values);
         GLWidget w;
         open(w, write("squares.vtk", QByteArray(kTwoSquares) + values));
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         m->view.ShowAxes = 0;
         w.changeViewFacesFunction();
         QCOMPARE(m->view.FacesMode, 5);
-        const std::vector<unsigned char>& rgba = w.palette.rgba;
-        const size_t last = 4 * size_t(w.palette.size - 1);
+        const std::vector<unsigned char>& rgba = w.colorPalette().rgba;
+        const size_t last = 4 * size_t(w.colorPalette().size - 1);
         const QImage img = frame(w);
         for (int y : {80, 100, 120}) {
             const QColor low = img.pixelColor(60, y), high = img.pixelColor(140, y);
@@ -712,7 +711,7 @@ private slots:
     void spliceAndBorderEdges() {
         GLWidget w;
         open(w, soup);
-        ModelClass* m = w.ModelList.current();
+        ModelClass* m = w.modelList().current();
         const double eps = w.proposedSpliceEps();
         QVERIFY(std::fabs(eps - 1e-10) < 1e-16);  // first edge of the first triangle has length 1
         w.spliceCurrent(eps);
@@ -726,7 +725,7 @@ private slots:
         QVERIFY(report.contains(QStringLiteral("Count of boundary edges = 4")));
         QCOMPARE(m->meshes.first()->Lines, border);
 
-        w.ModelList.setCurrent(0);
+        w.modelList().setCurrent(0);
         QCOMPARE(w.modelInfo(title), QStringLiteral("There is no selected model."));
     }
 };

@@ -1,13 +1,19 @@
-// The frame: GL state, the lights, every visible model in list order, decorations and the
-// status line.
+#include "view/framerenderer.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+#include <QCoreApplication>
 #include <QFont>
 #include <algorithm>
 #include <cmath>
 
+#include "model/camera.h"
 #include "model/modelclass.h"
-#include "view/glwidget.h"
+#include "model/modellist.h"
+#include "model/viewconfig.h"
+#include "view/light.h"
+#include "view/zonerenderer.h"
 
 #ifndef GL_MULTISAMPLE
 #define GL_MULTISAMPLE 0x809D
@@ -34,53 +40,63 @@ bool vertexOf(const Zone* z, int v, double p[3]) {
 }
 }  // namespace
 
-void GLWidget::initializeGL() {
+FrameRenderer::FrameRenderer(ZoneRenderer& zones, const ViewConfig& config) : zones_(zones), config(config) {}
+
+void FrameRenderer::initialize(const float background[4]) {
     glClearColor(background[0], background[1], background[2], background[3]);
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     glEnable(GL_NORMALIZE);
-    // The presets light the frame even without a menu for their actions (tests, benchmark).
-    if (light.sources().isEmpty()) light.createPresets();
-    connect(&light, &Light::changedLights, this, &GLWidget::updateGL, Qt::UniqueConnection);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_MULTISAMPLE);
     glEnable(GL_POINT_SMOOTH);
-    glReady_ = true;
-    buildPalette(palette);
-    uploadPalette();
 }
 
-void GLWidget::paintGL() {
+void FrameRenderer::applyProjection(const Camera& camera, int viewport[4]) {
+    const Camera::Ortho& o = camera.ortho();
+    glViewport(0, 0, camera.width(), camera.height());
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(o.left, o.right, o.bottom, o.top, -o.depth, o.depth);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+QString FrameRenderer::draw(ModelListClass& list, const Scene& scene) {
+    scene_ = scene;
+    const float* background = scene.background;
     glDrawBuffer(GL_BACK);
     glMatrixMode(GL_MODELVIEW);
     glClearColor(background[0], background[1], background[2], background[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    light.apply();
-    if (ModelList.count() > 0) {
+    if (scene.light) scene.light->apply();
+    if (list.count() > 0) {
         glEnable(GL_DEPTH_TEST);
-        const bool clip = host_->clipRectangleOn();
-        for (int i = 0; i < ModelList.count(); ++i) {
-            ModelClass* m = ModelList.at(i);
+        const bool clip = scene.clipRectangle;
+        for (int i = 0; i < list.count(); ++i) {
+            ModelClass* m = list.at(i);
             if (!m->visible) continue;
-            m->glWidget = this;
-            drawModel(*m, clip && i == ModelList.currentIndex());
+            drawModel(*m, clip && i == list.currentIndex());
         }
     }
-    buildFrameStatus();
-    setStatusText(frameStatus_);
+    return frameStatus(list);
 }
 
-void GLWidget::drawModelZones(ModelClass& m) {
+void FrameRenderer::label(double x, double y, double z, const QString& text, const QFont& font) {
+    if (text_) text_(x, y, z, text, font);
+}
+
+void FrameRenderer::drawModelZones(ModelClass& m) {
     for (Mesh* z : m.meshes)
-        if (m.zoneShown(*z)) drawZone(*z, palette.textureId, m.currentFunction);
+        if (m.zoneShown(*z)) zones_.drawZone(*z, scene_.paletteTexture, m.currentFunction);
     for (Grid* z : m.grids)
-        if (m.zoneShown(*z)) drawZone(*z, palette.textureId, m.currentFunction);
+        if (m.zoneShown(*z)) zones_.drawZone(*z, scene_.paletteTexture, m.currentFunction);
 }
 
-void GLWidget::drawClipPlane(ModelClass& m) {
+void FrameRenderer::drawClipPlane(ModelClass& m) {
     const ClipPlane& plane = *m.clipPlane;
     glMultMatrixf(plane.transform.matrix);
     setMaterial(m.clipPlaneColor);
@@ -90,7 +106,7 @@ void GLWidget::drawClipPlane(ModelClass& m) {
     glLoadMatrixf(m.transform->matrix);
 }
 
-void GLWidget::drawBoundingBox(const ModelClass& m) {
+void FrameRenderer::drawBoundingBox(const ModelClass& m) {
     setMaterial(m.axisColor);
     glLineWidth(float(config.axisThickness));
     const float* lo = m.boxMin;
@@ -111,7 +127,7 @@ void GLWidget::drawBoundingBox(const ModelClass& m) {
     glEnd();
 }
 
-void GLWidget::drawPicked(ModelClass& m) {
+void FrameRenderer::drawPicked(ModelClass& m) {
     if (m.pickMode == 1) {
         double p[3];
         if (!vertexOf(pickZoneOf(m, m.pickList, m.pickZone), m.pickElement, p)) return;
@@ -137,7 +153,7 @@ void GLWidget::drawPicked(ModelClass& m) {
         setMaterial(m.selectionColor);
         if (m.pickList == 1 && m.pickZone >= 0 && m.pickZone < m.meshes.size()) {
             glLoadMatrixf(m.transform->matrix);
-            highlightPrimitive(*m.meshes[m.pickZone], m.pickElement);
+            ZoneRenderer::highlightPrimitive(*m.meshes[m.pickZone], m.pickElement);
         } else if (m.pickList == 2 && m.pickZone >= 0 && m.pickZone < m.grids.size()) {
             // The picked surface triangle of the grid.
             const Grid& g = *m.grids[m.pickZone];
@@ -155,7 +171,7 @@ void GLWidget::drawPicked(ModelClass& m) {
     }
 }
 
-void GLWidget::drawAxes(ModelClass& m) {
+void FrameRenderer::drawAxes(ModelClass& m) {
     ModelTransform& t = *m.transform;
     t.updateUnscaled();
     glPushMatrix();
@@ -179,10 +195,10 @@ void GLWidget::drawAxes(ModelClass& m) {
     }
     glEnd();
     QFont labelFont(QStringLiteral("Arial Black"), 15, 50);
-    qglColor(Qt::black);
-    renderText(1, 0, 0, QStringLiteral("X"), labelFont);
-    renderText(0, 1, 0, QStringLiteral("Y"), labelFont);
-    renderText(0, 0, 1, QStringLiteral("Z"), labelFont);
+    glColor4f(0, 0, 0, 1);
+    label(1, 0, 0, QStringLiteral("X"), labelFont);
+    label(0, 1, 0, QStringLiteral("Y"), labelFont);
+    label(0, 0, 1, QStringLiteral("Z"), labelFont);
 
     // Ticks at round model lengths; skipped when the scale gives no usable unit.
     const double v = 1.0 / double(t.scale);
@@ -201,11 +217,11 @@ void GLWidget::drawAxes(ModelClass& m) {
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, view);
         auto besideTick = [&](const double q[3], double to[3]) {
-            double x, y, z;
-            if (gluProject(q[0], q[1], q[2], modelview, projection, view, &x, &y, &z) == GL_TRUE &&
-                gluUnProject(x + kTickLabelShift, y, z, modelview, projection, view, &to[0], &to[1],
-                             &to[2]) == GL_TRUE)
-                return;
+            double w[3];
+            if (Camera::project(q, modelview, projection, view, w)) {
+                w[0] += kTickLabelShift;
+                if (Camera::unproject(w, modelview, projection, view, to)) return;
+            }
             std::copy(q, q + 3, to);
         };
         for (int k = 1; k * step < v; ++k) {
@@ -218,11 +234,11 @@ void GLWidget::drawAxes(ModelClass& m) {
                 for (const auto& q : at) glVertex3dv(q);
                 glEnd();
                 const QString label = QString::number(sign * k * step, 'g', 2);
-                qglColor(Qt::black);
+                glColor4f(0, 0, 0, 1);
                 for (const auto& q : at) {
                     double to[3];
                     besideTick(q, to);
-                    renderText(to[0], to[1], to[2], label, tickFont);
+                    this->label(to[0], to[1], to[2], label, tickFont);
                 }
             }
         }
@@ -230,14 +246,7 @@ void GLWidget::drawAxes(ModelClass& m) {
     glPopMatrix();
 }
 
-bool GLWidget::lookAtUsable(const double eye[3], const double centre[3]) {
-    const double f[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
-    // The side vector f x up, up = (0, 1, 0).
-    const double side = std::hypot(f[2], f[0]);
-    return std::isfinite(side) && std::isfinite(f[1]) && side > 1e-12 * std::max(1.0, std::fabs(f[1]));
-}
-
-void GLWidget::drawModel(ModelClass& m, bool drawClip) {
+void FrameRenderer::drawModel(ModelClass& m, bool drawClip) {
     if (!m.view.stereoOn) {
         glPushMatrix();
         glLoadMatrixf(m.transform->matrix);
@@ -262,7 +271,7 @@ void GLWidget::drawModel(ModelClass& m, bool drawClip) {
     for (int pass = 0; pass < 2; ++pass) {
         // Invert sends each eye to the other buffer, in perspective as in orthographic mode.
         const bool left = (pass == 0) != m.invertChannels;
-        glDrawBuffer(stereoGranted ? (left ? GL_BACK_LEFT : GL_BACK_RIGHT) : GL_BACK);
+        glDrawBuffer(scene_.stereoGranted ? (left ? GL_BACK_LEFT : GL_BACK_RIGHT) : GL_BACK);
         glClear(GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         if (!m.orthoMode) {
@@ -279,7 +288,7 @@ void GLWidget::drawModel(ModelClass& m, bool drawClip) {
             const double eye[3] = {(pass == 0 ? -1 : 1) * m.eyeXDiff * m.halfWidth / 60, 0, ez};
             const double centre[3] = {0, 0, -m.viewRadius * m.focusZ};
             // A degenerate camera would collapse the pass: it keeps the mono view instead.
-            if (lookAtUsable(eye, centre))
+            if (Camera::lookAtUsable(eye, centre))
                 gluLookAt(eye[0], eye[1], eye[2], centre[0], centre[1], centre[2], 0, 1, 0);
         }
         glMultMatrixf(m.transform->matrix);
@@ -300,16 +309,13 @@ void GLWidget::drawModel(ModelClass& m, bool drawClip) {
     glLineWidth(float(config.axisThickness));
 }
 
-void GLWidget::buildFrameStatus() {
-    const ModelClass* m = ModelList.current();
-    if (!m) {
-        frameStatus_.clear();
-        return;
-    }
+QString FrameRenderer::frameStatus(const ModelListClass& list) {
+    const ModelClass* m = list.current();
+    if (!m) return QString();
     QString text = tr("X in [%1;%2]; Y in [%3;%4]; Z in [%5;%6]")
                        .arg(g6(m->boxMin[0]), g6(m->boxMax[0]), g6(m->boxMin[1]), g6(m->boxMax[1]),
                             g6(m->boxMin[2]), g6(m->boxMax[2]));
-    if (ModelList.currentIndex() > 0) {
+    if (list.currentIndex() > 0) {
         const Zone* z = pickZoneOf(*m, m->pickList, m->pickZone);
         double p[3];
         if (m->pickMode == 1 && m->rulerMode != 1 && vertexOf(z, m->pickElement, p)) {
@@ -322,23 +328,25 @@ void GLWidget::buildFrameStatus() {
             if (m->view.FacesMode == 5 && z->hasFunctions() && onVertices && f >= 0 &&
                 f < m->functionNames.size() && size_t(f) < z->Functions.size() &&
                 size_t(m->pickElement) < z->Functions[size_t(f)].size())
-                text += QStringLiteral("; %1 = %2")
-                            .arg(m->functionNames[f],
-                                 QString::number(float(z->Functions[size_t(f)][size_t(m->pickElement)]), 'g', 6));
+                text +=
+                    QStringLiteral("; %1 = %2")
+                        .arg(m->functionNames[f],
+                             QString::number(float(z->Functions[size_t(f)][size_t(m->pickElement)]), 'g', 6));
         } else if (m->pickMode == 1 && m->rulerMode == 1) {
             double q[3];
             if (vertexOf(z, m->pickElement, p) &&
                 vertexOf(pickZoneOf(*m, m->rulerList, m->rulerZone), m->rulerElement, q)) {
-                const float s = float(std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                                                (p[2] - q[2]) * (p[2] - q[2])));
+                const float s =
+                    float(std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                    (p[2] - q[2]) * (p[2] - q[2])));
                 glMatrixMode(GL_MODELVIEW);
                 glPushMatrix();
                 glLoadMatrixf(m->transform->matrix);
                 glDisable(GL_DEPTH_TEST);
-                qglColor(Qt::white);
-                renderText((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2,
-                           QStringLiteral("S = ") + QString::number(s, 'g', 5),
-                           QFont(QStringLiteral("Arial Black"), 15, 50));
+                glColor4f(1, 1, 1, 1);
+                label((p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2,
+                      QStringLiteral("S = ") + QString::number(s, 'g', 5),
+                      QFont(QStringLiteral("Arial Black"), 15, 50));
                 glEnable(GL_DEPTH_TEST);
                 glPopMatrix();
             }
@@ -346,5 +354,5 @@ void GLWidget::buildFrameStatus() {
             text += QLatin1Char(' ') + m->pickDescription();
         }
     }
-    frameStatus_ = text;
+    return text;
 }

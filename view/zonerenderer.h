@@ -1,0 +1,69 @@
+// The display lists of one view's zones: compiles them (with the buffer objects that stand in
+// for the heavy ones), draws them and deletes them, always in the context its owner makes
+// current. The model list hands it to every model as their list compiler.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "model/listcompiler.h"
+
+class Mesh;
+struct ViewConfig;
+
+class ZoneRenderer : public ListCompiler {
+public:
+    // `config` gives the point and line widths of drawZone; `activate` makes the owner's
+    // context current and says whether it is valid (deleting needs a valid one). Both outlive
+    // the renderer.
+    ZoneRenderer(const ViewConfig& config, std::function<bool()> activate);
+    ~ZoneRenderer() override;
+    ZoneRenderer(const ZoneRenderer&) = delete;
+    ZoneRenderer& operator=(const ZoneRenderer&) = delete;
+
+    // ListCompiler: gives the model its block of lists on first use, then compileLists.
+    void compile(ModelClass& model, Zone& zone, const double* points, int count) override;
+    // Deletes the lists and their buffers; nothing at base 0, with no count or without a context.
+    void deleteLists(unsigned int base, int count) override;
+
+    // Reserves the lists of `zoneCount` zones (four each) and returns their base; never 0 and
+    // never inside the range the text rendering uses.
+    int allocateLists(int zoneCount);
+    int nextListBase() const { return listCounter_; }
+
+    // Compiles the zone's four lists at model.listBase + 4 * (its index in the model), in the
+    // current context; nothing when the zone is not the model's or the model has no block.
+    void compileLists(ModelClass& model, Zone& zone, const double* points, int count);
+    // Deletes `count` lists from `base` with the buffers that stand in for them.
+    void deleteZoneLists(unsigned int base, int count);
+    // Draws a compiled zone with the palette texture for function colouring.
+    void drawZone(Zone& zone, unsigned int texture, int function);
+    static void highlightPrimitive(const Mesh& mesh, int triangle);
+
+    // Compiles through `compile` so far and the time they took (benchmark and tests read them).
+    int compileCount() const { return compiles_; }
+    double compileSeconds() const { return compileSeconds_; }
+
+    struct FaceBuffer;  // one list's buffer object, defined with the drawing code
+
+private:
+    struct Store;
+    using Buffers = std::map<unsigned int, FaceBuffer>;
+    Buffers* contextBuffers(bool create);
+    const FaceBuffer* findFaceBuffer(unsigned int name);
+    void releaseFaceBuffers(unsigned int base, int count);
+    bool uploadFaces(const ModelClass& model, const Zone& zone, unsigned int name);
+    template <class T>
+    bool uploadPoints(unsigned int mode, const T* xyz, size_t points, unsigned int name);
+    void callList(unsigned int name);
+
+    const ViewConfig& config;
+    std::function<bool()> activate_;
+    // Buffers per context: an entry goes with its context or with this renderer.
+    std::unique_ptr<Store> store_;
+    int listCounter_ = 1;
+    int compiles_ = 0;
+    double compileSeconds_ = 0;
+};

@@ -24,8 +24,8 @@ SettingsRecord Polyvane::currentSettings() const {
     s.axes = actions_[ActShowAxes]->isChecked();
     s.viewTransparent = actions_[ActViewTransparent]->isChecked();
     s.showIn3D = actions_[ActShowIn3D]->isChecked();
-    s.showAxes = view_->showAxes;
-    r.config = view_->config;
+    s.showAxes = view_->showAxes();
+    r.config = view_->config();
     return r;
 }
 
@@ -59,8 +59,8 @@ void Polyvane::loadViewSettings(const SettingsRecord& r) {
     actions_[ActViewPoint]->setChecked(s.viewPoint);
     actions_[ActViewContourEdges]->setChecked(s.edgesViewMode == 1);
     actions_[ActViewSurfaceEdges]->setChecked(s.edgesViewMode == 2);
-    view_->showAxes = static_cast<unsigned char>(s.showAxes & 0xFF);
-    view_->config = r.config;
+    view_->setShowAxes(static_cast<unsigned char>(s.showAxes & 0xFF));
+    view_->config() = r.config;
     view_->applyViewConfig();
     setButtonsAndPanelsState();
 }

@@ -183,7 +183,7 @@ void FunctionControl::on_pushButton_clicked() {
         // Only meshes change; a grid copy of the whole model would be built just to be thrown away.
         if (!m->meshes.isEmpty()) {
             const double all = std::numeric_limits<double>::max();
-            m->cutByFunctionRange(all, -all, view_->palette);
+            m->cutByFunctionRange(all, -all, view_->colorPalette());
         }
         qDebug() << "not construct new model";
         ChangeView();
@@ -200,7 +200,7 @@ void FunctionControl::on_pushButton_clicked() {
     // drop the cells that reach it, so an extreme leaves its side open.
     const double open = std::numeric_limits<double>::max();
     const double cutMin = min <= double(fMin) ? -open : min, cutMax = max >= double(fMax) ? open : max;
-    DerivedResult built = m->cutByFunctionRange(cutMax, cutMin, view_->palette);
+    DerivedResult built = m->cutByFunctionRange(cutMax, cutMin, view_->colorPalette());
     if (built.model) {
         derived::adoptDerivedModel(*view_, std::move(built.model), m);
         if (!host_->panel(PanelKind::Objects)) host_->createPanel(PanelKind::Objects);

@@ -906,7 +906,9 @@ int readMSH(ModelClass* model, const QString& path, const ViewConfig&) {
     if (const int opened = file.open(path)) return opened;
     QString leftOut;
     const int result = parseMSH(model, file.bytes(), &leftOut);
-    if (result == Ok && !leftOut.isEmpty())
+    if (result == Ok && !leftOut.isEmpty()) {
         qWarning().noquote() << fileNamePart(path) + QStringLiteral(": left out ") + leftOut;
+        model->loadNotes << QStringLiteral("Left out on loading: %1.").arg(leftOut);
+    }
     return result;
 }

@@ -904,9 +904,11 @@ void VtkReader::run(ModelClass* model) {
         if (line.empty()) break;
         readSection(line);
     }
-    if (!leftOut.isEmpty())
+    if (!leftOut.isEmpty()) {
         qWarning().noquote() << "VTK file: left out what the model cannot show:"
                              << leftOut.join(QStringLiteral(", "));
+        model->loadNotes << QStringLiteral("Left out on loading: %1.").arg(leftOut.join(QStringLiteral(", ")));
+    }
 
     std::unique_ptr<Mesh> mesh;
     std::unique_ptr<Grid> grid;

@@ -485,6 +485,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "box.MSH: left out 1 point elements, 1 physical group names");
         QCOMPARE(loadModelFile(&model, path, ViewConfig()), 0);
         QCOMPARE(model.meshes[0]->material(3, 0), 5);
+        // The information report carries the same line.
+        QCOMPARE(model.loadNotes, QStringList{"Left out on loading: 1 point elements, 1 physical group names."});
+        QVERIFY(modelStatistics(model, nullptr).endsWith("Left out on loading: 1 point elements, 1 physical group names."));
     }
 
     void failureLine() {

@@ -332,6 +332,7 @@ private slots:
             ModelClass model;
             QCOMPARE(parse(model, text), 0);
             QCOMPARE(model.functionNames, QStringList{"t "});
+            QCOMPARE(model.loadNotes, QStringList{"Left out on loading: VECTORS v, SCALARS s."});
         }
 
         BinaryVtk unsized("DATASET POLYDATA");

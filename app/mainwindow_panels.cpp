@@ -156,7 +156,8 @@ void Polyvane::applyWindowState(const WindowState& state) {
 void Polyvane::panelChangeView(PanelKind kind) { derivedPanelChangeView(panels_[int(kind)]); }
 bool Polyvane::clipRectangleOn() const { return ::clipRectangleOn(panel(PanelKind::Intersect)); }
 void Polyvane::setPointPanel(double x, double y, double z) {
-    if (auto* p = qobject_cast<PointControl*>(panel(PanelKind::Point))) p->setPoint(float(x), float(y), float(z));
+    if (auto* p = qobject_cast<PointControl*>(panel(PanelKind::Point)))
+        p->setPoint(float(x), float(y), float(z));
 }
 
 void Polyvane::reloadMaterialsPanel(bool redraw) { refreshFilterPanel(panel(PanelKind::Materials), redraw); }

@@ -1,5 +1,5 @@
-#include <iterator>
 #include <QDebug>
+#include <iterator>
 
 #include "formats/formats.h"
 #include "formats/textio.h"
@@ -10,34 +10,18 @@ namespace {
 
 // Row order matters: the first matching row wins.
 const ReaderEntry kReaders[] = {
-    {".off", readOFF},
-    {".mesh", readMESH},
-    {".dat", readTecplot},
-    {".tec", readTecplot},
-    {".vtk", readVTK},
-    {".ply", readPLY},
-    {".obj", readOBJ},
-    {".stl", readSTL},
-    {".vrt", readStarCD},
-    {".cel", readStarCD},
-    {".msh", readMSH},
-    {".vtu", readVTKXML},
-    {".vtp", readVTKXML},
-    {".vts", readVTKXML},
-    {".vti", readVTKXML},
-    {".pvtu", readPVTKXML},
+    {".off", readOFF},      {".mesh", readMESH},  {".dat", readTecplot}, {".tec", readTecplot},
+    {".vtk", readVTK},      {".ply", readPLY},    {".obj", readOBJ},     {".stl", readSTL},
+    {".vrt", readStarCD},   {".cel", readStarCD}, {".msh", readMSH},     {".vtu", readVTKXML},
+    {".vtp", readVTKXML},   {".vts", readVTKXML}, {".vti", readVTKXML},  {".pvtu", readPVTKXML},
     {".pvts", readPVTKXML},
 };
 
 const WriterEntry kWriters[] = {
-    {"OFF", ".off", "OFF(*.off)", writeOFF},
-    {"MESH", ".mesh", "MESH(*.mesh)", writeMESH},
-    {"VTK", ".vtk", "VTK(*.vtk)", writeVTK},
-    {"OBJ", ".obj", "OBJ(*.obj)", writeOBJ},
-    {"PLY", ".ply", "PLY(*.ply)", writePLY},
-    {"DAT", ".dat", "DAT(*.dat)", writeTecplot},
-    {"StarCD", ".vrt", "StarCD(*.vrt)", writeStarCD},
-    {"STL", ".stl", "STL(*.stl)", writeSTL},
+    {"OFF", ".off", "OFF(*.off)", writeOFF},          {"MESH", ".mesh", "MESH(*.mesh)", writeMESH},
+    {"VTK", ".vtk", "VTK(*.vtk)", writeVTK},          {"OBJ", ".obj", "OBJ(*.obj)", writeOBJ},
+    {"PLY", ".ply", "PLY(*.ply)", writePLY},          {"DAT", ".dat", "DAT(*.dat)", writeTecplot},
+    {"StarCD", ".vrt", "StarCD(*.vrt)", writeStarCD}, {"STL", ".stl", "STL(*.stl)", writeSTL},
     {"VTU", ".vtu", "VTU(*.vtu)", writeVTU},
 };
 
@@ -104,7 +88,8 @@ QString savedFileName(const WriterEntry& writer, const QString& chosen) {
     return derivedFileName(chosen, QLatin1String(writer.extension));
 }
 
-int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName, const SaveOptions& options) {
+int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName,
+                  const SaveOptions& options) {
     if (!model) return Ok;
     const WriterEntry* row = findWriterByTag(filter);
     if (!row) return UnknownError;

@@ -53,7 +53,8 @@ bool isModelFile(const QString& path);
 int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
 int readModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
 // Writes `model` with the writer of the first tag found in `filter`; 1 when none matches.
-int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName, const SaveOptions& options);
+int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName,
+                  const SaveOptions& options);
 // The file a writer will actually write for the chosen name (the first of a pair for StarCD).
 QString savedFileName(const WriterEntry& writer, const QString& chosen);
 

@@ -281,7 +281,8 @@ long long truncatedIndexField(std::string_view field) {
 int checkCount(long long count, long long valuesPer, size_t bytesLeft, int bytesPerValue) {
     if (count < 0) throw errors(UnknownError);
     const long long values = checkedProduct(count, valuesPer);
-    if ((unsigned long long)values * (unsigned long long)bytesPerValue > bytesLeft) throw errors(UnexpectedEnd);
+    if ((unsigned long long)values * (unsigned long long)bytesPerValue > bytesLeft)
+        throw errors(UnexpectedEnd);
     return int(count);
 }
 

@@ -907,7 +907,8 @@ void VtkReader::run(ModelClass* model) {
     if (!leftOut.isEmpty()) {
         qWarning().noquote() << "VTK file: left out what the model cannot show:"
                              << leftOut.join(QStringLiteral(", "));
-        model->loadNotes << QStringLiteral("Left out on loading: %1.").arg(leftOut.join(QStringLiteral(", ")));
+        model->loadNotes
+            << QStringLiteral("Left out on loading: %1.").arg(leftOut.join(QStringLiteral(", ")));
     }
 
     std::unique_ptr<Mesh> mesh;

@@ -12,12 +12,24 @@ void hsvToRgb(double h, double v, double s, float rgb[3]) {
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r, g, b;
     switch (n) {
-        case 0: r = v, g = t, b = p; break;
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        default: r = v, g = p, b = q; break;
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
+            break;
     }
     rgb[0] = float(r);
     rgb[1] = float(g);
@@ -57,7 +69,8 @@ void buildPalette(Palette& palette) {
     for (int i = 0; i < size; ++i) {
         float rgb[3] = {1, 1, 1};
         if (!palette.white) hsvToRgb(paletteHue(i, size, palette.period), 0.9, 1.0, rgb);
-        for (int c = 0; c < 3; ++c) palette.rgba[size_t(i) * 4 + size_t(c)] = (unsigned char)(rgb[c] * 255.0f);
+        for (int c = 0; c < 3; ++c)
+            palette.rgba[size_t(i) * 4 + size_t(c)] = (unsigned char)(rgb[c] * 255.0f);
         palette.rgba[size_t(i) * 4 + 3] = (unsigned char)palette.alpha;
     }
 }

@@ -42,7 +42,8 @@ void ModelClass::setSelectionMaterial(int oldMaterial, int m) {
 }
 
 void ModelClass::renumberMaterial(int oldMaterial, int m) {
-    editMaterials(meshes, m, [oldMaterial](const Mesh&, int, int, int current) { return current == oldMaterial; });
+    editMaterials(meshes, m,
+                  [oldMaterial](const Mesh&, int, int, int current) { return current == oldMaterial; });
     rebuildAfterMaterialEdit();
 }
 

@@ -101,7 +101,7 @@ public:
     int pickList = -1, pickZone = -1, pickElement = -1, pickMode = -1;
     int rulerList = -1, rulerZone = -1, rulerElement = -1, rulerMode = -1;
 
-    int functionLocation = 0;  // 0 none, 1 vertex functions, 2 cell functions
+    int functionLocation = 0;              // 0 none, 1 vertex functions, 2 cell functions
     std::vector<double> selectionFrustum;  // 8 points when set
     int currentFunction = 0;
     std::vector<float> functionsMin, functionsMax;
@@ -143,7 +143,7 @@ public:
     // Function names, or a zone that carries vertex (cell) functions.
     bool hasVertexFunctions() const;
     bool hasCellFunctions() const;
-    Zone* zone(int k) const;  // meshes first, then grids
+    Zone* zone(int k) const;                 // meshes first, then grids
     bool zoneShown(const Zone& zone) const;  // in O(log n): many-zone models ask once per zone
     QString displayName() const;
     QString FileName() const;
@@ -177,7 +177,7 @@ public:
     int prepareData();
     void prepareDataForDraw();
     void buildMeshDrawBuffers();  // the meshes' part of prepareDataForDraw with drawDataFlag set
-    void assignListBases();  // each zone's four lists within the model's block
+    void assignListBases();       // each zone's four lists within the model's block
     // Hands a zone's draw buffers to the compile hook: all its vertices or its view points.
     void compileZone(Zone& z, bool allPoints);
     QString pickDescription() const;

@@ -48,7 +48,8 @@ bool spliceMesh(Mesh& mesh, int digits) {
     for (int i = 0; i < n; ++i) keys[size_t(i)] = vertexKey(&mesh.Vertices[size_t(i) * 3], digits);
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     // The first vertex of each key represents it; new numbers follow first appearance.
     std::vector<int> rep(static_cast<size_t>(n));
     for (size_t s = 0; s < order.size();) {
@@ -94,7 +95,8 @@ bool spliceMesh(Mesh& mesh, int digits) {
     for (int k = 0; k < KIND_COUNT; ++k) {
         const int per = verticesOfKind(k);
         const int count = mesh.CountOfPrimitives[size_t(k)];
-        if (per == 0 || count <= 0 || mesh.Primitives[size_t(k)].size() < size_t(count) * size_t(per)) continue;
+        if (per == 0 || count <= 0 || mesh.Primitives[size_t(k)].size() < size_t(count) * size_t(per))
+            continue;
         const int* src = mesh.Primitives[size_t(k)].data();
         std::vector<int>& dst = primitives[size_t(k)];
         dst.reserve(size_t(count) * size_t(per));
@@ -155,7 +157,8 @@ bool spliceMesh(Mesh& mesh, int digits) {
 
 int ModelClass::splice(double eps) {
     const int digits = spliceDigits(eps);
-    if (!meshes.isEmpty()) qDebug() << "before splice: Mesh_one->CountOfVertices =" << meshes[0]->CountOfVertices;
+    if (!meshes.isEmpty())
+        qDebug() << "before splice: Mesh_one->CountOfVertices =" << meshes[0]->CountOfVertices;
     bool changed = false;
     int result = 0;
     try {
@@ -168,6 +171,7 @@ int ModelClass::splice(double eps) {
     }
     // Picks and selections name old vertex numbers.
     if (changed) resetPick();
-    if (!meshes.isEmpty()) qDebug() << "after splice: Mesh_one->CountOfVertices =" << meshes[0]->CountOfVertices;
+    if (!meshes.isEmpty())
+        qDebug() << "after splice: Mesh_one->CountOfVertices =" << meshes[0]->CountOfVertices;
     return result;
 }

@@ -20,7 +20,8 @@ void setColor(float c[4], float r, float g, float b, float a) {
 
 const CellFaces kNoFaces = {0, {}};
 const CellFaces kTetrahedron = {4, {{3, {1, 2, 3}}, {3, {0, 2, 1}}, {3, {0, 1, 3}}, {3, {0, 3, 2}}}};
-const CellFaces kPyramid = {5, {{3, {0, 1, 4}}, {3, {1, 2, 4}}, {3, {2, 3, 4}}, {3, {3, 0, 4}}, {4, {0, 3, 2, 1}}}};
+const CellFaces kPyramid = {
+    5, {{3, {0, 1, 4}}, {3, {1, 2, 4}}, {3, {2, 3, 4}}, {3, {3, 0, 4}}, {4, {0, 3, 2, 1}}}};
 const CellFaces kPrism = {
     5, {{3, {0, 1, 2}}, {3, {5, 4, 3}}, {4, {0, 2, 5, 3}}, {4, {2, 1, 4, 5}}, {4, {1, 0, 3, 4}}}};
 const CellFaces kHexahedron = {6,
@@ -41,21 +42,31 @@ void freeVector(std::vector<T>& v) {
 int verticesOfKind(int kind) {
     if (kind >= 0 && kind < POLYGON_KINDS) return kind;
     switch (kind) {
-        case KIND_TETRAHEDRON: return 4;
-        case KIND_PYRAMID: return 5;
-        case KIND_PRISM: return 6;
-        case KIND_HEXAHEDRON: return 8;
-        default: return 0;
+        case KIND_TETRAHEDRON:
+            return 4;
+        case KIND_PYRAMID:
+            return 5;
+        case KIND_PRISM:
+            return 6;
+        case KIND_HEXAHEDRON:
+            return 8;
+        default:
+            return 0;
     }
 }
 
 const CellFaces& cellFaces(int kind) {
     switch (kind) {
-        case KIND_TETRAHEDRON: return kTetrahedron;
-        case KIND_PYRAMID: return kPyramid;
-        case KIND_PRISM: return kPrism;
-        case KIND_HEXAHEDRON: return kHexahedron;
-        default: return kNoFaces;
+        case KIND_TETRAHEDRON:
+            return kTetrahedron;
+        case KIND_PYRAMID:
+            return kPyramid;
+        case KIND_PRISM:
+            return kPrism;
+        case KIND_HEXAHEDRON:
+            return kHexahedron;
+        default:
+            return kNoFaces;
     }
 }
 

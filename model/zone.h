@@ -120,7 +120,7 @@ public:
     QString Name;
     std::vector<unsigned int> Lines;  // indexed line set: vertex-number pairs (border edges)
     int CountOfVertices;
-    std::vector<double> Vertices;            // x, y, z per vertex
+    std::vector<double> Vertices;  // x, y, z per vertex
     int CountOfFunctions;
     std::vector<std::vector<double>> Functions;  // [function][vertex]
     std::vector<unsigned char> FunctionIsMaterial;
@@ -186,7 +186,7 @@ public:
     // Primitives of a kind the zone really stores: the declared count, never below 0 nor more
     // than the index array holds (a damaged count is not trusted); 0 for a kind without corners.
     int storedCount(int kind) const;
-    void compactTables();        // drop per-kind slots left empty (indexing is unchanged)
+    void compactTables();  // drop per-kind slots left empty (indexing is unchanged)
 
     // Topology (derived faces) and draw buffers.
     int computeCellsFuncs();

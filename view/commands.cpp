@@ -26,7 +26,8 @@ double GLWidget::proposedSpliceEps() const {
         return 1e-10;
     float sum = 0;
     for (int a = 0; a < 3; ++a) {
-        const float d = float(mesh.Vertices[size_t(tri[0]) * 3 + size_t(a)] - mesh.Vertices[size_t(tri[1]) * 3 + size_t(a)]);
+        const float d = float(mesh.Vertices[size_t(tri[0]) * 3 + size_t(a)] -
+                              mesh.Vertices[size_t(tri[1]) * 3 + size_t(a)]);
         sum += d * d;
     }
     return 1e-10 * std::sqrt(double(sum));
@@ -35,8 +36,8 @@ double GLWidget::proposedSpliceEps() const {
 void GLWidget::getSplice() {
     if (modelList_.currentIndex() <= 0 || modelList_.current()->meshes.isEmpty()) return;
     bool ok = false;
-    const double eps = QInputDialog::getDouble(this, tr("Change Eps"), tr("Input Eps:"), proposedSpliceEps(), 0,
-                                               1000000, 20, &ok);
+    const double eps = QInputDialog::getDouble(this, tr("Change Eps"), tr("Input Eps:"), proposedSpliceEps(),
+                                               0, 1000000, 20, &ok);
     if (ok) spliceCurrent(eps);
 }
 
@@ -70,8 +71,8 @@ void GLWidget::findBorderEdges() {
 void GLWidget::findBorderMaterialEdges() {
     if (modelList_.currentIndex() <= 0) return;
     bool ok = false;
-    const int m = QInputDialog::getInt(this, tr("Select material"), tr("Input material number:"), 0, 0, 21474444, 1,
-                                       &ok);
+    const int m = QInputDialog::getInt(this, tr("Select material"), tr("Input material number:"), 0, 0,
+                                       21474444, 1, &ok);
     if (ok) borderMaterialEdges(m);
 }
 

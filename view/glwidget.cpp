@@ -1,9 +1,9 @@
 #include "view/glwidget.h"
 
-#include <QApplication>
-#include <QStatusBar>
 #include <QAction>
+#include <QApplication>
 #include <QSet>
+#include <QStatusBar>
 #include <cmath>
 
 #include "formats/formats.h"

@@ -1,6 +1,7 @@
 #include "view/light.h"
 
 #include <GL/gl.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -48,10 +49,12 @@ void Light::createPresets() {
     const float white[4] = {1, 1, 1, 1}, grey4[4] = {0.4f, 0.4f, 0.4f, 1};
     const float grey7[4] = {0.7f, 0.7f, 0.7f, 1};
     const float front[4] = {0, 0, 1, 0}, top[4] = {0, 1, 0, 0}, topRight[4] = {1, 1, 3, 0};
-    addLight(QString::fromLatin1(QT_TRANSLATE_NOOP("MainWindow", "Monochrome")), front, grey9, grey1, white, false);
+    addLight(QString::fromLatin1(QT_TRANSLATE_NOOP("MainWindow", "Monochrome")), front, grey9, grey1, white,
+             false);
     addLight(QString::fromLatin1(QT_TRANSLATE_NOOP("MainWindow", "Front")), front, grey4, grey7, grey9, true);
     addLight(QString::fromLatin1(QT_TRANSLATE_NOOP("MainWindow", "Top")), top, grey4, grey7, grey9, false);
-    addLight(QString::fromLatin1(QT_TRANSLATE_NOOP("MainWindow", "TopRight")), topRight, grey4, grey7, grey9, false);
+    addLight(QString::fromLatin1(QT_TRANSLATE_NOOP("MainWindow", "TopRight")), topRight, grey4, grey7, grey9,
+             false);
 }
 
 void Light::apply() const {

@@ -32,8 +32,8 @@ public:
     QMenu* menu() const { return menu_; }
 
     // Adds a source with the smallest free id and returns that id.
-    int addLight(const QString& name, const float position[4], const float ambient[4],
-                 const float diffuse[4], const float specular[4], bool enabled);
+    int addLight(const QString& name, const float position[4], const float ambient[4], const float diffuse[4],
+                 const float specular[4], bool enabled);
     // The four built-in presets; "Front" is on. Needs the menu for the actions.
     void createPresets();
     // Loads every source into GL (current context, identity modelview).

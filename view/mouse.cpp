@@ -83,7 +83,8 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
                 point[i] = t[i] * p[0] + t[4 + i] * p[1] + t[8 + i] * p[2] + t[12 + i];
                 normal[i] = t[i] * n[0] + t[4 + i] * n[1] + t[8 + i] * n[2];
             }
-            const double len = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+            const double len =
+                std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
             if (len > 0)
                 for (double& v : normal) v /= len;
             host_->clipPlaneMoved(point, normal);
@@ -101,7 +102,8 @@ void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
     ModelClass* m = modelList_.current();
     const bool vertex = m->pickMode == 1;
     if (actions_.actionEditPoint) actions_.actionEditPoint->setEnabled(vertex);
-    if (actions_.actionMoveAllToSelect) actions_.actionMoveAllToSelect->setEnabled(vertex && modelList_.count() > 2);
+    if (actions_.actionMoveAllToSelect)
+        actions_.actionMoveAllToSelect->setEnabled(vertex && modelList_.count() > 2);
 }
 
 void GLWidget::wheelEvent(QWheelEvent* event) { zoom(event->angleDelta().y()); }

@@ -15,7 +15,9 @@ void checkAction(QAction* a, bool on) {
 void enableAction(QAction* a, bool on) {
     if (a) a->setEnabled(on);
 }
-bool hasFunctions(const ModelClass& m) { return !m.functionNames.isEmpty() || !m.cellFunctionNames.isEmpty(); }
+bool hasFunctions(const ModelClass& m) {
+    return !m.functionNames.isEmpty() || !m.cellFunctionNames.isEmpty();
+}
 }  // namespace
 
 void GLWidget::changeViewPoint(bool on) {
@@ -99,7 +101,7 @@ void GLWidget::changeViewFaces(int type) {
             if (!host_->hasPanel(PanelKind::ColorSize)) host_->createPanel(PanelKind::ColorSize);
             const ModelClass* c = modelList_.current();
             enableAction(actions_.actionViewColorLines,
-                       c && c->ijkNumbers[0] == -1 && c->ijkNumbers[1] == -1 && c->ijkNumbers[2] == -1);
+                         c && c->ijkNumbers[0] == -1 && c->ijkNumbers[1] == -1 && c->ijkNumbers[2] == -1);
         }
         if (m->view.FacesMode != 5 || palette_.white || !hasFunctions(*m)) {
             if (host_->hasPanel(PanelKind::Gradient)) host_->removePanel(PanelKind::Gradient);

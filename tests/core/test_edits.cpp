@@ -63,7 +63,8 @@ private slots:
         QFETCH(int, vertices);
         const double x1 = x2 > 50 ? 100.1 : 1.0;
         // A quad on vertices 0..3 whose vertex 3 may merge into vertex 0.
-        std::unique_ptr<ModelClass> m(modelOf(makeMesh({x1, 2, 3, 5, 0, 0, 0, 5, 0, x2, 2, 3}, 4, {0, 1, 2, 3})));
+        std::unique_ptr<ModelClass> m(
+            modelOf(makeMesh({x1, 2, 3, 5, 0, 0, 0, 5, 0, x2, 2, 3}, 4, {0, 1, 2, 3})));
         m->splice(eps);
         QCOMPARE(m->meshes[0]->CountOfVertices, vertices);
         // The quad keeps 3 distinct corners either way, so it stays.
@@ -112,8 +113,10 @@ private slots:
         std::unique_ptr<ModelClass> m(modelOf(makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2})));
         prepare(*m);
         const QString r = modelStatistics(*m);
-        QVERIFY2(r.startsWith("File info:\nCount of zones = 1\nCount of points = 3\nCount of 3 -gons = 1\n\nModel info:"),
-                 qPrintable(r));
+        QVERIFY2(
+            r.startsWith(
+                "File info:\nCount of zones = 1\nCount of points = 3\nCount of 3 -gons = 1\n\nModel info:"),
+            qPrintable(r));
         QCOMPARE(reportLine(r, "Min area"), QString("Min area of N-gon = 0.5"));
         QCOMPARE(reportLine(r, "Max area"), QString("Max area of N-gon = 0.5"));
         QCOMPARE(reportLine(r, "Euler"), QString("Euler characteristic = 1"));
@@ -154,14 +157,16 @@ private slots:
         prepare(*m);
         m->findBorderEdges();
         QCOMPARE(m->meshes[0]->Lines.size(), size_t(8));
-        QCOMPARE(reportLine(modelStatistics(*m), "Count of boundary edges"), QString("Count of boundary edges = 4"));
+        QCOMPARE(reportLine(modelStatistics(*m), "Count of boundary edges"),
+                 QString("Count of boundary edges = 4"));
         QCOMPARE(m->meshes[0]->Lines.size(), size_t(8));
         m->findBorderEdges();
         QVERIFY(m->meshes[0]->Lines.empty());
     }
 
     void materialEdits() {
-        Mesh* mesh = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, {0, 1, 2, 1, 3, 2, 0, 2, 1}, {1, 2, 2});
+        Mesh* mesh =
+            makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, 3, {0, 1, 2, 1, 3, 2, 0, 2, 1}, {1, 2, 2});
         mesh->SelectedPrimitives.assign(KIND_COUNT, {});
         mesh->SelectedPrimitives[3] = {1, 1, 0};
         Mesh* plain = makeMesh({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, {0, 1, 2});
@@ -206,8 +211,8 @@ private slots:
 
     void borderOfOneMaterial() {
         // Two quads sharing the edge 1-4, materials 1 and 2.
-        Mesh* mesh = makeMesh({0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0}, 4, {0, 1, 4, 3, 1, 2, 5, 4},
-                              {1, 2});
+        Mesh* mesh = makeMesh({0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0}, 4,
+                              {0, 1, 4, 3, 1, 2, 5, 4}, {1, 2});
         std::unique_ptr<ModelClass> m(modelOf(mesh));
         m->findBorderMaterialEdges(1);
         QCOMPARE(mesh->Lines, std::vector<unsigned>({0, 1, 0, 3, 1, 4, 3, 4}));

@@ -252,8 +252,9 @@ private slots:
         QFETCH(float, b);
         float rgb[3];
         hsvToRgb(hue, 1, 1, rgb);
-        QVERIFY2(std::fabs(rgb[0] - r) < 1e-5f && std::fabs(rgb[1] - g) < 1e-5f && std::fabs(rgb[2] - b) < 1e-5f,
-                 qPrintable(QString("%1 %2 %3").arg(rgb[0]).arg(rgb[1]).arg(rgb[2])));
+        QVERIFY2(
+            std::fabs(rgb[0] - r) < 1e-5f && std::fabs(rgb[1] - g) < 1e-5f && std::fabs(rgb[2] - b) < 1e-5f,
+            qPrintable(QString("%1 %2 %3").arg(rgb[0]).arg(rgb[1]).arg(rgb[2])));
     }
 
     void materialColors() {

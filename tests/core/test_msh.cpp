@@ -486,8 +486,10 @@ private slots:
         QCOMPARE(loadModelFile(&model, path, ViewConfig()), 0);
         QCOMPARE(model.meshes[0]->material(3, 0), 5);
         // The information report carries the same line.
-        QCOMPARE(model.loadNotes, QStringList{"Left out on loading: 1 point elements, 1 physical group names."});
-        QVERIFY(modelStatistics(model, nullptr).endsWith("Left out on loading: 1 point elements, 1 physical group names."));
+        QCOMPARE(model.loadNotes,
+                 QStringList{"Left out on loading: 1 point elements, 1 physical group names."});
+        QVERIFY(modelStatistics(model, nullptr)
+                    .endsWith("Left out on loading: 1 point elements, 1 physical group names."));
     }
 
     void failureLine() {

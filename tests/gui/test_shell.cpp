@@ -32,26 +32,11 @@ const QString kTitle = QStringLiteral("Polyvane v1.1.10");
 
 // Model commands that need a loaded model.
 const ActionId kModelCommands[] = {
-    ActMoveCenter,
-    ActRefresh,
-    ActRemove,
-    ActSaveAsMESH,
-    ActSaveAsOFF,
-    ActModelInfo,
-    ActViewPoint,
-    ActViewCubeIntersect,
-    ActViewTransparent,
-    ActShowAxes,
-    ActStartPosition,
-    ActRuler,
-    ActSplice,
-    ActRotateX,
-    ActRotateY,
-    ActRotateZ,
-    ActRescale,
-    ActFindBorderEdges,
-    ActViewFacesNormal,
-    ActViewSurfaceEdges,
+    ActMoveCenter,      ActRefresh,         ActRemove,          ActSaveAsMESH,
+    ActSaveAsOFF,       ActModelInfo,       ActViewPoint,       ActViewCubeIntersect,
+    ActViewTransparent, ActShowAxes,        ActStartPosition,   ActRuler,
+    ActSplice,          ActRotateX,         ActRotateY,         ActRotateZ,
+    ActRescale,         ActFindBorderEdges, ActViewFacesNormal, ActViewSurfaceEdges,
 };
 
 QColor pixelAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }

@@ -2,6 +2,7 @@
 // mouse, and run the view-mode commands.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <GL/gl.h>
+
 #include <QAction>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -518,7 +519,10 @@ private slots:
         w.makeCurrent();
         ModelClass* m = w.modelList().current();
         m->orthoMode = false;
-        struct Case { int w, h; double sx, sy; } cases[] = {{100, 200, 1, 0.5}, {200, 100, 0.5, 1}, {0, 0, 1, 1}};
+        struct Case {
+            int w, h;
+            double sx, sy;
+        } cases[] = {{100, 200, 1, 0.5}, {200, 100, 0.5, 1}, {0, 0, 1, 1}};
         for (const Case& c : cases) {
             w.setupProjection(c.w, c.h);
             double p[16];

@@ -14,12 +14,6 @@
 
 namespace {
 
-const char* const kOpenFilter =
-    "All models(*.off *.mesh *.dat *.tec *.vtk *.ply *.obj *.stl *.vrt *.cel);;OFF(*.off);;Tecplot "
-    "file(*.dat "
-    "*.tec);;VTK(*.vtk);;MESH(*.mesh);;PLY(*.ply);;Wavefront OBJ(*.obj);;STL(*.stl);;StarCD(*.vrt "
-    "*.cel);;All(*)";
-
 // The wait cursor for exactly the lifetime of a command, whichever way it returns.
 class WaitCursor {
 public:
@@ -39,7 +33,7 @@ private:
 void Polyvane::openFile() {
     qDebug() << "Polyvane::openFile()";
     showStatus(tr("Opening file"));
-    openFiles(dialogs_.openFileNames(this, tr("Open File"), lastFolder, QLatin1String(kOpenFilter)));
+    openFiles(dialogs_.openFileNames(this, tr("Open File"), lastFolder, openDialogFilter()));
     clearStatus();
 }
 

@@ -1,4 +1,6 @@
 #include <QDebug>
+#include <QHash>
+#include <QStringList>
 #include <iterator>
 
 #include "formats/formats.h"
@@ -9,12 +11,25 @@
 namespace {
 
 // Row order matters: the first matching row wins.
+// Rows with the same label form one group of the open dialog's filter, in table order.
 const ReaderEntry kReaders[] = {
-    {".off", readOFF},      {".mesh", readMESH},  {".dat", readTecplot}, {".tec", readTecplot},
-    {".vtk", readVTK},      {".ply", readPLY},    {".obj", readOBJ},     {".stl", readSTL},
-    {".vrt", readStarCD},   {".cel", readStarCD}, {".msh", readMSH},     {".vtu", readVTKXML},
-    {".vtp", readVTKXML},   {".vts", readVTKXML}, {".vti", readVTKXML},  {".pvtu", readPVTKXML},
-    {".pvts", readPVTKXML},
+    {".off", readOFF, "OFF"},
+    {".mesh", readMESH, "MESH"},
+    {".dat", readTecplot, "Tecplot file"},
+    {".tec", readTecplot, "Tecplot file"},
+    {".vtk", readVTK, "VTK"},
+    {".ply", readPLY, "PLY"},
+    {".obj", readOBJ, "Wavefront OBJ"},
+    {".stl", readSTL, "STL"},
+    {".vrt", readStarCD, "StarCD"},
+    {".cel", readStarCD, "StarCD"},
+    {".msh", readMSH, "gmsh MSH"},
+    {".vtu", readVTKXML, "VTK XML"},
+    {".vtp", readVTKXML, "VTK XML"},
+    {".vts", readVTKXML, "VTK XML"},
+    {".vti", readVTKXML, "VTK XML"},
+    {".pvtu", readPVTKXML, "Parallel VTK XML"},
+    {".pvts", readPVTKXML, "Parallel VTK XML"},
 };
 
 const WriterEntry kWriters[] = {
@@ -30,6 +45,23 @@ const WriterEntry kWriters[] = {
 const ReaderEntry* readerTable(int* count) {
     *count = int(std::size(kReaders));
     return kReaders;
+}
+
+QString openDialogFilter() {
+    QStringList all, labels;
+    QHash<QString, QStringList> patterns;
+    for (const ReaderEntry& row : kReaders) {
+        const QString pattern = QLatin1Char('*') + QLatin1String(row.extension);
+        const QString label = QLatin1String(row.label);
+        all << pattern;
+        if (!labels.contains(label)) labels << label;
+        patterns[label] << pattern;
+    }
+    QString filter = QStringLiteral("All models(") + all.join(QLatin1Char(' ')) + QStringLiteral(")");
+    for (const QString& label : labels)
+        filter += QStringLiteral(";;") + label + QLatin1Char('(') + patterns[label].join(QLatin1Char(' ')) +
+                  QLatin1Char(')');
+    return filter + QStringLiteral(";;All(*)");
 }
 
 const WriterEntry* writerTable(int* count) {

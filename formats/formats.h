@@ -32,6 +32,7 @@ using WriteFn = int (*)(ModelClass* model, const QString& fileName, const SaveOp
 struct ReaderEntry {
     const char* extension;  // matched at the end of the path, ignoring case
     ReadFn read;            // null while the format is not built
+    const char* label;      // the format's group in the open dialog's filter
 };
 
 struct WriterEntry {
@@ -42,6 +43,8 @@ struct WriterEntry {
 };
 
 const ReaderEntry* readerTable(int* count);
+// The open dialog's filter: every readable extension, then one group per format, then all files.
+QString openDialogFilter();
 const WriterEntry* writerTable(int* count);
 const ReaderEntry* findReader(const QString& path);
 const WriterEntry* findWriterByTag(const QString& filter);

@@ -245,6 +245,24 @@ private slots:
         QCOMPARE(mixed, (QStringList{d + "notes.txt", d + "pair.cel"}));
         QVERIFY(droppedFilesToOpen({QUrl(QStringLiteral("ftp://host/x.off"))}).isEmpty());
     }
+
+    // The open dialog offers every extension the reader table reads, grouped by format.
+    void openFilter() {
+        const QString filter = openDialogFilter();
+        QVERIFY(filter.startsWith("All models(*.off *.mesh *.dat *.tec *.vtk "));
+        QVERIFY(filter.endsWith(";;All(*)"));
+        int count = 0;
+        const ReaderEntry* rows = readerTable(&count);
+        const QString all = filter.section(QLatin1String(";;"), 0, 0);
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(all.contains(QLatin1Char('*') + QLatin1String(rows[i].extension) + QLatin1Char(' ')) ||
+                         all.contains(QLatin1Char('*') + QLatin1String(rows[i].extension) + QLatin1Char(')')),
+                     rows[i].extension);
+        QVERIFY(filter.contains(";;Tecplot file(*.dat *.tec);;"));
+        QVERIFY(filter.contains(";;StarCD(*.vrt *.cel);;"));
+        QVERIFY(filter.contains(";;VTK XML(*.vtu *.vtp *.vts *.vti);;"));
+        QCOMPARE(filter.count(QLatin1String(";;")), 12);  // 11 formats and all files
+    }
 };
 
 QTEST_GUILESS_MAIN(DispatchTest)

@@ -5,38 +5,13 @@
 
 #include "formats/formats.h"
 #include "formats/textio.h"
+#include "formats/vtkcells.h"
 #include "model/modelclass.h"
 
 namespace {
 
-// VTK cell type of a primitive kind; 0 for kinds that hold no primitives.
-int cellTypeOfKind(int kind) {
-    switch (kind) {
-        case 1:
-            return 1;
-        case 2:
-            return 3;
-        case 3:
-            return 5;
-        case 4:
-            return 9;
-        case KIND_TETRAHEDRON:
-            return 10;
-        case KIND_PYRAMID:
-            return 14;
-        case KIND_PRISM:
-            return 13;
-        case KIND_HEXAHEDRON:
-            return 12;
-        default:
-            return kind >= 5 && kind < POLYGON_KINDS ? 7 : 0;
-    }
-}
-
 // Primitives of a kind that can be written: those stored, of a kind with a VTK cell type.
-int writtenCount(const Mesh& mesh, int kind) {
-    return cellTypeOfKind(kind) == 0 ? 0 : mesh.storedCount(kind);
-}
+int writtenCount(const Mesh& mesh, int kind) { return vtkTypeOfKind(kind) == 0 ? 0 : mesh.storedCount(kind); }
 
 // How a grid is written: hexahedra, or quadrilaterals when exactly one axis is flat (its cells
 // would otherwise be lost); a grid flat on two axes has no cells.
@@ -174,7 +149,7 @@ void writeBody(const ModelClass& model, std::string& out) {
         for (const Mesh* m : model.meshes)
             for (int kind = 0; kind < KIND_COUNT; ++kind) {
                 const int n = writtenCount(*m, kind);
-                std::string line = std::to_string(cellTypeOfKind(kind)) + '\n';
+                std::string line = std::to_string(vtkTypeOfKind(kind)) + '\n';
                 for (int c = 0; c < n; ++c) out += line;
             }
         for (const Grid* g : model.grids) {

@@ -25,6 +25,60 @@
     </message>
 </context>
 <context>
+    <name>ConfigDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Config Dialog</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Draw</source>
+        <translation>Отрисовка</translation>
+    </message>
+    <message>
+        <source>Selection</source>
+        <translation>Выделение</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>Цвета</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>To change language you must restart the program.</source>
+        <translation>Чтобы сменить язык, перезапустите программу.</translation>
+    </message>
+</context>
+<context>
+    <name>FilterPanel</name>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>SelectAll</source>
+        <translation>Выбрать все</translation>
+    </message>
+    <message>
+        <source>DeselectAll</source>
+        <translation>Снять выбор</translation>
+    </message>
+</context>
+<context>
     <name>FunctionControl</name>
     <message>
         <source>Functions</source>
@@ -650,6 +704,37 @@
     </message>
 </context>
 <context>
+    <name>MaterialsControl</name>
+    <message>
+        <source>Materials</source>
+        <translation>Материалы</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Change Material Number</source>
+        <translation>Изменить номер материала</translation>
+    </message>
+    <message>
+        <source>Input old material number:</source>
+        <translation>Введите старый номер материала:</translation>
+    </message>
+    <message>
+        <source>Input new material number:</source>
+        <translation>Введите новый номер материала:</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Old material does not exist in original model!</source>
+        <translation>Старого материала нет в исходной модели!</translation>
+    </message>
+</context>
+<context>
     <name>ModelClass</name>
     <message>
         <source>; %1 = %2</source>
@@ -795,6 +880,29 @@
     </message>
 </context>
 <context>
+    <name>PointControl</name>
+    <message>
+        <source>Point control</source>
+        <translation>Точка</translation>
+    </message>
+    <message>
+        <source>X:</source>
+        <translation>X:</translation>
+    </message>
+    <message>
+        <source>Y:</source>
+        <translation>Y:</translation>
+    </message>
+    <message>
+        <source>Z:</source>
+        <translation>Z:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+</context>
+<context>
     <name>Polyvane</name>
     <message>
         <source>Opening file</source>
@@ -860,6 +968,227 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>PrimitivesControl</name>
+    <message>
+        <source>Pyramid</source>
+        <translation>Пирамида</translation>
+    </message>
+    <message>
+        <source>Triangle prism</source>
+        <translation>Треугольная призма</translation>
+    </message>
+    <message>
+        <source>Tetrahedron</source>
+        <translation>Тетраэдр</translation>
+    </message>
+    <message>
+        <source>Hexahedron</source>
+        <translation>Гексаэдр</translation>
+    </message>
+    <message>
+        <source>Primitives</source>
+        <translation>Примитивы</translation>
+    </message>
+</context>
+<context>
+    <name>QWidget</name>
+    <message>
+        <source>Points</source>
+        <translation>Точки</translation>
+    </message>
+    <message>
+        <source>Edges</source>
+        <translation>Рёбра</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Фон</translation>
+    </message>
+    <message>
+        <source>Front faces</source>
+        <translation>Лицевые грани</translation>
+    </message>
+    <message>
+        <source>Back faces</source>
+        <translation>Обратные грани</translation>
+    </message>
+    <message>
+        <source>Boundary edges</source>
+        <translation>Граничные рёбра</translation>
+    </message>
+    <message>
+        <source>Selected primitives</source>
+        <translation>Выделенные примитивы</translation>
+    </message>
+    <message>
+        <source>Selection Edges</source>
+        <translation>Рёбра выделения</translation>
+    </message>
+    <message>
+        <source>Axis</source>
+        <translation>Оси</translation>
+    </message>
+    <message>
+        <source>Clipping plane</source>
+        <translation>Секущая плоскость</translation>
+    </message>
+    <message>
+        <source>Points and Cells numbers</source>
+        <translation>Номера точек и ячеек</translation>
+    </message>
+    <message>
+        <source>The thickness</source>
+        <translation>Толщина</translation>
+    </message>
+    <message>
+        <source>Points thickness:</source>
+        <translation>Толщина точек:</translation>
+    </message>
+    <message>
+        <source>Selected points thickness:</source>
+        <translation>Толщина выделенных точек:</translation>
+    </message>
+    <message>
+        <source>Lines thickness:</source>
+        <translation>Толщина линий:</translation>
+    </message>
+    <message>
+        <source>Boundary lines thickness:</source>
+        <translation>Толщина граничных линий:</translation>
+    </message>
+    <message>
+        <source>Axis thickness:</source>
+        <translation>Толщина осей:</translation>
+    </message>
+    <message>
+        <source>Draw settings</source>
+        <translation>Параметры отрисовки</translation>
+    </message>
+    <message>
+        <source>Draw all points</source>
+        <translation>Рисовать все точки</translation>
+    </message>
+    <message>
+        <source>Draw visible points</source>
+        <translation>Рисовать видимые точки</translation>
+    </message>
+    <message>
+        <source>By material selection</source>
+        <translation>Выделение по материалу</translation>
+    </message>
+    <message>
+        <source>Select all materials</source>
+        <translation>Выделять все материалы</translation>
+    </message>
+    <message>
+        <source>Select active material</source>
+        <translation>Выделять активный материал</translation>
+    </message>
+    <message>
+        <source>By points selection</source>
+        <translation>Выделение по точкам</translation>
+    </message>
+    <message>
+        <source>Select triangle, if all points are selected</source>
+        <translation>Выделять треугольник, если выделены все его точки</translation>
+    </message>
+    <message>
+        <source>Select triangle, if any point is selected</source>
+        <translation>Выделять треугольник, если выделена любая его точка</translation>
+    </message>
+    <message>
+        <source>By visible selection</source>
+        <translation>Выделение по видимости</translation>
+    </message>
+    <message>
+        <source>Select all primitives</source>
+        <translation>Выделять все примитивы</translation>
+    </message>
+    <message>
+        <source>Select visible primitives</source>
+        <translation>Выделять видимые примитивы</translation>
+    </message>
+    <message>
+        <source>Neighbours faces</source>
+        <translation>Соседние грани</translation>
+    </message>
+    <message>
+        <source>Finding neighbours on fly</source>
+        <translation>Искать соседей на лету</translation>
+    </message>
+    <message>
+        <source>Printing settings</source>
+        <translation>Параметры печати</translation>
+    </message>
+    <message>
+        <source>Printing quality:</source>
+        <translation>Качество печати:</translation>
+    </message>
+    <message>
+        <source>Open settings</source>
+        <translation>Параметры открытия</translation>
+    </message>
+    <message>
+        <source>Show only last model</source>
+        <translation>Показывать только последнюю модель</translation>
+    </message>
+    <message>
+        <source>Hide opened models (when opening new one)</source>
+        <translation>Скрывать открытые модели (при открытии новой)</translation>
+    </message>
+    <message>
+        <source>Scale all models to screen</source>
+        <translation>Масштабировать все модели по экрану</translation>
+    </message>
+    <message>
+        <source>Autocentering opening model</source>
+        <translation>Центрировать открываемую модель</translation>
+    </message>
+    <message>
+        <source>Load materials as cell functions</source>
+        <translation>Загружать материалы как функции ячеек</translation>
+    </message>
+    <message>
+        <source>Copy transform matrix</source>
+        <translation>Копировать матрицу преобразования</translation>
+    </message>
+    <message>
+        <source>Saving settings</source>
+        <translation>Параметры сохранения</translation>
+    </message>
+    <message>
+        <source>Save color as material (if possible)</source>
+        <translation>Сохранять цвет как материал (если возможно)</translation>
+    </message>
+    <message>
+        <source>Save material in OFF (if possible)</source>
+        <translation>Сохранять материал в OFF (если возможно)</translation>
+    </message>
+    <message>
+        <source>Use BSP-sort</source>
+        <translation>Использовать BSP-сортировку</translation>
+    </message>
+    <message>
+        <source>Language settings</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Interface language:</source>
+        <translation>Язык интерфейса:</translation>
+    </message>
+    <message>
+        <source>Colors</source>
+        <translation>Цвета</translation>
+    </message>
+</context>
+<context>
+    <name>SaveLoss</name>
+    <message>
+        <source>Not saved in the %1 file: %2.</source>
+        <translation>Не сохранено в файле %1: %2.</translation>
+    </message>
+</context>
+<context>
     <name>Stereo3DControl</name>
     <message>
         <source>Stereo 3D settings</source>
@@ -900,6 +1229,13 @@ Do you want to replace it?</source>
     <message>
         <source>Far</source>
         <translation>Дальняя</translation>
+    </message>
+</context>
+<context>
+    <name>ZonesControl</name>
+    <message>
+        <source>Zones</source>
+        <translation>Зоны</translation>
     </message>
 </context>
 </TS>

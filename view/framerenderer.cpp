@@ -312,14 +312,15 @@ void FrameRenderer::drawModel(ModelClass& m, bool drawClip) {
 QString FrameRenderer::frameStatus(const ModelListClass& list) {
     const ModelClass* m = list.current();
     if (!m) return QString();
-    QString text = tr("X in [%1;%2]; Y in [%3;%4]; Z in [%5;%6]")
+    QString text = QCoreApplication::translate("GLWidget", "X in [%1;%2]; Y in [%3;%4]; Z in [%5;%6]")
                        .arg(g6(m->boxMin[0]), g6(m->boxMax[0]), g6(m->boxMin[1]), g6(m->boxMax[1]),
                             g6(m->boxMin[2]), g6(m->boxMax[2]));
     if (list.currentIndex() > 0) {
         const Zone* z = pickZoneOf(*m, m->pickList, m->pickZone);
         double p[3];
         if (m->pickMode == 1 && m->rulerMode != 1 && vertexOf(z, m->pickElement, p)) {
-            text += tr("; Point: (%1;%2;%3); (Zone number=%4; Vertex number=%5)")
+            text += QCoreApplication::translate("GLWidget",
+                                                "; Point: (%1;%2;%3); (Zone number=%4; Vertex number=%5)")
                         .arg(g6(p[0]), g6(p[1]), g6(p[2]), QString::number(m->pickZone),
                              QString::number(m->pickElement));
             const int f = m->currentFunction;

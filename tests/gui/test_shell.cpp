@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include "app/configdialog.h"
 #include "app/windowstate.h"
 #include "formats/loadresult.h"
 #include "guitestutil.h"
@@ -104,6 +106,13 @@ private slots:
                          QString::fromUtf8("Нет точек"));
             QCOMPARE(QCoreApplication::translate("Stereo3DControl", "frustum"),
                      QString::fromUtf8("перспектива"));
+            // The dialogs and panels of the later features, and the view's status line.
+            ConfigDialog config(fx.window->view(), nullptr);
+            QCOMPARE(config.windowTitle(), QString::fromUtf8("Настройки"));
+            QCOMPARE(config.drawPage()->drawAllPoints->text(), QString::fromUtf8("Рисовать все точки"));
+            QCOMPARE(QCoreApplication::translate("ZonesControl", "Zones"), QString::fromUtf8("Зоны"));
+            QCOMPARE(QCoreApplication::translate("GLWidget", "X in [%1;%2]; Y in [%3;%4]; Z in [%5;%6]"),
+                     QString::fromUtf8("X в [%1;%2]; Y в [%3;%4]; Z в [%5;%6]"));
         }
         QApplication::removeTranslator(&app);
     }

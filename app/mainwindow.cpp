@@ -199,6 +199,10 @@ ShellDialogs ShellDialogs::standard() {
                         const QString& filter) {
         return QFileDialog::getSaveFileName(parent, caption, folder, filter);
     };
+    d.saveImageName = [](QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter, QString* selectedFilter) {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter, selectedFilter);
+    };
     d.ask = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
         box.setTextFormat(Qt::PlainText);
@@ -501,6 +505,8 @@ void Polyvane::connectActions() {
     connect(a[ActMoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
     connect(a[ActTransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
     connect(a[ActEditPoint], &QAction::triggered, v, &GLWidget::pointEditClick);
+    connect(a[ActSaveAsImage], &QAction::triggered, v, &GLWidget::save2pic);
+    connect(a[ActPrint], &QAction::triggered, v, &GLWidget::printGLpreview);
 }
 
 void Polyvane::createRecentFileActions() {

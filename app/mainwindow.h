@@ -30,6 +30,10 @@ struct ShellDialogs {
     std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
                           const QString& filter)>
         saveFileName;
+    // A save dialog that also reports the filter chosen.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
+                          const QString& filter, QString* selectedFilter)>
+        saveImageName;
     // A Yes/No question, Yes the default: true for Yes.
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> ask;
     std::function<void(Kind kind, QWidget* parent, const QString& title, const QString& text)> show;
@@ -113,6 +117,8 @@ public:
     void panelChangeView(PanelKind kind) override;
     void reloadMaterialsPanel(bool redraw) override;
     void setPointPanel(double x, double y, double z) override;
+    QString imageFileName(const QString& filter, QString* selectedFilter) override;
+    void viewWarning(const QString& text) override;
     bool clipRectangleOn() const override;
     bool ijkPanelNumbers(int ijk[3]) const override;
     void ijkPanelRedrawEdges() override;

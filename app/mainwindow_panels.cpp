@@ -160,6 +160,15 @@ void Polyvane::setPointPanel(double x, double y, double z) {
         p->setPoint(float(x), float(y), float(z));
 }
 
+QString Polyvane::imageFileName(const QString& filter, QString* selectedFilter) {
+    if (!dialogs_.saveImageName) return QString();
+    return dialogs_.saveImageName(this, tr("Save image As..."), lastFolder, filter, selectedFilter);
+}
+
+void Polyvane::viewWarning(const QString& text) {
+    dialogs_.show(ShellDialogs::Kind::Warning, this, QString(), text);
+}
+
 void Polyvane::reloadMaterialsPanel(bool redraw) { refreshFilterPanel(panel(PanelKind::Materials), redraw); }
 
 bool Polyvane::ijkPanelNumbers(int ijk[3]) const { return ::ijkNumbers(panel(PanelKind::IJK), ijk); }

@@ -64,7 +64,7 @@ const ActionId kModelActions[] = {
 };
 
 // Commands whose features are not built yet: shown in the menus, never enabled.
-const ActionId kNotBuilt[] = {ActPrint, ActSaveAsImage, ActEditSelectMaterial};
+const ActionId kNotBuilt[] = {ActEditSelectMaterial};
 
 const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
                                 ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};

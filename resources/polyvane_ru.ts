@@ -247,6 +247,10 @@
         <source>Count of boundary vertices = %1</source>
         <translation>Количество граничных вершин = %1</translation>
     </message>
+    <message>
+        <source>Cannot write the image %1.</source>
+        <translation>Не удалось записать изображение %1.</translation>
+    </message>
 </context>
 <context>
     <name>GradientControl</name>
@@ -965,6 +969,10 @@ Do you want to replace it?</source>
     <message>
         <source>Saving settings</source>
         <translation>Сохранение настроек</translation>
+    </message>
+    <message>
+        <source>Save image As...</source>
+        <translation>Сохранить изображение как...</translation>
     </message>
 </context>
 <context>

@@ -75,9 +75,7 @@ GLWidget::GLWidget(QWidget* parent)
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     modelList_.setListCompiler(&zones_);
-    frame_.setTextSink([this](double x, double y, double z, const QString& text, const QFont& font) {
-        renderText(x, y, z, text, font);
-    });
+    frame_.setTextSink(widgetTextSink());
     connect(&modelList_, &ModelListClass::_repaint, this, [this] { updateGL(); });
 }
 
@@ -98,14 +96,24 @@ void GLWidget::initializeGL() {
     uploadPalette();
 }
 
-void GLWidget::paintGL() {
+FrameRenderer::Scene GLWidget::frameScene() {
     FrameRenderer::Scene scene;
     scene.background = background_;
     scene.light = &light_;
     scene.paletteTexture = palette_.textureId;
     scene.stereoGranted = stereoGranted_;
     scene.clipRectangle = modelList_.count() > 0 && host_->clipRectangleOn();
-    frameStatus_ = frame_.draw(modelList_, scene);
+    return scene;
+}
+
+FrameRenderer::TextSink GLWidget::widgetTextSink() {
+    return [this](double x, double y, double z, const QString& text, const QFont& font) {
+        renderText(x, y, z, text, font);
+    };
+}
+
+void GLWidget::paintGL() {
+    frameStatus_ = frame_.draw(modelList_, frameScene());
     setStatusText(frameStatus_);
 }
 

@@ -21,6 +21,7 @@
 class QAction;
 class QActionGroup;
 class QDockWidget;
+class QPrinter;
 class QStatusBar;
 class ModelClass;
 class Zone;
@@ -63,6 +64,13 @@ public:
     // `setButtonsAndPanelsState` of the main window.
     virtual void updateState() {}
     virtual int dockColumnWidth(bool /*left*/) const { return 0; }
+    // The name to save an image under (empty: cancelled); `selectedFilter` receives the
+    // filter the user chose.
+    virtual QString imageFileName(const QString& /*filter*/, QString* /*selectedFilter*/) {
+        return QString();
+    }
+    // A warning box over the window (text shown as plain text).
+    virtual void viewWarning(const QString& /*text*/) {}
 };
 
 // The main window's actions the view reads and writes; null entries are skipped.
@@ -149,6 +157,16 @@ public:
     int nextListBase() const { return zones_.nextListBase(); }
     ZoneRenderer& zoneRenderer() { return zones_; }
     const Camera& camera() const { return camera_; }
+    // The frame drawn offscreen at q times the view's size, lines and points q times as thick;
+    // q is clamped to 1..what the context's viewport and buffers can hold. The window does not
+    // change size. Null when no offscreen buffer can be made.
+    QImage grabSupersampled(int q);
+    // Writes the view to `fileName`: the format by its ending (case ignored), else by
+    // `selectedFilter` ("PNG(*.png)", ...), whose extension is then appended. Returns the path
+    // written, or an empty string with `error` set; a failed write leaves no file behind.
+    QString saveImage(const QString& fileName, const QString& selectedFilter, QString* error);
+    // The save dialog's filter of image formats.
+    static QString imageFilter();
     FrameRenderer& frameRenderer() { return frame_; }
     // Parses `config.background` into the clear colour and recolours every loaded model.
     void applyViewConfig();
@@ -230,6 +248,12 @@ public slots:
 
     // Mouse-driven modes (picking and selection arrive with a later change).
     void massSelectClick(bool flag);
+    // Save As Image: asks the host for a name and writes the view as JPG, PNG, BMP (supersampled
+    // by `printingQuality`) or SVG, PDF, PS (vector, through gl2ps).
+    void save2pic();
+    // Print: a print preview of the supersampled frame, centred on a landscape page.
+    void printGLpreview();
+    void printGLprint(QPrinter* printer);
     // Edit Point: the point panel shows the picked vertex, or goes when no vertex is picked.
     void pointEditClick();
     // Writes the picked vertex (a NaN coordinate stays as it was) and rebuilds the model.
@@ -262,6 +286,10 @@ private:
     void redraw();  // updateGL unless a gesture is in progress
     // Makes this context current; false when it is not valid.
     bool activateContext();
+    // What the frame draws besides the models, from the view's state.
+    FrameRenderer::Scene frameScene();
+    // Labels through the widget's own text drawing.
+    FrameRenderer::TextSink widgetTextSink();
     void centreOn(ModelClass& model, const double p[3]);
     bool pickedVertex(const ModelClass& model, double p[3]) const;
 

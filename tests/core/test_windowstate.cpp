@@ -102,8 +102,6 @@ private slots:
     // would allow them: a picked vertex, selected primitives, a loaded model.
     void unbuiltCommandsStayDisabled_data() {
         QTest::addColumn<int>("action");
-        QTest::newRow("Print") << int(ActPrint);
-        QTest::newRow("Save As Image") << int(ActSaveAsImage);
         QTest::newRow("Edit selection") << int(ActEditSelectMaterial);
     }
     void unbuiltCommandsStayDisabled() {

@@ -35,6 +35,7 @@ struct ScriptedDialogs {
     QStringList saveAnswers;         // one name per save dialog
     QList<bool> askAnswers;          // default Yes when the script runs out
     QStringList saveFilters;
+    QStringList imageFilterAnswers;  // the filter each image save dialog reports as chosen
     QStringList asked;
     QList<Shown> shown;
 
@@ -45,6 +46,13 @@ struct ScriptedDialogs {
         };
         d.saveFileName = [this](QWidget*, const QString&, const QString&, const QString& filter) {
             saveFilters << filter;
+            return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+        };
+        d.saveImageName = [this](QWidget*, const QString&, const QString&, const QString& filter,
+                                 QString* selectedFilter) {
+            saveFilters << filter;
+            if (selectedFilter)
+                *selectedFilter = imageFilterAnswers.isEmpty() ? QString() : imageFilterAnswers.takeFirst();
             return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
         };
         d.ask = [this](QWidget*, const QString& title, const QString& text) {

@@ -39,6 +39,7 @@ const ActionId kModelCommands[] = {
     ActViewTransparent, ActShowAxes,        ActStartPosition,   ActRuler,
     ActSplice,          ActRotateX,         ActRotateY,         ActRotateZ,
     ActRescale,         ActFindBorderEdges, ActViewFacesNormal, ActViewSurfaceEdges,
+    ActPrint,
 };
 
 QColor pixelAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }

@@ -29,8 +29,8 @@ struct ModelTransform {
     ModelTransform() { reset(); }
     // Identity, scale 1.
     void reset();
-    // Angles in radians. The rotations and scaleBy leave `unscaledMatrix` stale: call
-    // updateUnscaled after them.
+    // Angles in radians. The rotations and scaleBy leave `unscaledMatrix` stale until
+    // updateUnscaled runs (the frame runs it before use).
     void rotateX(float angle);
     void rotateY(float angle);
     void rotateZ(float angle);

@@ -215,7 +215,8 @@ public:
         return !SelectedPrimitives.empty() && !SelectedPrimitives[kind].empty() &&
                SelectedPrimitives[kind][index];
     }
-    int primitiveCount() const;  // all kinds, as declared (see storedCount)
+    // The declared counts, not cut to what is stored as storedCount is.
+    int primitiveCount() const;  // all kinds
     // Primitives of a kind the zone really stores: the declared count, never below 0 nor more
     // than the index array holds (a damaged count is not trusted); 0 for a kind without corners.
     int storedCount(int kind) const;

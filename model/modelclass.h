@@ -183,7 +183,10 @@ public:
     void clear();  // drop every zone, name, path and derived range
     void resetShownZones();
 
+    // The setters store the switch in `view` and in every zone.
     void setViewVertices(bool on);
+    // For grids 1 builds the block boundaries and 2 the surface grid lines (here, so it may take
+    // long on big grids), 0 frees them and 3 keeps the lines the IJK panel added.
     void setEdgesMode(int mode);
     void setFacesMode(int mode);
     void setViewColorLines(bool on);
@@ -196,6 +199,7 @@ public:
     // a vertex this model holds.
     double* pickedVertex();
     const double* pickedVertex() const;
+    // Forgets the pick and the ruler and frees the zones' selection triangles and lists.
     void resetPick();
     void refreshMaterials();
     void makeDerived(ModelClass* source, int mode, int base);
@@ -205,6 +209,9 @@ public:
     // triangles, then the model box, ranges and clip point. A failing grid is left out and the
     // rest go on; returns the first failure's code (4 or 7), else 0. Mesh builds report none.
     int prepareData();
+    // Rebuilds the shown meshes' draw buffers first when drawDataFlag is set, fills the grids'
+    // texture coordinates for function colouring, then compiles every shown zone through the
+    // list compiler (nothing is compiled without one). GUI thread: it compiles GL lists.
     void prepareDataForDraw();
     void buildMeshDrawBuffers();  // the meshes' part of prepareDataForDraw with drawDataFlag set
     void assignListBases();       // each zone's four lists within the model's block
@@ -216,11 +223,17 @@ public:
 
     // 0, or 4 when memory ran out: the mesh being spliced then keeps its vertices.
     int splice(double eps);
+    // The material edits change the meshes' materials and then rebuild everything for drawing
+    // (prepareData and prepareDataForDraw); the IJK surface choice is dropped.
     void setSelectionMaterial(int m);
     void setSelectionMaterial(int oldMaterial, int m);
     void renumberMaterial(int oldMaterial, int m);
+    // Gives meshes without materials material 0 for every primitive.
     void fillMaterialZeros();
+    // `a` is 0..1 (clamped), and 1 whenever `transparent` is off. Material colouring rebuilds
+    // the draw buffers, since the face colours carry the alpha.
     void setOpacity(bool transparent, double a);
+    // A toggle: meshes showing border edges drop them, the others find them.
     void findBorderEdges();
     void findBorderMaterialEdges(int m);
 

@@ -137,8 +137,12 @@ public:
 
     // The load pipeline: returns the reader's code, 0 on success.
     // `failureLine` receives the line a failed read stopped at (0 when unknown).
+    // Takes a model the prefetch already read when there is one. On success the model joins
+    // the list under the root, sized, placed and made current; a failed read adds nothing. A
+    // grid that fails to build is left out of the picture without failing the load.
     int loadModel(const QString& path, int* failureLine = nullptr);
     // Writes the current model with the writer chosen by `filter`; wait cursor held meanwhile.
+    // Returns the writer's code, or 0 without writing when the current model has no zones.
     int saveModelFile(const QString& filter, const QString& fileName, bool binary);
     // The information report of the current model; writes the title into `title`.
     QString modelInfo(QString& title);

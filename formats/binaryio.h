@@ -11,6 +11,8 @@
 
 #include "formats/loadresult.h"
 
+// The type of one stored number. `None` is what a reader's type-name lookup gives for a name it
+// does not know; a reader rejects it (code 3) before it sizes or reads anything with it.
 enum class Scalar : unsigned char {
     None,
     Int8,
@@ -25,6 +27,8 @@ enum class Scalar : unsigned char {
     Float64
 };
 
+// Bytes of one value; 0 for `None`, so a size taken from it must not be used to step
+// through records.
 inline int scalarSize(Scalar t) {
     switch (t) {
         case Scalar::Int8:
@@ -50,6 +54,8 @@ inline int scalarSize(Scalar t) {
 // Whether bytes written in the given order must be reversed on this machine.
 inline bool swapsOnHost(bool bigEndian) { return bigEndian != (Q_BYTE_ORDER == Q_BIG_ENDIAN); }
 
+// The value of type T in the sizeof(T) bytes at `p`, reversed first when `swap` (from
+// swapsOnHost). Only those bytes are read; the caller has checked they are there.
 template <class T>
 inline T loadScalar(const char* p, bool swap) {
     static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "scalar size");
@@ -75,6 +81,8 @@ inline T loadScalar(const char* p, bool swap) {
     return value;
 }
 
+// The value at `p` widened to double, for coordinates and function values. 64-bit integers
+// above 2^53 round to the nearest double; `None` gives 0. Never throws.
 inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
     switch (t) {
         case Scalar::Int8:
@@ -105,7 +113,8 @@ inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
 
 // A count or an index: integers of any type within the 64-bit signed range, and reals that
 // hold an integer exactly. Anything else (a fraction, NaN, 2^64-1) fails with code 1, as a
-// damaged count would otherwise turn into a huge or a wrong number.
+// damaged count would otherwise turn into a huge or a wrong number. The range is not checked
+// against any count: the caller still bounds an index by what it indexes.
 inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
     switch (t) {
         case Scalar::Int8:
@@ -142,18 +151,26 @@ inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
 
 // Walks the bytes of a binary file. Every take is checked against the bytes left, so a size
 // read from a damaged file ends the read with code 6 instead of reading past the end.
+// The cursor does not own the bytes: they must outlive it and every pointer it hands out.
+// Not for sharing between threads.
 class ByteCursor {
 public:
+    // `size` bytes from `data` on; a size of 0 is allowed and makes every non-empty take fail.
     ByteCursor(const char* data, size_t size) : p_(data), end_(data + size) {}
     size_t remaining() const { return size_t(end_ - p_); }
+    // The next byte to be taken, without taking it (one past the end when none are left).
     const char* position() const { return p_; }
+    // The start of the next `bytes` bytes, and moves past them. Throws errors(LoadResult::UnexpectedEnd)
+    // when fewer are left; the position is then unchanged.
     const char* take(size_t bytes) {
         if (bytes > remaining()) throw errors(LoadResult::UnexpectedEnd);
         const char* at = p_;
         p_ += bytes;
         return at;
     }
-    // `count` items of `size` bytes; the product is checked before it is formed.
+    // `count` items of `size` bytes; the product is checked before it is formed, so a count
+    // read from the file cannot wrap it. Throws as the single take does; a `size` of 0 takes
+    // nothing whatever the count.
     const char* take(unsigned long long count, size_t size) {
         if (size != 0 && count > remaining() / size) throw errors(LoadResult::UnexpectedEnd);
         return take(size_t(count) * size);
@@ -165,7 +182,10 @@ private:
 };
 
 // Calls fn(i, value) for `count` integers of type `t` stored from `p` on, as scalarAsInteger
-// reads them; the common integer types skip the per-value type switch.
+// reads them; the common integer types skip the per-value type switch. `i` runs from 0 in
+// order. The caller has taken count * scalarSize(t) bytes at `p` from a ByteCursor. Throws
+// errors(LoadResult::UnknownError) at the first value that is no integer (only UInt64, the
+// real types and `None` can hold one); `fn` has then seen the values before it.
 template <class Fn>
 void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
     switch (t) {
@@ -182,7 +202,8 @@ void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
     }
 }
 
-// `count` values of type `t` from `p` on, as doubles.
+// `count` values of type `t` from `p` on, as doubles, into `out`, which holds at least `count`.
+// The bytes are the caller's to check, as for forEachInteger. Never throws.
 inline void decodeReals(const char* p, size_t count, Scalar t, bool swap, double* out) {
     switch (t) {
         case Scalar::Float32:

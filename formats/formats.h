@@ -1,5 +1,8 @@
 // The front door of every model file: extension dispatch for reading, save-tag dispatch for
 // writing, and the readers and writers of each format.
+// Codes are those of loadresult.h. Readers fill the model's zones, names and functions but
+// build nothing for drawing: the caller runs prepareData. A read may run on a worker thread
+// with a model no other thread touches; the failure line and failed file are noted per thread.
 #pragma once
 
 #include <QByteArray>
@@ -11,6 +14,7 @@ class ModelClass;
 
 // A file's bytes as the parsers walk them. A mapped file may be larger than a QByteArray can
 // hold (2 GiB), so the parsers take a pointer and a 64-bit size; a QByteArray converts.
+// Not owning: the bytes must outlive the parse.
 struct ByteSpan {
     const char* data = nullptr;
     size_t size = 0;
@@ -19,6 +23,8 @@ struct ByteSpan {
     ByteSpan(const QByteArray& b) : data(b.constData()), size(size_t(b.size())) {}
 };
 
+// The save choices of the view configuration, plus the per-format ones; a writer ignores what
+// its format has no use for.
 struct SaveOptions {
     bool saveColorAsMat = true;
     bool saveMatInOFF = true;
@@ -42,20 +48,28 @@ struct WriterEntry {
     WriteFn write;
 };
 
+// The tables are static and live as long as the program; `count` receives their length.
 const ReaderEntry* readerTable(int* count);
 // The open dialog's filter: every readable extension, then one group per format, then all files.
 QString openDialogFilter();
 const WriterEntry* writerTable(int* count);
+// The first row that matches, or null; the table order settles overlapping extensions.
 const ReaderEntry* findReader(const QString& path);
 const WriterEntry* findWriterByTag(const QString& filter);
 const WriterEntry* findWriterByExtension(const QString& path);
 
+// By extension only: the file is neither opened nor required to exist.
 bool isModelFile(const QString& path);
 // A failed read leaves the line the reader stopped at, when it knew one, in the model's
 // loadFailureLine.
+// Resets the model's transform, then reads as readModelFile; 1 for a path no reader takes.
 int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
+// Clears a model that already holds a file, names it after the path and reads it with the
+// reader of its extension (1 when there is none). On failure the model keeps what the reader
+// had filled; the caller discards it. Sets the function location and shows every zone.
 int readModelFile(ModelClass* model, const QString& path, const ViewConfig& config);
 // Writes `model` with the writer of the first tag found in `filter`; 1 when none matches.
+// A null model writes nothing and returns 0.
 int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName,
                   const SaveOptions& options);
 // The file a writer will actually write for the chosen name (the first of a pair for StarCD).
@@ -70,6 +84,9 @@ int meditCompanionFunctions(const ModelClass& model, bool* perElement);
 
 // Readers (model, path) and their byte-buffer parse entries, which take the file's bytes and
 // its path (for companion files and titles only).
+// A reader returns 2 when its file (or a companion it needs) cannot be opened, 4 when memory
+// runs out, and otherwise what its parse returns: 0, or the code of the first fault met.
+// The parse entries open nothing; a null companion or solution means there is none.
 int readOFF(ModelClass* model, const QString& path, const ViewConfig& config);
 int parseOFF(ModelClass* model, ByteSpan bytes);
 int parseOFF(ModelClass* model, const QByteArray& bytes);
@@ -107,6 +124,10 @@ int parseVTKXML(ModelClass* model, const QByteArray& bytes);
 int readPVTKXML(ModelClass* model, const QString& path, const ViewConfig& config);
 
 // Writers (model, chosen file name, options).
+// Each builds the whole text in memory first (4 when that runs out), then replaces each file
+// whole or not at all; 2 when one cannot be written, noted for failedSaveText. They write
+// savedFileName's file, whose extension replaces the chosen name's; writeMESH also removes a
+// stale companion when the model has none to write.
 int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& options);
 int writeMESH(ModelClass* model, const QString& fileName, const SaveOptions& options);
 int writeVTK(ModelClass* model, const QString& fileName, const SaveOptions& options);

@@ -15,6 +15,8 @@ constexpr int kVtkPolygonKind = -1;
 constexpr int kVtkStripType = 6;
 constexpr int kVtkPolyhedronType = 42;
 
+// Any int is accepted: a type outside the table (negative, or 64 and above) reads as not shown.
 VtkCellType vtkCellType(int type);
 // The linear cell type a kind is written as; 0 for kinds with no cell type.
+// Polygons of 5 or more vertices are written as polygons (7).
 int vtkTypeOfKind(int kind);

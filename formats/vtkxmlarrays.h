@@ -9,12 +9,15 @@
 
 enum class VtkScalar { Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float32, Float64 };
 
-// False for a type name the reader does not know.
+// False for a type name the reader does not know, `type` then unchanged. Case matters;
+// "Char" and "UChar" are the 8-bit types.
 bool vtkScalarOf(std::string_view name, VtkScalar& type);
+// Bytes of one value.
 int vtkScalarSize(VtkScalar type);
 inline bool vtkScalarIsReal(VtkScalar t) { return t == VtkScalar::Float32 || t == VtkScalar::Float64; }
 
 // Where the arrays of one file find their bytes, from the root element and <AppendedData>.
+// Views into the file's bytes, which must outlive it.
 struct VtkArrayContext {
     ByteSpan file;
     bool bigEndian = false;
@@ -25,6 +28,7 @@ struct VtkArrayContext {
     size_t appendedStart = 0;  // first byte after the '_' marker
 };
 
+// One <DataArray> element as the reader found it; the views point into the file's bytes.
 struct VtkDataArray {
     VtkScalar type = VtkScalar::Float32;
     int components = 1;
@@ -38,6 +42,9 @@ struct VtkDataArray {
 // has left before anything is allocated or inflated: a size the file cannot hold throws
 // errors(UnexpectedEnd), a size that disagrees with `count` errors(UnknownError). Integer
 // arrays in ascii must hold integers; reals that are not numbers read 0.
+// `count` is in values, components included; `out` is resized to it. Damaged base64 or a
+// damaged compressed block throws errors(LoadResult::UnknownError), a missing appended section
+// errors(LoadResult::UnexpectedEnd), zlib out of memory errors(LoadResult::NoMemory).
 void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, size_t count,
                     std::vector<double>& out);
 void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, size_t count,

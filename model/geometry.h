@@ -9,6 +9,8 @@
 #include "model/zone.h"
 
 // Unit normal of (p1 - p0) x (p2 - p0), left unnormalised when it is too short to normalise.
+// Each point is 3 values in model coordinates; the normal points to the side from which
+// p0, p1, p2 run counter-clockwise. Worked in double whatever T is.
 template <class T>
 void flatNormal(const T* p0, const T* p1, const T* p2, float n[3]) {
     const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
@@ -21,6 +23,8 @@ void flatNormal(const T* p0, const T* p1, const T* p2, float n[3]) {
 }
 
 // Appends triangle (a, b, c) of `vertices` as float points with its flat normal at each point.
+// a, b, c are 0-based vertex numbers the caller has checked against `vertices` (x, y, z per
+// vertex); 9 floats go to each of `tris` and `normals`.
 inline void appendFlatTriangle(const std::vector<double>& vertices, int a, int b, int c,
                                std::vector<float>& tris, std::vector<float>& normals) {
     const double* p[3] = {&vertices[3 * size_t(a)], &vertices[3 * size_t(b)], &vertices[3 * size_t(c)]};
@@ -33,7 +37,10 @@ inline void appendFlatTriangle(const std::vector<double>& vertices, int a, int b
 }
 
 // Palette texture coordinate of a grid's vertex (location 1) or cell (location 2) function
-// `row`: (x - min) / range, where a missing function or value reads as min.
+// `row`: (x - min) / range, where a missing function or value reads as min. A negative row or
+// another location reads every value as min. It points into the grid's function, so the grid
+// must outlive it and keep its functions unchanged. `range` must not be 0: the caller picks a
+// safe divisor. `at` is the vertex or cell index, 0-based.
 struct GridTexCoord {
     GridTexCoord(const Grid& g, int row, int location, float min, float range) : min(min), range(range) {
         if (row < 0) return;
@@ -48,7 +55,8 @@ struct GridTexCoord {
     float min, range;
 };
 
-// The smallest and largest finite value seen; 0..0 while there is none.
+// The smallest and largest finite value seen; 0..0 while there is none. Values are taken as
+// float first, so one beyond the float range counts as infinite and is skipped.
 struct FiniteRange {
     bool seen = false;
     float lo = 0, hi = 0;
@@ -61,20 +69,23 @@ struct FiniteRange {
     }
 };
 
-// The sizes agree with the vertex array, so (i, j, k) lookups stay inside it.
+// The sizes agree with the vertex array, so (i, j, k) lookups stay inside it. Every grid
+// build checks this first: a reader's sizes come from the file and are not trusted.
 inline bool gridConsistent(const Grid& g) {
     if (g.SizeI < 1 || g.SizeJ < 1 || g.SizeK < 1) return false;
     const long long n = (long long)g.SizeI * g.SizeJ * g.SizeK;
     return n == g.CountOfVertices && g.Vertices.size() >= size_t(3 * n);
 }
 
-// Thrown inside the grid builds to leave with a result code.
+// Thrown inside the grid builds to leave with a result code (1..9 as for loading); only
+// gridBuild catches it, so it must not escape a build.
 struct BuildError {
     int code;
 };
 
 // Runs one grid build: a BuildError gives its code, running out of memory 4; either failure
-// leaves "Error in function: " and the build's name in the debug output.
+// leaves "Error in function: " and the build's name in the debug output. `body` returns 0 or
+// a code itself; any other exception passes through.
 template <class Body>
 int gridBuild(const char* name, Body&& body) {
     try {

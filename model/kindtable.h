@@ -12,6 +12,8 @@
 // An array of N per-kind vectors, indexed like one (`table[k]`). Reading a kind it does not hold
 // gives an empty vector; writing access makes the slot. A nullable table is absent (`empty()`,
 // size 0) until `assign` or a write makes it present; a plain one is always present.
+// Kinds run from 0 to N-1 and are not checked. The table owns its slots; copies are deep. Not
+// thread-safe: concurrent reads are fine, but a write must not race any other access.
 template <class T, int N, bool Nullable>
 class KindTable {
 public:
@@ -19,6 +21,7 @@ public:
 
     KindTable() = default;
     KindTable(const KindTable& other) { *this = other; }
+    // A moved-from table is absent (plain: present with no slots held).
     KindTable(KindTable&& other) noexcept { swap(other); }
     KindTable& operator=(const KindTable& other) {
         if (this == &other) return *this;
@@ -34,21 +37,25 @@ public:
     }
 
     bool empty() const { return !present(); }
+    // N when present, however few slots are held; 0 when absent.
     size_t size() const { return present() ? size_t(N) : 0; }
 
-    // assign(N, {}) makes a present table of empty slots; assign(0, {}) an absent one.
+    // assign(N, {}) makes a present table of empty slots; assign(0, {}) an absent one. Slots
+    // from `n` on (and all when n > N) hold nothing; a non-empty `value` is copied to each.
     void assign(size_t n, const Slot& value = Slot()) {
         clear();
         present_ = n > 0;
         if (!value.empty())
             for (size_t k = 0; k < n && k < size_t(N); ++k) (*this)[k] = value;
     }
+    // Drops every slot; a nullable table becomes absent. References into it die.
     void clear() {
         nodes_.reset();
         count_ = 0;
         present_ = false;
     }
-    // Drops the slots that hold nothing; indexing is unchanged.
+    // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
+    // die; those to the kept ones stay valid.
     void compact() {
         int at = 0;
         for (int i = 0; i < count_; ++i)
@@ -63,13 +70,16 @@ public:
         std::swap(present_, other.present_);
     }
 
+    // A kind not held reads as a shared empty vector: a reference to it does not see a slot
+    // that a later write makes, so read again after writing.
     const Slot& operator[](size_t kind) const {
         for (int i = 0; i < count_; ++i)
             if (nodes_[size_t(i)]->kind == int(kind)) return nodes_[size_t(i)]->slot;
         return emptySlot();
     }
     // Each slot lives in its own node, so a reference to one stays valid while other kinds are
-    // added (builds hold the triangle and quadrilateral slots at once).
+    // added (builds hold the triangle and quadrilateral slots at once). Makes the table present
+    // and the slot held even if nothing is then written to it; `compact` drops it again.
     Slot& operator[](size_t kind) {
         present_ = true;
         int at = 0;
@@ -86,7 +96,8 @@ public:
         return nodes_[size_t(at)]->slot;
     }
 
-    // Calls f(kind, slot) for the held slots in kind order.
+    // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
+    // not add kinds to this table.
     template <class F>
     void forEach(F f) {
         for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, nodes_[size_t(i)]->slot);
@@ -96,7 +107,8 @@ public:
         for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, std::as_const(nodes_[size_t(i)]->slot));
     }
 
-    // Iteration visits the held slots in kind order (absent kinds are empty anyway).
+    // Iteration visits the held slots in kind order (absent kinds are empty anyway). The
+    // position in the loop is not the kind: use forEach where the kind matters.
     struct Node {
         int kind;
         Slot slot;
@@ -129,7 +141,8 @@ private:
     bool present_ = false;
 };
 
-// N per-kind counts, indexed like int[N]; kinds never written read as 0.
+// N per-kind counts, indexed like int[N]; kinds never written read as 0. Kinds run from 0 to
+// N-1 and are not checked. Owns its pairs; copies are deep; not thread-safe for writes.
 template <int N>
 class KindCounts {
 public:
@@ -144,6 +157,7 @@ public:
         return *this;
     }
 
+    // fill(0) drops every pair; any other value writes all N kinds.
     void fill(int value) {
         pairs_.reset();
         count_ = 0;
@@ -163,6 +177,8 @@ public:
             if (pairs_[size_t(i)].kind == int(kind)) return pairs_[size_t(i)].count;
         return 0;
     }
+    // Write access holds the kind at 0 first. The reference dies when another kind is added
+    // or on `compact`: take it, write, let go.
     int& operator[](size_t kind) {
         int at = 0;
         while (at < count_ && pairs_[size_t(at)].kind < int(kind)) ++at;
@@ -175,7 +191,8 @@ public:
         ++count_;
         return pairs_[size_t(at)].count;
     }
-    // Sums and scans over the counts: the kinds never written add nothing.
+    // Sums and scans over the counts: the kinds never written add nothing. The position in the
+    // loop is not the kind.
     struct Pair {
         int kind;
         int count;
@@ -198,9 +215,12 @@ private:
 };
 
 // N per-kind byte flags stored as bits; reads and writes go through `flags[k]` as with bytes.
+// All start at 0. A kind of N or more is undefined behaviour (unchecked bitset access); a write
+// stores only whether the value is non-zero.
 template <int N>
 class KindFlags {
 public:
+    // Any non-zero value sets every flag.
     void fill(unsigned char value) {
         if (value)
             bits_.set();

@@ -19,21 +19,29 @@ struct ViewConfig;
 struct Palette;
 
 // A column-major 4x4 matrix with its uniform scale.
+// It maps model coordinates to world coordinates. Every change multiplies from the left, so it
+// acts about the world axes and origin after what is already there.
 struct ModelTransform {
     float matrix[16];
     float unscaledMatrix[16];
     float scale = 1.0f;
 
     ModelTransform() { reset(); }
+    // Identity, scale 1.
     void reset();
+    // Angles in radians. The rotations and scaleBy leave `unscaledMatrix` stale until
+    // updateUnscaled runs (the frame runs it before use).
     void rotateX(float angle);
     void rotateY(float angle);
     void rotateZ(float angle);
+    // X by a first, then Y by b, then Z by c.
     void rotateXYZ(float a, float b, float c);
+    // Scales about the world origin, translation included, and multiplies `scale`.
     void scaleBy(float f);
     void moveX(float d) { matrix[12] += d; }
     void moveY(float d) { matrix[13] += d; }
     void moveZ(float d) { matrix[14] += d; }
+    // The rotation alone: the matrix divided by `scale`, without its translation.
     void updateUnscaled();
     void copyFrom(const ModelTransform& other);
 
@@ -42,6 +50,8 @@ private:
 };
 
 // The cutting plane of a model and its polygon inside the enlarged bounding box.
+// P (a point on the plane) and N (its normal, not necessarily unit) are in model coordinates;
+// `transform` places the drawn plane; navigation turns and moves it on its own.
 struct ClipPlane {
     std::vector<float> polygon;  // 3 floats per point
     double P[3] = {0, 0, 0};
@@ -49,6 +59,8 @@ struct ClipPlane {
     ModelTransform transform;
 
     int pointCount() const { return int(polygon.size() / 3); }
+    // The plane's section of the box grown by a tenth of its size on each axis, as a convex
+    // polygon; empty when the plane misses it.
     void buildPlanePolygon(const float boxMin[3], const float boxMax[3]);
 };
 
@@ -68,6 +80,10 @@ struct Frustum {
     float shift = 0;
 };
 
+// Owns its meshes, grids and clip plane, and its transform unless `derived` (a derived model
+// shares its source's). It does not own `parentModel` or `children`: only the model list
+// deletes models, and a deleted model detaches itself from both. GUI thread, except that
+// prepareData may run on a loader thread before the model joins a list.
 class ModelClass : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +93,7 @@ public:
     QString name;
     QString fileName;
     bool visible = true;
+    // The largest zone Extent, from prepareData.
     float sceneSize = 0;
     bool massSelect = false;
     ViewSwitches view;
@@ -85,6 +102,7 @@ public:
     bool orthoMode = true;
     bool invertChannels = false;
     double cameraDistance = -10.0;
+    // Degrees.
     double fieldOfView = 50.0;
     double aspect = 1.0;
     double nearPlane = 0.1;
@@ -106,14 +124,17 @@ public:
     int currentFunction = 0;
     std::vector<float> functionsMin, functionsMax;
     std::vector<float> cellFunctionsMin, cellFunctionsMax;
+    // The box of all zones in model coordinates and its centre, from prepareData.
     float center[3] = {0, 0, 0};
     float boxMin[3] = {0, 0, 0};
     float boxMax[3] = {0, 0, 0};
     int maxSizeI = 0, maxSizeJ = 0, maxSizeK = 0;
+    // The first of this model's 4 * zoneCount() GL lists; 0 for none.
     int listBase = 0;
     float selectionColor[4] = {1, 1, 1, 1};
     float axisColor[4] = {0, 0, 0, 1};
     float clipPlaneColor[4] = {0, 0, 0, 0.5f};
+    // GL's viewport (pixels) and matrices of the last frame, for picking.
     int viewport[4] = {0, 0, 0, 0};
     double projection[16] = {};
     double modelview[16] = {};
@@ -121,10 +142,12 @@ public:
     bool isoDerived = false;
     ModelClass* parentModel = nullptr;
     QList<ModelClass*> children;
+    // Owned, as are the grids; zone(k) numbers them meshes first.
     QList<Mesh*> meshes;
     QList<Grid*> grids;
     std::unique_ptr<ClipPlane> clipPlane;
     QList<int> materials;
+    // ZoneNumbers (not positions) of the zones shown; a lone zone is shown whatever this holds.
     QList<int> shownZones;
     QList<int> shownMaterials;
     ModelTransform* transform;
@@ -145,10 +168,13 @@ public:
     bool hasCellFunctions() const;
     Zone* zone(int k) const;                 // meshes first, then grids
     bool zoneShown(const Zone& zone) const;  // in O(log n): many-zone models ask once per zone
+    // The name, else the file name, else the model's address, so it is never empty.
     QString displayName() const;
+    // "Name: " and "FileName: " lines for the information report, "-" for what is unset.
     QString FileName() const;
     void setParentModel(ModelClass* p);
     int descendantCount() const;
+    // sceneSize, grown to hold the children as placed by their transforms.
     float radius() const;
     // The radius of the model's zones about its box centre: the size a model placed on the view
     // origin is scaled by, whatever its distance from the file's origin.
@@ -157,24 +183,35 @@ public:
     void clear();  // drop every zone, name, path and derived range
     void resetShownZones();
 
+    // The setters store the switch in `view` and in every zone.
     void setViewVertices(bool on);
+    // For grids 1 builds the block boundaries and 2 the surface grid lines (here, so it may take
+    // long on big grids), 0 frees them and 3 keeps the lines the IJK panel added.
     void setEdgesMode(int mode);
     void setFacesMode(int mode);
     void setViewColorLines(bool on);
     void setMassSelect(bool on);
     void copySwitchesToZones();
 
+    // The material of the picked face triangle of a mesh; -1 when the pick is no mesh face.
     int pickedFaceMaterial() const;
     // The x, y, z of the picked vertex in its zone's `Vertices`, or null when the pick is not
     // a vertex this model holds.
     double* pickedVertex();
     const double* pickedVertex() const;
+    // Forgets the pick and the ruler and frees the zones' selection triangles and lists.
     void resetPick();
     void refreshMaterials();
     void makeDerived(ModelClass* source, int mode, int base);
     static void copyZoneSettings(Zone& target, const Zone& source);
 
+    // Compacts and measures every zone, builds the mesh faces and the grids' points, edges and
+    // triangles, then the model box, ranges and clip point. A failing grid is left out and the
+    // rest go on; returns the first failure's code (4 or 7), else 0. Mesh builds report none.
     int prepareData();
+    // Rebuilds the shown meshes' draw buffers first when drawDataFlag is set, fills the grids'
+    // texture coordinates for function colouring, then compiles every shown zone through the
+    // list compiler (nothing is compiled without one). GUI thread: it compiles GL lists.
     void prepareDataForDraw();
     void buildMeshDrawBuffers();  // the meshes' part of prepareDataForDraw with drawDataFlag set
     void assignListBases();       // each zone's four lists within the model's block
@@ -186,11 +223,17 @@ public:
 
     // 0, or 4 when memory ran out: the mesh being spliced then keeps its vertices.
     int splice(double eps);
+    // The material edits change the meshes' materials and then rebuild everything for drawing
+    // (prepareData and prepareDataForDraw); the IJK surface choice is dropped.
     void setSelectionMaterial(int m);
     void setSelectionMaterial(int oldMaterial, int m);
     void renumberMaterial(int oldMaterial, int m);
+    // Gives meshes without materials material 0 for every primitive.
     void fillMaterialZeros();
+    // `a` is 0..1 (clamped), and 1 whenever `transparent` is off. Material colouring rebuilds
+    // the draw buffers, since the face colours carry the alpha.
     void setOpacity(bool transparent, double a);
+    // A toggle: meshes showing border edges drop them, the others find them.
     void findBorderEdges();
     void findBorderMaterialEdges(int m);
 

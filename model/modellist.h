@@ -9,22 +9,34 @@
 class ListCompiler;
 class ModelClass;
 
+// GUI thread only. Pointers it hands out stay valid until the model is removed or the list is
+// deleted.
 class ModelListClass : public QObject {
     Q_OBJECT
 public:
     ModelListClass();
     ~ModelListClass() override;
 
+    // Makes the list hold only a new root. For an empty list (the constructor calls it): models
+    // already held are dropped without being deleted.
     void init();
     int count() const { return models.size(); }
+    // Null outside 0..count()-1.
     ModelClass* at(int index) const;
     ModelClass* root() const { return at(0); }
     ModelClass* current() const { return at(currentIndex_); }
     int currentIndex() const { return currentIndex_; }
+    // -1 when the model is not in the list.
     int indexOf(const ModelClass* model) const;
+    // Takes ownership of `model` and puts it last, under `parent` (then hidden, as the new model
+    // replaces it on screen) or under the root. It gets the list's compiler unless it has one.
+    // Emits nothing: the caller refreshes the tree.
     void append(ModelClass* model, ModelClass* parent = nullptr);
+    // An index outside the list is ignored; otherwise emits updateList.
     void setCurrent(int index);
     void setCurrent(ModelClass* model);
+    // Deletes the model and its descendants; index 0 (the root) and indices outside are ignored.
+    // The current index is only clamped to the shorter list, and nothing is emitted.
     void removeAt(int index);
     // Whether the model at `index`, or one of its ancestors, is selected in the tree that shows
     // this list; false while no tree is attached.
@@ -42,10 +54,13 @@ public:
     bool hasSelectionTest() const { return bool(selectionTest_); }
 
 public slots:
+    // A member model's visibility changed: passes it on as _repaint.
     void repaint();
 
 signals:
+    // The current model changed.
     void updateList();
+    // The view should redraw.
     void _repaint();
 
 private:

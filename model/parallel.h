@@ -13,6 +13,10 @@
 // Calls body(i) for every i in [0, count), each exactly once, in no fixed order. The first
 // exception a piece throws is rethrown here after all pieces have stopped; a machine that
 // cannot start a thread runs the pieces on the calling thread.
+// A throwing piece does not stop the others: every piece still runs, and later exceptions are
+// dropped. The calling thread runs pieces too and returns only when all are done, so `body`
+// may capture locals by reference. Pieces may run at the same time: anything they share must
+// be read-only or guarded. A count of 0 or less runs nothing.
 template <class Body>
 void parallelFor(int count, Body&& body) {
     const int workers = std::min(count, int(std::max(1u, std::thread::hardware_concurrency())));

@@ -24,6 +24,8 @@ enum PrimitiveKind {
     KIND_HEXAHEDRON = 108,
 };
 
+// Corners of one primitive of the kind: the kind itself below 100, 4/5/6/8 for the cells, 0 for
+// any other number (so a kind that is no slot stores nothing).
 int verticesOfKind(int kind);
 
 inline bool isVolumeKind(int kind) {
@@ -44,7 +46,9 @@ const CellFaces& cellFaces(int kind);  // empty table for kinds that are not vol
 
 class ListCompiler;
 
-// Per-model view switches, copied as a whole into every zone.
+// Per-model view switches, copied as a whole into every zone. FacesMode: 0 no faces, 1 front
+// colour, 2 front and back colours, 3 one colour for both, 4 material colours, 5 the current
+// function through the palette. Opacity is 0..1. The ijk numbers are -1 when not chosen.
 struct ViewSwitches {
     unsigned char ViewVertices = 0;
     int EdgesMode = 0;
@@ -75,6 +79,10 @@ struct DrawData {
     std::vector<int> ViewPointNumbers;  // the vertex number of each view point
 };
 
+// One zone's data and derived buffers. Coordinates are model coordinates (the model's
+// transform places them in the world); vertex and primitive numbers are 0-based. The zone owns
+// every array here; its GL lists belong to `Compiler`. Builds run on one zone per thread at
+// most: two threads must not touch the same zone.
 class Zone {
 public:
     Zone();
@@ -82,12 +90,23 @@ public:
     Zone(const Zone&) = delete;
     Zone& operator=(const Zone&) = delete;
 
+    // Puts the counts, switches, sizes and ranges back to an empty zone's; the arrays stay.
     virtual void reset();
+    // Frees every array, the draw buffers and the zone's GL lists, then resets.
     virtual void release();
 
+    // Takes the point, edge, face, boundary and selection colours from the configuration; a
+    // colour that does not parse leaves the zone's as it was.
     void applyColors(const ViewConfig& config);
+    // Box, centre, radius, extent and the vertex function ranges from the vertices. The centre
+    // is the mean of the vertices (not the box centre) and the radius the largest distance
+    // from it. No vertices, or fewer stored than counted, gives all 0. Returns 0, or 4 when
+    // out of memory.
     int computeSize();
+    // Sets the alpha of the face colours as well (not of points, edges or selection).
     void setOpacity(double value);
+    // CutState, ShowAxes, stereoOn and the ijk numbers stay with the model: only the zone's
+    // drawing switches are copied.
     void copySwitches(const ViewSwitches& s);
     bool hasFunctions() const { return CountOfFunctions > 0 && !Functions.empty(); }
 
@@ -104,8 +123,10 @@ public:
     float HalfSize[3];
     float Center[3];
     float Radius;
+    // Per function, over its finite values only; 0..0 for a function with none.
     std::vector<float> FunctionsMin, FunctionsMax;
     std::vector<float> CellFunctionsMin, CellFunctionsMax;
+    // Distance of the box centre from the origin plus the box diagonal.
     float Extent;
     unsigned char MultiSelect;
     int ZoneNumber;
@@ -124,6 +145,7 @@ public:
     int CountOfFunctions;
     std::vector<std::vector<double>> Functions;  // [function][vertex]
     std::vector<unsigned char> FunctionIsMaterial;
+    // CountOfColorComponents floats per vertex; empty when the file has no colours.
     std::vector<float> VertexColors;
     int CountOfColorComponents;
 
@@ -144,18 +166,25 @@ public:
     // neither: the face build marks them pending and the first reader builds each one it needs.
     bool edgeBuffersPending = false;  // edge lines
     bool viewPointsPending = false;
+    // Each builds its buffers if still pending and clears the flag even when the build fails,
+    // so a failed build is not retried every frame. Not const: call before drawing.
     void ensureEdgeBuffers();  // both
     void ensureEdgeLines();
     void ensureViewPoints();
 
+    // The first of the zone's four GL lists (the fourth holds the selection); 0 until built.
     unsigned int ListBase;
     // Who compiled the lists at ListBase, and so deletes them; set by the compiler.
     ListCompiler* Compiler = nullptr;
     void releaseLists(int first, int count);  // lists ListBase + first, ...; none before a build
     int CountOfCellFunctions;
 
+    // The colour lines: the level lines of the palette's `size` entries across the face
+    // triangles, coloured as the palette of that period and alpha. Needs the face texture
+    // coordinates; without them the zone keeps no colour lines.
     void generateLines(int size, int period, int alpha);
     void dropColorLines();
+    // Frees the selection triangles and the list that draws them.
     void dropSelectedTriangles();
 
 protected:
@@ -165,6 +194,9 @@ protected:
     virtual int buildViewPoints() { return 0; }
 };
 
+// An unstructured zone: primitives per kind, each a run of verticesOfKind(kind) vertex numbers.
+// Indices from a file are not trusted: the builds skip primitives with a vertex number outside
+// 0..CountOfVertices-1.
 class Mesh : public Zone {
 public:
     Mesh();
@@ -175,6 +207,7 @@ public:
     bool hasMaterials() const { return !Materials.empty(); }
     // 0 where no material is stored: no table, a short one, or a kind or index outside it.
     int material(int kind, int index) const;
+    // kind and index must lie inside the tables (unchecked): a primitive the mesh stores.
     bool isShown(int kind, int index) const {
         return ShownPrimitives.empty() || ShownPrimitives[kind].empty() || ShownPrimitives[kind][index];
     }
@@ -182,6 +215,7 @@ public:
         return !SelectedPrimitives.empty() && !SelectedPrimitives[kind].empty() &&
                SelectedPrimitives[kind][index];
     }
+    // The declared counts, not cut to what is stored as storedCount is.
     int primitiveCount() const;  // all kinds
     // Primitives of a kind the zone really stores: the declared count, never below 0 nor more
     // than the index array holds (a damaged count is not trusted); 0 for a kind without corners.
@@ -189,10 +223,22 @@ public:
     void compactTables();  // drop per-kind slots left empty (indexing is unchanged)
 
     // Topology (derived faces) and draw buffers.
+    // Each returns 0, or 4 when out of memory.
+    // The ranges of the cell functions, over finite values.
     int computeCellsFuncs();
+    // The outer faces of the shown cells (inner faces shared by two cells drop out) and the
+    // shown polygons; with a non-empty `filter` and materials, only primitives whose material
+    // is in it. Rebuilds the selected faces too.
     int buildSurfaceFaces(const QList<int>& filter);
     int buildSelectedFaces();
+    // Face triangles, normals and colours or texture coordinates from the surface faces. `row`
+    // is the function to colour by at `location` (1 vertex, 2 cell), mapped from min..max to
+    // the palette; other locations colour by FacesMode alone.
     int buildDrawBuffers(int row, float min, float max, int location);
+    // The border: edges of the stored polygons (cells take no part) that only one polygon
+    // uses; a kind whose array is shorter than its count is skipped whole. Counting leaves Lines
+    // alone and writes the number of their distinct vertices to `vertexCount` when given;
+    // otherwise Lines takes them. Returns the number of edges.
     int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
     // The points the edge lines and view points hold, or will hold once built: a report counts
     // them without building buffers it never draws.
@@ -221,6 +267,9 @@ private:
     int buildViewPoints() override;
 };
 
+// A structured IJK block: SizeI x SizeJ x SizeK vertices, i running fastest; an axis of size 1
+// makes a flat grid. Sizes below 1 (-1 until read) mean no grid. The construct and IJK builds
+// check the sizes against the vertex array first: a file's sizes are not trusted.
 class Grid : public Zone {
 public:
     Grid();
@@ -236,21 +285,27 @@ public:
     Shape shape() const;
     // Cells written as elements: cellCount() for a flat or volume shape, 0 for none.
     long long elementCount() const { return shape() == Shape::None ? 0 : cellCount(); }
+    // 0-based i, j, k; not checked against the sizes.
     int vertexIndex(int i, int j, int k) const { return i + SizeI * (j + SizeJ * k); }
     // Cell strides stay 1 on an axis of size 1, so flat grids number their cells densely.
     int cellIndex(int i, int j, int k) const { return i + cellsAlong(SizeI) * (j + cellsAlong(SizeJ) * k); }
 
+    // The builds return 0, 4 when out of memory, or 7 when the grid is inconsistent or has
+    // nothing of that sort to show (no outer quadrilateral for the triangles, no edge).
     int computeCellsFuncs();
     int constructViewPoints();
     int constructBoundEdges();
     int constructSurfEdges();
     int constructTriangles();
+    // As for meshes; a location other than 1 or 2 frees the texture coordinates and returns 0.
     int buildTexCoords(int row, float min, float max, int location);
     // The cell behind picked face triangle t, for the outer surface (ijk all negative) or the
     // IJK surfaces ijk; false when t lies outside the triangles of that order.
     bool pickedCell(int t, const int ijk[3], int cell[3]) const;
 
     // IJK surfaces: the planes i0, j0, k0 (negative: none) instead of the outer surface.
+    // Codes as for the outer builds; intersectIJK that finds no quadrilateral frees the face
+    // buffers before it returns 7. constructIntersectEdges returns 0 or 4.
     int intersectIJK(int i0, int j0, int k0);
     int constructViewPointsIJK(int i0, int j0, int k0);
     int buildTexCoordsIJK(int row, float min, float max, int i0, int j0, int k0, int location);

@@ -18,6 +18,7 @@ class QFont;
 class ZoneRenderer;
 struct ViewConfig;
 
+// GUI thread, in the context of whoever draws; it owns nothing but the text sink.
 class FrameRenderer {
     // The status line keeps the view's translation context.
     Q_DECLARE_TR_FUNCTIONS(GLWidget)
@@ -39,6 +40,7 @@ public:
 
     // `zones` draws the compiled zones; `config` gives line and point widths. Both outlive it.
     FrameRenderer(ZoneRenderer& zones, const ViewConfig& config);
+    // Replaces the sink; an empty one draws no labels.
     void setTextSink(TextSink sink) { text_ = std::move(sink); }
 
     // The GL state every frame relies on; once per context.

@@ -145,8 +145,12 @@ public:
 
     // The load pipeline: returns the reader's code, 0 on success.
     // `failureLine` receives the line a failed read stopped at (0 when unknown).
+    // Takes a model the prefetch already read when there is one. On success the model joins
+    // the list under the root, sized, placed and made current; a failed read adds nothing. A
+    // grid that fails to build is left out of the picture without failing the load.
     int loadModel(const QString& path, int* failureLine = nullptr);
     // Writes the current model with the writer chosen by `filter`; wait cursor held meanwhile.
+    // Returns the writer's code, or 0 without writing when the current model has no zones.
     int saveModelFile(const QString& filter, const QString& fileName, bool binary);
     // The information report of the current model; writes the title into `title`.
     QString modelInfo(QString& title);
@@ -203,17 +207,30 @@ public:
 
 public slots:
     // Navigation.
+    // Turns the navigation targets about the world axis, in radians, and emits RotationChanged;
+    // an angle of 0 does nothing.
     void addXRotation(float angle);
     void addYRotation(float angle);
     void addZRotation(float angle);
+    // X, then Y, then Z. With the clip rectangle on, the current model's clip plane turns
+    // instead of the models.
     void addXYZRotation(float Xangle, float Yangle, float Zangle);
+    // Moves in world units; with the clip rectangle on, the current model's clip plane moves
+    // instead, by the distance divided by the model's scale. Does not redraw: the gesture that
+    // calls it does.
     void addXYmove(float dx, float dy);
+    // Wheel units: 120 a step, each step scaling by the square root of 2 and partial steps
+    // ignored; a scale that would leave the camera's range is not applied. With the clip
+    // rectangle on, nothing moves.
     void zoom(int delta);
+    // A quarter turn about X, Y and Z respectively.
     void rotateXY();
     void rotateXZ();
     void rotateYZ();
+    // Resets the current model's transform.
     void startPosition();
     void rescaleModel();
+    // Centres the current model on its picked vertex, else on its box centre; not the root.
     void moveCenter();
     void moveAllCenter();
     void transformAll();
@@ -266,6 +283,7 @@ public slots:
     void rebuildPalette();
 
 signals:
+    // A navigation step turned the models or the clip plane.
     void RotationChanged();
     // Files dropped on the view, in the order to open them; sent after the drop has ended.
     void filesDropped(const QStringList& paths);

@@ -13,6 +13,8 @@
 class Mesh;
 struct ViewConfig;
 
+// GUI thread only. It owns the buffer objects it makes; the lists belong to the models' zones by
+// number, and each zone deletes its own through deleteLists.
 class ZoneRenderer : public ListCompiler {
 public:
     // `config` gives the point and line widths of drawZone; `activate` makes the owner's
@@ -30,7 +32,9 @@ public:
 
     // Reserves the lists of `zoneCount` zones (four each) and returns their base; never 0 and
     // never inside the range the text rendering uses.
+    // Names are counted up and never reused; GL is not asked, so no context is needed.
     int allocateLists(int zoneCount);
+    // Where the next block starts unless it would reach the text range.
     int nextListBase() const { return listCounter_; }
 
     // Compiles the zone's four lists at model.listBase + 4 * (its index in the model), in the
@@ -39,7 +43,12 @@ public:
     // Deletes `count` lists from `base` with the buffers that stand in for them.
     void deleteZoneLists(unsigned int base, int count);
     // Draws a compiled zone with the palette texture for function colouring.
+    // `function` is the model's current function, negative for none; the zone's FacesMode
+    // picks the colouring. A zone never compiled (ListBase 0) draws nothing.
     void drawZone(Zone& zone, unsigned int texture, int function);
+    // Draws the whole primitive behind face triangle `triangle` (an index into the mesh's
+    // TriangleSources), a cell as all its faces; nothing when the triangle, the primitive or one
+    // of its vertex numbers is out of range. Needs a current context.
     static void highlightPrimitive(const Mesh& mesh, int triangle);
 
     // Compiles through `compile` so far and the time they took (benchmark and tests read them).

@@ -224,7 +224,8 @@ private slots:
                             "element face 2\nproperty uint flags\nproperty list uchar int vertex_indices\n"
                             "property list uchar float texcoord\n");
         for (int i = 0; i < 4; ++i) {
-            extra.put<float>({9, square[size_t(3 * i)], square[size_t(3 * i + 1)], 0}).put<uint8_t>({200});
+            extra.put<float>({9, float(square[size_t(3 * i)]), float(square[size_t(3 * i + 1)]), 0})
+                .put<uint8_t>({200});
             extra.put<uint8_t>({uint8_t(i)});
             for (int t = 0; t < i; ++t) extra.put<float>({-1});
         }

@@ -31,12 +31,8 @@ files=("text|tets41.msh" "binary|tets41bin.msh")
 declare -A T  # T[file,tool]: space-separated figures of the rounds
 cpu_file=$(mktemp)
 trap 'rm -f "$cpu_file"' EXIT
-add() { T["$1,$2"]="${T["$1,$2"]:-} $3"; }
-median() {
-    [ -z "${1// /}" ] && { echo "n/a"; return; }
-    printf '%s\n' $1 | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-# Whole process: records wall and CPU seconds under key,tool and key,tool-cpu.
+. bench/rounds.sh  # the cd above makes paths relative to the tree
+# Whole process (replaces the shared timed: this one also records CPU time): records wall and CPU seconds under key,tool and key,tool-cpu.
 timed() {
     local key=$1 tool=$2 out s e
     shift 2

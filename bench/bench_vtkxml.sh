@@ -29,24 +29,7 @@ datasets=(
 )
 
 declare -A T
-add() { T["$1,$2"]="${T["$1,$2"]:-} $3"; }
-seconds() { echo "scale=4; ($2 - $1) / 1000000000" | bc | sed 's/^\./0./'; }
-median() {
-    [ -z "${1// /}" ] && { echo "n/a"; return; }
-    printf '%s\n' $1 | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-timed() {
-    local key=$1 tool=$2; shift 2
-    local s e
-    s=$(date +%s%N)
-    if OUT=$("$@" 2>/dev/null); then
-        e=$(date +%s%N)
-        add "$key" "$tool" "$(seconds "$s" "$e")"
-        return 0
-    fi
-    OUT=""
-    return 1
-}
+. bench/rounds.sh  # the cd above makes paths relative to the tree
 catted() {  # cat's time, its bytes going to /dev/null rather than into a variable
     local key=$1; shift
     local s e

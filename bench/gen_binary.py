@@ -17,6 +17,8 @@ import sys
 
 import numpy as np
 
+from tetblock import tet_block
+
 
 def torus(rings=1000, segments=500):
     u = 2 * np.pi * np.arange(rings) / rings
@@ -47,28 +49,8 @@ def write_ply(path):
         out.write(records.tobytes())
 
 
-def volume(m=55):
-    p = m + 1
-    k, j, i = np.meshgrid(np.arange(p), np.arange(p), np.arange(p), indexing="ij")
-    points = np.stack([i, j, k], axis=-1).reshape(-1, 3) / float(m)
-    ci, cj, ck = (a.reshape(-1) for a in np.meshgrid(np.arange(m), np.arange(m), np.arange(m), indexing="ij"))
-
-    def at(di, dj, dk):
-        return (ci + di) + p * ((cj + dj) + p * (ck + dk))
-
-    # Six tetrahedra around the cube diagonal 0-6: conforming between neighbouring cubes.
-    c0, c1, c2, c3 = at(0, 0, 0), at(1, 0, 0), at(1, 1, 0), at(0, 1, 0)
-    c4, c5, c6, c7 = at(0, 0, 1), at(1, 0, 1), at(1, 1, 1), at(0, 1, 1)
-    tets = np.concatenate([
-        np.stack(q, axis=1)
-        for q in ((c0, c1, c2, c6), (c0, c2, c3, c6), (c0, c3, c7, c6), (c0, c7, c4, c6), (c0, c4, c5, c6), (c0, c5, c1, c6))
-    ])
-    f = np.sin(3 * points[:, 0]) * np.cos(2 * points[:, 1]) + points[:, 2]
-    return points, tets, f
-
-
 def write_vtk(path, layout):
-    points, tets, f = volume()
+    points, tets, f = tet_block()
     n = len(tets)
     with open(path, "wb") as out:
         version = "5.1" if layout == "5.1" else "4.2"

@@ -14,32 +14,13 @@ import os
 import sys
 
 import numpy as np
+
 import vtk
 from vtk.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray
 
+from tetblock import tet_block
+
 M = 55
-
-
-def block(k0, k1):
-    """Points, tetrahedra and function of the cubes with k in [k0, k1)."""
-    p = M + 1
-    layers = k1 - k0 + 1
-    k, j, i = np.meshgrid(np.arange(k0, k1 + 1), np.arange(p), np.arange(p), indexing="ij")
-    points = np.stack([i, j, k], axis=-1).reshape(-1, 3) / float(M)
-    ci, cj, ck = (a.reshape(-1) for a in
-                  np.meshgrid(np.arange(M), np.arange(M), np.arange(layers - 1), indexing="ij"))
-
-    def at(di, dj, dk):
-        return (ci + di) + p * ((cj + dj) + p * (ck + dk))
-
-    c0, c1, c2, c3 = at(0, 0, 0), at(1, 0, 0), at(1, 1, 0), at(0, 1, 0)
-    c4, c5, c6, c7 = at(0, 0, 1), at(1, 0, 1), at(1, 1, 1), at(0, 1, 1)
-    tets = np.concatenate([
-        np.stack(q, axis=1)
-        for q in ((c0, c1, c2, c6), (c0, c2, c3, c6), (c0, c3, c7, c6), (c0, c7, c4, c6), (c0, c4, c5, c6), (c0, c5, c1, c6))
-    ])
-    f = np.sin(3 * points[:, 0]) * np.cos(2 * points[:, 1]) + points[:, 2]
-    return points, tets, f
 
 
 def grid(points, tets, f):
@@ -77,13 +58,13 @@ def main():
     for name, compress in (("tets_raw.vtu", False), ("tets_zlib.vtu", True)):
         path = os.path.join(d, name)
         if not os.path.exists(path):
-            whole = whole or grid(*block(0, M))
+            whole = whole or grid(*tet_block(M, 0, M))
             write(whole, path, compress)
     index = os.path.join(d, "tets4.pvtu")
     if not os.path.exists(index):
         cuts = [0, 14, 28, 42, M]
         for n in range(4):
-            write(grid(*block(cuts[n], cuts[n + 1])), os.path.join(d, f"tets4_{n}.vtu"), False)
+            write(grid(*tet_block(M, cuts[n], cuts[n + 1])), os.path.join(d, f"tets4_{n}.vtu"), False)
         with open(index, "w") as out:
             out.write('<?xml version="1.0"?>\n<VTKFile type="PUnstructuredGrid" version="1.0" '
                       'byte_order="LittleEndian" header_type="UInt64">\n  <PUnstructuredGrid GhostLevel="0">\n'

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/binaryio.h"
 #include "formats/textio.h"
 
 namespace {
@@ -201,32 +202,19 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
     return storage.data();
 }
 
-template <class T>
-inline T loadAs(const char* p, bool swap) {
-    T v;
-    if (!swap) {
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    char b[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) b[i] = p[sizeof(T) - 1 - i];
-    std::memcpy(&v, b, sizeof v);
-    return v;
-}
-
 template <class Out, class In>
 void convertAll(const char* p, size_t count, bool swap, Out* out) {
     if (!swap)
-        for (size_t i = 0; i < count; ++i, p += sizeof(In)) out[i] = Out(loadAs<In>(p, false));
+        for (size_t i = 0; i < count; ++i, p += sizeof(In)) out[i] = Out(loadScalar<In>(p, false));
     else
-        for (size_t i = 0; i < count; ++i, p += sizeof(In)) out[i] = Out(loadAs<In>(p, true));
+        for (size_t i = 0; i < count; ++i, p += sizeof(In)) out[i] = Out(loadScalar<In>(p, true));
 }
 
 // Reals that do not fit a 64-bit integer read as 0, like the text readers' damaged fields.
 template <class In>
 void convertRealsToIntegers(const char* p, size_t count, bool swap, long long* out) {
     for (size_t i = 0; i < count; ++i, p += sizeof(In)) {
-        const double v = double(loadAs<In>(p, swap));
+        const double v = double(loadScalar<In>(p, swap));
         out[i] = v > -9.2e18 && v < 9.2e18 ? (long long)v : 0;
     }
 }
@@ -252,7 +240,7 @@ void convert(VtkScalar type, const char* p, size_t count, bool swap, Out* out) {
             if constexpr (std::is_same_v<Out, long long>) {
                 // Beyond the signed range is no index or size: it reads as -1 and fails there.
                 for (size_t i = 0; i < count; ++i, p += 8) {
-                    const uint64_t v = loadAs<uint64_t>(p, swap);
+                    const uint64_t v = loadScalar<uint64_t>(p, swap);
                     out[i] = v > uint64_t(LLONG_MAX) ? -1 : (long long)v;
                 }
                 return;
@@ -318,7 +306,7 @@ void decode(const VtkDataArray& a, const VtkArrayContext& c, size_t count, std::
     std::vector<char> storage;
     const char* p = arrayBytes(source, c, bytes, storage);
     out.resize(count);
-    const bool swap = c.bigEndian != (Q_BYTE_ORDER == Q_BIG_ENDIAN);
+    const bool swap = swapsOnHost(c.bigEndian);
     convert(a.type, p, count, swap && size > 1, out.data());
 }
 

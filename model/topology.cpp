@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "model/geometry.h"
 #include "model/modelclass.h"
@@ -482,6 +483,32 @@ int Mesh::buildSelectedFaces() {
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildSelectedFaces";
         countRecords(SelectedFaces, SelectedFaceCount, 0);
+        return 4;
+    }
+}
+
+int Mesh::buildSelectedTriangles() {
+    dropSelectedTriangles();
+    if (SelectedPrimitives.empty()) return 0;
+    try {
+        std::vector<float> tris, normals;
+        for (int n = 3; n < POLYGON_KINDS; ++n) {
+            const std::vector<int>& faces = std::as_const(SelectedFaces)[size_t(n)];
+            for (size_t f = 0; f + size_t(n) <= faces.size(); f += size_t(n)) {
+                const int* p = &faces[f];
+                if (!indicesValid(p, n, CountOfVertices)) continue;
+                for (int m = 1; m + 1 < n; ++m)
+                    appendFlatTriangle(Vertices, p[0], p[m], p[m + 1], tris, normals);
+            }
+        }
+        if (tris.empty()) return 0;
+        DrawData& d = draw();
+        d.SelectedTriangles.swap(tris);
+        d.SelectedNormals.swap(normals);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function: buildSelectedTriangles";
+        dropSelectedTriangles();
         return 4;
     }
 }

@@ -231,6 +231,10 @@ public:
     // is in it. Rebuilds the selected faces too.
     int buildSurfaceFaces(const QList<int>& filter);
     int buildSelectedFaces();
+    // The selection triangles and their flat normals, as floats from `Vertices`: every face of
+    // `SelectedFaces` cut into a fan about its first vertex. Without `SelectedPrimitives` the
+    // buffers are left empty. Faces with a vertex number out of range are skipped.
+    int buildSelectedTriangles();
     // Face triangles, normals and colours or texture coordinates from the surface faces. `row`
     // is the function to colour by at `location` (1 vertex, 2 cell), mapped from min..max to
     // the palette; other locations colour by FacesMode alone.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "model/geometry.h"
 #include "testutil.h"
 
 using testutil::makeGrid;
@@ -175,9 +176,23 @@ private slots:
         QCOMPARE(m->SelectedFaceCount[3], 7);
         QCOMPARE(m->SelectedFaces[3].size(), size_t(21));
         QCOMPARE(m->SelectedFaceCount[4], 1);
+        // 7 triangles and a quad cut in two, with each point's normal that of its triangle.
+        QCOMPARE(m->buildSelectedTriangles(), 0);
+        QCOMPARE(m->selectedPointCount(), 27);
+        const std::vector<float>& tris = m->drawn().SelectedTriangles;
+        const std::vector<float>& normals = m->drawn().SelectedNormals;
+        QCOMPARE(normals.size(), tris.size());
+        for (size_t t = 0; t < tris.size(); t += 9) {
+            float n[3];
+            flatNormal(&tris[t], &tris[t + 3], &tris[t + 6], n);
+            for (size_t k = 0; k < 9; ++k) QCOMPARE(normals[t + k], n[k % 3]);
+        }
         m->SelectedPrimitives[KIND_TETRAHEDRON] = {0, 1};
         m->buildSelectedFaces();
         QCOMPARE(m->SelectedFaceCount[3], 4);
+        m->SelectedPrimitives.clear();
+        QCOMPARE(m->buildSelectedTriangles(), 0);
+        QCOMPARE(m->selectedPointCount(), 0);
     }
 
     // Each face of each reference cell, stored in the documented vertex order, points away

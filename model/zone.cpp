@@ -258,6 +258,11 @@ void Zone::dropColorLines() {
     freeVector(drawData_->ColorLineColors);
 }
 
+void Zone::copyFaceTriangles(int first, int count, float* out) const {
+    const std::vector<float>& tris = drawn().FaceTriangles;
+    std::copy_n(tris.begin() + ptrdiff_t(first) * 9, size_t(count) * 9, out);
+}
+
 void Zone::dropSelectedTriangles() {
     if (drawData_) {
         freeVector(drawData_->SelectedTriangles);

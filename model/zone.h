@@ -161,6 +161,13 @@ public:
     int selectedPointCount() const { return int(drawn().SelectedTriangles.size() / 3); }
     int colorLinePointCount() const { return int(drawn().ColorLines.size() / 3); }
     int viewPointCount() const { return int(drawn().ViewPointNumbers.size()); }
+    // The face triangles in draw order, the order `TriangleSources` and picking number them.
+    // Readers outside the draw code go through these two, so the float copy may later be
+    // dropped after upload and recomputed here. Corners are in model coordinates.
+    int faceTriangleCount() const { return facePointCount() / 3; }
+    // Writes triangles first … first + count − 1, 9 floats each (3 corners × x, y, z), to
+    // `out`; the range must lie within faceTriangleCount().
+    void copyFaceTriangles(int first, int count, float* out) const;
 
     // Edge lines and view points of a mesh cost as much as its faces and most frames draw
     // neither: the face build marks them pending and the first reader builds each one it needs.

@@ -133,14 +133,20 @@ QString derivedFileName(const QString& chosen, const QString& ext);
 // The file-name part of a path.
 QString fileNamePart(const QString& path);
 
-// Writes bytes through a save file that is committed only when everything was written and
-// flushed. Returns 0, or 2 when the file cannot be created or written; the old file then stays.
+// Writes bytes to `path` (names made by decodeFileName included) by way of a synced temporary
+// file beside it that then replaces the file in one rename. Returns 0, or OpenError (2) when the
+// file cannot be created, written or replaced (a full disk included), the old file then
+// unchanged and no temporary left. A symbolic link is followed: the file it names is replaced.
+// An existing file keeps its permission bits; a new one gets 0666 less the umask.
 int writeWholeFile(const QString& path, const std::string& bytes);
 
-// Files that belong together (a mesh and its companion, a vertex and a cell file): every one is
-// written and flushed before the first is committed, so a full disk or an unwritable name
-// replaces none of them. A file without bytes must not outlive the others' old versions: it is
-// removed after the commits.
+// Files that belong together (a mesh and its companion, a vertex and a cell file): both or
+// neither. Every file is written and synced before the first replaces anything; the old files
+// are kept aside until the last is in place and are put back when a later one fails. A file
+// without bytes (`bytes` null) is a stale companion, removed only after every other file is
+// in place (a link is removed itself, not its target). Returns 0 or OpenError; on failure every
+// target is as it was before and noteFailedFile names the file that failed, as its `path`
+// spells it. Not safe against other processes writing the same names meanwhile.
 struct OutputFile {
     QString path;
     const std::string* bytes;

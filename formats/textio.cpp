@@ -474,6 +474,12 @@ int createBeside(const QByteArray& target, QByteArray& name) {
 // Writes the bytes to a temporary file beside `target` and syncs it; the temporary is gone
 // again on failure. A full disk shows here, at write, fsync or close.
 bool writeTemporary(const QByteArray& target, const std::string& bytes, QByteArray& temp) {
+    // The rename would replace a file its owner made read-only: refuse, as a plain write would.
+    if (::access(target.constData(), F_OK) == 0 &&
+        ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        temp.clear();
+        return false;
+    }
     const int fd = createBeside(target, temp);
     if (fd < 0) {
         temp.clear();

@@ -282,6 +282,23 @@ private slots:
         QCOMPARE(rawEntries(dir.path()), (QList<QByteArray>{"kept.off", "link.off", "new.off", "real.off"}));
     }
 
+    // A file its owner made read-only is not replaced, though the folder would allow it.
+    void readOnlyFileIsKept() {
+        QTemporaryDir dir;
+        const QString path = testutil::writeFile(dir, "ro.off", "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        // Root may write anything: save as nobody, who may write the folder but not the file.
+        const bool root = geteuid() == 0;
+        if (root) QVERIFY(::seteuid(65534) == 0);
+        const int result = saveModelFile(model.get(), "OFF(*.off)", path, SaveOptions());
+        if (root) QVERIFY(::seteuid(0) == 0);
+        QCOMPARE(result, int(OpenError));
+        QCOMPARE(testutil::readFile(path), QByteArray("old"));
+        QCOMPARE(rawEntries(dir.path()), QList<QByteArray>{"ro.off"});
+    }
+
     // Converting a file onto itself on a full disk: exit 1 with the code's message, file kept.
     void fullDiskCli() {
         FullDisk disk;

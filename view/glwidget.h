@@ -139,7 +139,6 @@ public:
     bool verticesHeldBack() const { return verticesHeldBack_; }
 
     void setHost(ViewHost* host) { host_ = host; }
-    ViewHost* host() const { return host_; }
     void setActions(const ViewActions& actions) { actions_ = actions; }
     const ViewActions& actions() const { return actions_; }
 

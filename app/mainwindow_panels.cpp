@@ -44,7 +44,7 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
     QDockWidget* dock = nullptr;
     switch (kind) {
         case PanelKind::Objects:
-            dock = new ObjectsControl(this, view_);
+            dock = new ObjectsControl(this, view_, this);
             break;
         case PanelKind::Point:
             dock = new PointControl(this, view_);

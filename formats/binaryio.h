@@ -1,6 +1,9 @@
 // Numbers stored as bytes in binary model files: the scalar types the formats name, their
 // sizes, and their values in either byte order. Values are copied out with memcpy, so records
 // need no alignment.
+// The binary PLY, legacy VTK and VTK XML readers share it. Nothing here allocates or owns
+// memory; every function reads only the bytes it is told to, which the caller has first
+// taken from a ByteCursor. Failures are thrown as `errors` for the reader's boundary to catch.
 #pragma once
 
 #include <QtGlobal>
@@ -14,7 +17,10 @@
 // The type of one stored number. `None` is what a reader's type-name lookup gives for a name it
 // does not know; a reader rejects it (code 3) before it sizes or reads anything with it.
 enum class Scalar : unsigned char {
+    // No type: size 0, reads as 0 and as no integer.
     None,
+    // Two's-complement integers of 1, 2, 4 and 8 bytes, and their unsigned kin; PLY's "char",
+    // "uchar", "short", ... and the VTK type names all land on one of these.
     Int8,
     UInt8,
     Int16,
@@ -23,12 +29,14 @@ enum class Scalar : unsigned char {
     UInt32,
     Int64,
     UInt64,
+    // IEEE 754 binary32 and binary64.
     Float32,
     Float64
 };
 
 // Bytes of one value; 0 for `None`, so a size taken from it must not be used to step
 // through records.
+// Pure; defined for every enumerator.
 inline int scalarSize(Scalar t) {
     switch (t) {
         case Scalar::Int8:
@@ -52,10 +60,13 @@ inline int scalarSize(Scalar t) {
 }
 
 // Whether bytes written in the given order must be reversed on this machine.
+// `bigEndian` is the file's byte order; the result is what the loaders take as `swap`.
 inline bool swapsOnHost(bool bigEndian) { return bigEndian != (Q_BYTE_ORDER == Q_BIG_ENDIAN); }
 
 // The value of type T in the sizeof(T) bytes at `p`, reversed first when `swap` (from
 // swapsOnHost). Only those bytes are read; the caller has checked they are there.
+// T is an arithmetic type of 1, 2, 4 or 8 bytes (checked at compile time); `p` needs no
+// alignment. Any bit pattern is accepted: a real may come out as NaN or infinite. Never throws.
 template <class T>
 inline T loadScalar(const char* p, bool swap) {
     static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "scalar size");
@@ -83,6 +94,7 @@ inline T loadScalar(const char* p, bool swap) {
 
 // The value at `p` widened to double, for coordinates and function values. 64-bit integers
 // above 2^53 round to the nearest double; `None` gives 0. Never throws.
+// Reads scalarSize(t) bytes at `p`; NaN and infinities pass through unchanged.
 inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
     switch (t) {
         case Scalar::Int8:
@@ -115,6 +127,8 @@ inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
 // hold an integer exactly. Anything else (a fraction, NaN, 2^64-1) fails with code 1, as a
 // damaged count would otherwise turn into a huge or a wrong number. The range is not checked
 // against any count: the caller still bounds an index by what it indexes.
+// Reads scalarSize(t) bytes at `p`. Reals are accepted only within about +-9.2e18, a little
+// inside the 64-bit range, so the conversion cannot overflow.
 inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
     switch (t) {
         case Scalar::Int8:
@@ -153,10 +167,14 @@ inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
 // read from a damaged file ends the read with code 6 instead of reading past the end.
 // The cursor does not own the bytes: they must outlive it and every pointer it hands out.
 // Not for sharing between threads.
+// The usual walk: take a header, read its counts with scalarAsInteger, then take count values
+// of a block at once and decode them with forEachInteger or decodeReals.
 class ByteCursor {
 public:
     // `size` bytes from `data` on; a size of 0 is allowed and makes every non-empty take fail.
+    // `data` may be null only with a size of 0.
     ByteCursor(const char* data, size_t size) : p_(data), end_(data + size) {}
+    // Bytes not yet taken; never more than the size given at construction.
     size_t remaining() const { return size_t(end_ - p_); }
     // The next byte to be taken, without taking it (one past the end when none are left).
     const char* position() const { return p_; }
@@ -177,6 +195,7 @@ public:
     }
 
 private:
+    // The next byte to take and one past the last; p_ <= end_ always.
     const char* p_;
     const char* end_;
 };
@@ -186,6 +205,7 @@ private:
 // order. The caller has taken count * scalarSize(t) bytes at `p` from a ByteCursor. Throws
 // errors(LoadResult::UnknownError) at the first value that is no integer (only UInt64, the
 // real types and `None` can hold one); `fn` has then seen the values before it.
+// Reads count * scalarSize(t) bytes; a count of 0 calls nothing.
 template <class Fn>
 void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
     switch (t) {
@@ -204,6 +224,8 @@ void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
 
 // `count` values of type `t` from `p` on, as doubles, into `out`, which holds at least `count`.
 // The bytes are the caller's to check, as for forEachInteger. Never throws.
+// Reads count * scalarSize(t) bytes; integers widen as scalarAsDouble widens them, and
+// `None` writes 0 to every slot.
 inline void decodeReals(const char* p, size_t count, Scalar t, bool swap, double* out) {
     switch (t) {
         case Scalar::Float32:

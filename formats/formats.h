@@ -16,6 +16,7 @@ class ModelClass;
 // hold (2 GiB), so the parsers take a pointer and a 64-bit size; a QByteArray converts.
 // Not owning: the bytes must outlive the parse.
 struct ByteSpan {
+    // The empty span (null, 0) stands for an empty file and is valid for every parse entry.
     const char* data = nullptr;
     size_t size = 0;
     ByteSpan() = default;
@@ -26,12 +27,17 @@ struct ByteSpan {
 // The save choices of the view configuration, plus the per-format ones; a writer ignores what
 // its format has no use for.
 struct SaveOptions {
+    // saveColorAsMat: one-value colours and material numbers stand in for each other (OFF writes a
+    // vertex material function as its colour column when there are no colours; MESH writes a
+    // one-value vertex colour as the vertex reference when there is no material function).
+    // saveMatInOFF: OFF face lines carry the face materials.
     bool saveColorAsMat = true;
     bool saveMatInOFF = true;
     bool binary = false;    // STL only
     bool compress = false;  // VTU only
 };
 
+// The signatures of the table rows: a reader returns a LoadResult code, 0 on success.
 using ReadFn = int (*)(ModelClass* model, const QString& path, const ViewConfig& config);
 using WriteFn = int (*)(ModelClass* model, const QString& fileName, const SaveOptions& options);
 
@@ -49,6 +55,7 @@ struct WriterEntry {
 };
 
 // The tables are static and live as long as the program; `count` receives their length.
+// `count` must not be null.
 const ReaderEntry* readerTable(int* count);
 // The open dialog's filter: every readable extension, then one group per format, then all files.
 QString openDialogFilter();
@@ -87,6 +94,7 @@ int meditCompanionFunctions(const ModelClass& model, bool* perElement);
 // A reader returns 2 when its file (or a companion it needs) cannot be opened, 4 when memory
 // runs out, and otherwise what its parse returns: 0, or the code of the first fault met.
 // The parse entries open nothing; a null companion or solution means there is none.
+// The QByteArray overloads are the same parse over the array's bytes, for tests and fuzzers.
 int readOFF(ModelClass* model, const QString& path, const ViewConfig& config);
 int parseOFF(ModelClass* model, ByteSpan bytes);
 int parseOFF(ModelClass* model, const QByteArray& bytes);

@@ -1,7 +1,6 @@
 // StarCD vertex and cell file pairs (".vrt" and ".cel" with the same base name). Every cell is
 // read as a hexahedron; the writer writes volume cells only, lower kinds as collapsed hexahedra.
 #include <QRegExp>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <climits>

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <algorithm>
@@ -15,7 +16,10 @@
 #include <new>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -433,6 +437,189 @@ QString derivedFileName(const QString& chosen, const QString& ext) {
 
 int writeWholeFile(const QString& path, const std::string& bytes) { return writeFiles({{path, &bytes}}); }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// A save works on the name's bytes: QSaveFile would respell a name that is not UTF-8.
+QByteArray besideName(const QByteArray& target) {
+    return target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// The file a name stands for: a symbolic link is followed, so the save replaces the file it
+// points at and the link stays a link.
+QByteArray resolvedTarget(const QByteArray& path) {
+    QByteArray p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(p.constData(), buf, sizeof buf);
+        if (n < 0 || n >= ssize_t(sizeof buf)) return p;
+        QByteArray link(buf, int(n));
+        const int slash = p.lastIndexOf('/');
+        if (!link.startsWith('/') && slash >= 0) link.prepend(p.left(slash + 1));
+        p = link;
+    }
+    return path;  // a loop of links: let the save fail on the name itself
+}
+
+// A new file of this process beside `target` (O_EXCL: never someone else's); -1 on failure.
+int createBeside(const QByteArray& target, QByteArray& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = besideName(target);
+        const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writes the bytes to a temporary file beside `target` and syncs it; the temporary is gone
+// again on failure. A full disk shows here, at write, fsync or close.
+bool writeTemporary(const QByteArray& target, const std::string& bytes, QByteArray& temp) {
+    // The rename would replace a file its owner made read-only: refuse, as a plain write would.
+    if (::access(target.constData(), F_OK) == 0 &&
+        ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
+        temp.clear();
+        return false;
+    }
+    const int fd = createBeside(target, temp);
+    if (fd < 0) {
+        temp.clear();
+        return false;
+    }
+    bool ok = true;
+    struct stat old;
+    if (::stat(target.constData(), &old) == 0) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, std::min(left, size_t(1) << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+        } else {
+            p += n;
+            left -= size_t(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temp.constData());
+        temp.clear();
+    }
+    return ok;
+}
+
+// Moves `target` onto a placeholder of this process, so no other file is overwritten. True
+// with an empty `aside` when there is no target.
+bool moveAside(const QByteArray& target, QByteArray& aside) {
+    const int fd = createBeside(target, aside);
+    if (fd < 0) {
+        aside.clear();
+        return false;
+    }
+    ::close(fd);
+    if (::rename(target.constData(), aside.constData()) == 0) return true;
+    const bool absent = errno == ENOENT;
+    ::unlink(aside.constData());
+    aside.clear();
+    return absent;
+}
+
+// Keeps the old target under a second name until the save is over, so a later failure can
+// put it back. A hard link leaves the target in place meanwhile; file systems without links
+// move it aside. True with an empty `backup` when there is no old target.
+bool keepOld(const QByteArray& target, QByteArray& backup) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        backup = besideName(target);
+        if (::link(target.constData(), backup.constData()) == 0) return true;
+        if (errno == ENOENT) {
+            backup.clear();
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    return moveAside(target, backup);
+}
+
+// Makes the renames durable where the file system allows it; some refuse to sync a folder,
+// and the files are in place by then, so a failure here does not fail the save.
+void syncFolder(const QByteArray& target) {
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+struct PendingFile {
+    QString path;  // as the caller named it, for the message
+    QByteArray target;
+    const std::string* bytes;
+    QByteArray temp;    // written and synced, not yet renamed
+    QByteArray backup;  // the old target while the save may still be undone
+    bool replaced = false;
+};
+
+// Puts every replaced or removed target back as it was and discards what is left over.
+void rollBack(std::vector<PendingFile>& files) {
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (!it->temp.isEmpty()) ::unlink(it->temp.constData());
+        if (!it->backup.isEmpty()) {
+            // A hard link not yet replaced names the same file: rename then does nothing and
+            // the unlink drops the extra name. A backup that cannot return is kept, not lost.
+            if (::rename(it->backup.constData(), it->target.constData()) == 0)
+                ::unlink(it->backup.constData());
+            else
+                qDebug() << "Error in function: writeFiles, old file kept as" << decodeFileName(it->backup);
+        } else if (it->replaced && it->bytes) {
+            ::unlink(it->target.constData());
+        }
+    }
+}
+
+}  // namespace
+
+int writeFiles(const std::vector<OutputFile>& files) {
+    noteFailedFile(QString());
+    std::vector<PendingFile> pending;
+    pending.reserve(files.size());
+    for (const OutputFile& f : files) {
+        // A stale companion that is a link goes itself; the file behind it may be someone else's.
+        const QByteArray native = encodeFileName(f.path);
+        pending.push_back({f.path, f.bytes ? resolvedTarget(native) : native, f.bytes, {}, {}, false});
+    }
+    auto failed = [&pending](const PendingFile& f) {
+        const QString path = f.path;
+        rollBack(pending);
+        noteFailedFile(path);
+        return OpenError;
+    };
+    // Every file is on disk before the first replaces anything.
+    for (PendingFile& f : pending)
+        if (f.bytes && !writeTemporary(f.target, *f.bytes, f.temp)) return failed(f);
+    for (PendingFile& f : pending) {
+        if (!f.bytes) continue;
+        if (!keepOld(f.target, f.backup)) return failed(f);
+        if (::rename(f.temp.constData(), f.target.constData()) != 0) return failed(f);
+        f.temp.clear();
+        f.replaced = true;
+    }
+    // A file without bytes goes last, so it is gone only when every new file is in place.
+    for (PendingFile& f : pending) {
+        if (f.bytes) continue;
+        if (!moveAside(f.target, f.backup)) return failed(f);
+        f.replaced = true;
+    }
+    for (const PendingFile& f : pending) {
+        if (!f.backup.isEmpty()) ::unlink(f.backup.constData());
+        syncFolder(f.target);
+    }
+    return Ok;
+}
+
+#else
+
 int writeFiles(const std::vector<OutputFile>& files) {
     noteFailedFile(QString());
     // Notes which file of the set failed, so the message can name it.
@@ -440,7 +627,7 @@ int writeFiles(const std::vector<OutputFile>& files) {
         noteFailedFile(path);
         return OpenError;
     };
-    std::vector<std::unique_ptr<QSaveFile>> open;
+    std::vector<std::unique_ptr<QSaveFile> > open;
     for (const OutputFile& f : files) {
         if (!f.bytes) continue;
         open.push_back(std::make_unique<QSaveFile>(f.path));
@@ -458,6 +645,8 @@ int writeFiles(const std::vector<OutputFile>& files) {
         if (!f.bytes && QFile::exists(f.path) && !QFile::remove(f.path)) return failed(f.path);
     return Ok;
 }
+
+#endif
 
 namespace {
 template <class Real>

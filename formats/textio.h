@@ -18,10 +18,14 @@
 // raises lineCounter, blank ones included.
 class TextCursor {
 public:
+    // Does not own or copy the bytes: they must outlive the cursor and every view it returns.
+    // Line ends are LF, CRLF or CR alone; a NUL byte is an ordinary character. A UTF-8 byte-order
+    // mark at the start is skipped.
     TextCursor(const char* data, size_t size);
     explicit TextCursor(ByteSpan bytes) : TextCursor(bytes.data, bytes.size) {}
 
     // One physical line, trimmed (may be empty).
+    // Views into the cursor's bytes; empty at the end of the stream as well.
     std::string_view readLine();
     // The next non-empty trimmed line; empty only at the end of the stream.
     std::string_view nextLine();
@@ -32,11 +36,14 @@ public:
     size_t remaining() const { return size_ - pos_; }
     size_t position() const { return pos_; }
     const char* data() const { return data_; }
+    // Moves to byte `pos` (clamped to the end); lineCounter is left as it is.
     void seek(size_t pos) {
         pos_ = pos < size_ ? pos : size_;
         lf_ = kUnknown;
     }
 
+    // Lines read so far, which is the 1-based number of the last one unless the reader seeks; the
+    // readers quote it in their failure messages.
     int lineCounter = 0;
 
 private:
@@ -49,11 +56,14 @@ private:
     size_t lf_ = kUnknown;
 };
 
+// Spaces, tabs, CR, LF, VT and FF off both ends, as QString::trimmed does for ASCII.
 std::string_view trimmed(std::string_view s);
+// ASCII case folding only; bytes above 127 must match exactly.
 bool startsWithNoCase(std::string_view s, std::string_view prefix);
 bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Cuts a line into fields at runs of spaces and tabs; returns the number of fields.
+// `out` is cleared first; its views point into `line`.
 size_t splitFields(std::string_view line, std::vector<std::string_view>& out);
 
 // The field starting at or after `p` (spaces and tabs separate, as in splitFields); empty when
@@ -67,6 +77,8 @@ inline std::string_view takeField(const char*& p, const char* end) {
 
 // Base-10 integer and C-locale real of a whole field; false when the field is not a number.
 // A real beyond the double range is +-infinity (below it, +-0), not a failure.
+// Blanks around the field are allowed, and one leading '+' or '-'. On failure `value` may hold
+// a partial result: use it only after true.
 bool parseInteger(std::string_view field, long long& value);
 bool parseReal(std::string_view field, double& value);
 // The same, where anything that is not a number reads 0.
@@ -100,12 +112,14 @@ inline void requireFields(size_t have, size_t need) {
 }
 
 // Reads a whole file; false when it cannot be opened.
+// Through QFile, so the path is spelled as Qt spells it (no decodeFileName escapes).
 bool readWholeFile(const QString& path, QByteArray& out);
 
 // File names as the system spells them, bytes and all. Qt decodes a name that is not valid
 // UTF-8 with replacement characters, which no longer name the file; here each such byte
 // becomes a lone surrogate U+DC80..U+DCFF and goes back to the same byte. Valid names decode
 // as QFile::decodeName does; locales other than UTF-8 use QFile's own conversion.
+// Pure: neither touches the file system.
 QString decodeFileName(const QByteArray& native);
 QByteArray encodeFileName(const QString& path);
 
@@ -122,6 +136,8 @@ public:
     ByteSpan bytes() const { return bytes_; }
 
 private:
+    // The open file, and the copy of its bytes when it could not be mapped; `bytes_` views one of
+    // them.
     QFile file_;
     QByteArray buffer_;
     ByteSpan bytes_;
@@ -129,18 +145,25 @@ private:
 
 // Output and companion names: cut the file-name part (after the last '/' or '\') at its
 // first '.', then append `ext`. The folder part is never cut.
+// Pure string work: nothing is opened.
 QString derivedFileName(const QString& chosen, const QString& ext);
 // The file-name part of a path.
 QString fileNamePart(const QString& path);
 
-// Writes bytes through a save file that is committed only when everything was written and
-// flushed. Returns 0, or 2 when the file cannot be created or written; the old file then stays.
+// Writes bytes to `path` (names made by decodeFileName included) by way of a synced temporary
+// file beside it that then replaces the file in one rename. Returns 0, or OpenError (2) when the
+// file cannot be created, written or replaced (a full disk included), the old file then
+// unchanged and no temporary left. A symbolic link is followed: the file it names is replaced.
+// An existing file keeps its permission bits; a new one gets 0666 less the umask.
 int writeWholeFile(const QString& path, const std::string& bytes);
 
-// Files that belong together (a mesh and its companion, a vertex and a cell file): every one is
-// written and flushed before the first is committed, so a full disk or an unwritable name
-// replaces none of them. A file without bytes must not outlive the others' old versions: it is
-// removed after the commits.
+// Files that belong together (a mesh and its companion, a vertex and a cell file): both or
+// neither. Every file is written and synced before the first replaces anything; the old files
+// are kept aside until the last is in place and are put back when a later one fails. A file
+// without bytes (`bytes` null) is a stale companion, removed only after every other file is
+// in place (a link is removed itself, not its target). Returns 0 or OpenError; on failure every
+// target is as it was before and noteFailedFile names the file that failed, as its `path`
+// spells it. Not safe against other processes writing the same names meanwhile.
 struct OutputFile {
     QString path;
     const std::string* bytes;
@@ -148,19 +171,24 @@ struct OutputFile {
 int writeFiles(const std::vector<OutputFile>& files);
 
 // Real-number text of the writers: the shortest text that reads back to the same double.
+// NaN is written "nan"; infinities as to_chars spells them ("inf", "-inf").
 QString formatReal(double value);
 void appendReal(std::string& out, double value);
 // Colours are floats: the shortest text that reads back to the same float.
 void appendReal(std::string& out, float value);
 // A vertex as its three coordinates, separated by spaces.
 void appendPoint(std::string& out, const double* xyz);
+// Base 10, a '-' for negatives, no '+' and no padding.
 void appendInt(std::string& out, long long value);
 
 // Runs a reader or writer body and turns what it throws into a result code: `errors` gives its
 // code, an allocation failure 4, anything else 1. A failure leaves `label` followed by the
 // line counter in the debug log (lineCounter is read when the failure is caught).
+// Must be called inside a catch block (it rethrows the exception being handled). Also notes
+// the line with noteFailureLine.
 int resultFromCurrentException(const char* label, int lineCounter);
 
+// `lineCounter` is taken by reference so the value at the throw, not at the call, is logged.
 template <class Body>
 int guardedRun(const char* label, const int& lineCounter, Body&& body) {
     try {

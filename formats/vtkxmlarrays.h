@@ -7,6 +7,7 @@
 
 #include "formats/formats.h"
 
+// The value types of the format, under its own names.
 enum class VtkScalar { Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float32, Float64 };
 
 // False for a type name the reader does not know, `type` then unchanged. Case matters;
@@ -22,7 +23,9 @@ struct VtkArrayContext {
     ByteSpan file;
     bool bigEndian = false;
     int headerSize = 4;  // UInt32 or UInt64 block headers
+    // A compressor is named on the root: every binary or appended array is then in zlib blocks.
     bool compressed = false;
+    // An <AppendedData> section exists; appendedBase64 when its encoding is "base64", not raw.
     bool haveAppended = false;
     bool appendedBase64 = false;
     size_t appendedStart = 0;  // first byte after the '_' marker
@@ -34,6 +37,8 @@ struct VtkDataArray {
     int components = 1;
     std::string_view name;
     enum Format { Ascii, Binary, Appended } format = Ascii;
+    // Appended arrays: where the array starts, counted from appendedStart in the section's
+    // stored bytes (base64 characters when the section is base64). Binary: the text is base64.
     unsigned long long offset = 0;  // appended arrays
     std::string_view text;          // the element's content (ascii and binary)
 };

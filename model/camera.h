@@ -20,6 +20,7 @@ public:
     // A w x h pixel viewport (each counts as at least 1) showing a scene of radius
     // `sceneRadius` (the root's radius; below 1 or not finite counts as 1).
     void setViewport(int w, int h, float sceneRadius);
+    // The viewport as last set, in pixels (at least 1 each), and its orthographic box.
     int width() const { return width_; }
     int height() const { return height_; }
     const Ortho& ortho() const { return ortho_; }
@@ -58,6 +59,7 @@ public:
                           const int viewport[4], double object[3]);
 
 private:
+    // The viewport of the last setViewport; 1 x 1 with the unit box before the first.
     int width_ = 1, height_ = 1;
     Ortho ortho_;
 };

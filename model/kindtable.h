@@ -1,5 +1,8 @@
 // Per-kind tables of a mesh that hold only the kinds in use. Files of many small zones give
 // each mesh one or two kinds, so 110 (or 100) slots per table per mesh would outweigh the data.
+// Header-only. Every allocation may throw std::bad_alloc. A write access that throws leaves the
+// held slots as they were (a nullable table may have become present); assign and fill may stop
+// halfway.
 #pragma once
 
 #include <algorithm>
@@ -14,15 +17,21 @@
 // size 0) until `assign` or a write makes it present; a plain one is always present.
 // Kinds run from 0 to N-1 and are not checked. The table owns its slots; copies are deep. Not
 // thread-safe: concurrent reads are fine, but a write must not race any other access.
+// T is the element type, N the number of kinds (KIND_COUNT or POLYGON_KINDS); Nullable tables
+// (cell functions, materials, shown and selected flags) may be absent as a whole.
 template <class T, int N, bool Nullable>
 class KindTable {
 public:
+    // The vector behind one kind; callers index it as they would the slot of a flat array.
     using Slot = std::vector<T>;
 
+    // A new table holds no slots; a nullable one is absent, a plain one present.
     KindTable() = default;
+    // Deep: every held slot is copied, and whether the table is present.
     KindTable(const KindTable& other) { *this = other; }
     // A moved-from table is absent (plain: present with no slots held).
     KindTable(KindTable&& other) noexcept { swap(other); }
+    // Copy-and-swap: on bad_alloc this table keeps what it held.
     KindTable& operator=(const KindTable& other) {
         if (this == &other) return *this;
         KindTable copy;
@@ -31,11 +40,13 @@ public:
         swap(copy);
         return *this;
     }
+    // `other` is left absent (plain: present with no slots held).
     KindTable& operator=(KindTable&& other) noexcept {
         KindTable(std::move(other)).swap(*this);
         return *this;
     }
 
+    // True only for a nullable table that is absent; says nothing about the slots' contents.
     bool empty() const { return !present(); }
     // N when present, however few slots are held; 0 when absent.
     size_t size() const { return present() ? size_t(N) : 0; }
@@ -64,6 +75,7 @@ public:
         count_ = at;
         if (at == 0) nodes_.reset();
     }
+    // Exchanges the slots and presence; references follow their slots into the other table.
     void swap(KindTable& other) noexcept {
         std::swap(nodes_, other.nodes_);
         std::swap(count_, other.count_);
@@ -72,6 +84,7 @@ public:
 
     // A kind not held reads as a shared empty vector: a reference to it does not see a slot
     // that a later write makes, so read again after writing.
+    // Linear in the number of held kinds, which is small for real files (one or two per mesh).
     const Slot& operator[](size_t kind) const {
         for (int i = 0; i < count_; ++i)
             if (nodes_[size_t(i)]->kind == int(kind)) return nodes_[size_t(i)]->slot;
@@ -98,10 +111,12 @@ public:
 
     // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
     // not add kinds to this table.
+    // f(int kind, Slot& slot).
     template <class F>
     void forEach(F f) {
         for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, nodes_[size_t(i)]->slot);
     }
+    // f(int kind, const Slot& slot).
     template <class F>
     void forEach(F f) const {
         for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, std::as_const(nodes_[size_t(i)]->slot));
@@ -109,10 +124,12 @@ public:
 
     // Iteration visits the held slots in kind order (absent kinds are empty anyway). The
     // position in the loop is not the kind: use forEach where the kind matters.
+    // One held slot with its kind; nodes never move, so references to `slot` stay valid.
     struct Node {
         int kind;
         Slot slot;
     };
+    // Forward iteration over the held slots only; dereferencing gives the slot, not the kind.
     template <class S>
     struct Iter {
         const std::unique_ptr<Node>* n;
@@ -124,18 +141,22 @@ public:
         bool operator!=(const Iter& o) const { return n != o.n; }
         bool operator==(const Iter& o) const { return n == o.n; }
     };
+    // Adding a kind invalidates iterators (the node array is replaced), not slot references.
     Iter<Slot> begin() { return {nodes_.get()}; }
     Iter<Slot> end() { return {nodes_.get() + count_}; }
     Iter<const Slot> begin() const { return {nodes_.get()}; }
     Iter<const Slot> end() const { return {nodes_.get() + count_}; }
 
 private:
+    // A plain table is present whatever `present_` says.
     bool present() const { return !Nullable || present_; }
     static const Slot& emptySlot() {
         static const Slot none;
         return none;
     }
 
+    // The held nodes sorted by kind, `count_` of them; null when none. `present_` marks a nullable
+    // table present.
     std::unique_ptr<std::unique_ptr<Node>[]> nodes_;
     int count_ = 0;
     bool present_ = false;
@@ -143,11 +164,14 @@ private:
 
 // N per-kind counts, indexed like int[N]; kinds never written read as 0. Kinds run from 0 to
 // N-1 and are not checked. Owns its pairs; copies are deep; not thread-safe for writes.
+// N is the number of kinds, as for KindTable.
 template <int N>
 class KindCounts {
 public:
+    // Every kind reads 0 until written.
     KindCounts() = default;
     KindCounts(const KindCounts& other) { *this = other; }
+    // On bad_alloc this table keeps what it held.
     KindCounts& operator=(const KindCounts& other) {
         if (this == &other) return *this;
         std::unique_ptr<Pair[]> copy(other.count_ ? new Pair[other.count_] : nullptr);
@@ -172,6 +196,7 @@ public:
         count_ = at;
         if (at == 0) pairs_.reset();
     }
+    // Linear in the number of kinds written.
     int operator[](size_t kind) const {
         for (int i = 0; i < count_; ++i)
             if (pairs_[size_t(i)].kind == int(kind)) return pairs_[size_t(i)].count;
@@ -193,6 +218,7 @@ public:
     }
     // Sums and scans over the counts: the kinds never written add nothing. The position in the
     // loop is not the kind.
+    // One written kind with its count.
     struct Pair {
         int kind;
         int count;
@@ -206,10 +232,12 @@ public:
         }
         bool operator!=(const Iter& o) const { return p != o.p; }
     };
+    // The counts of the kinds held, in kind order; a kind held at 0 is visited too.
     Iter begin() const { return {pairs_.get()}; }
     Iter end() const { return {pairs_.get() + count_}; }
 
 private:
+    // The written kinds sorted by kind, `count_` of them; null when none.
     std::unique_ptr<Pair[]> pairs_;
     int count_ = 0;
 };
@@ -221,15 +249,18 @@ template <int N>
 class KindFlags {
 public:
     // Any non-zero value sets every flag.
+    // Never allocates or throws; the flags are a fixed-size bitset inside the object.
     void fill(unsigned char value) {
         if (value)
             bits_.set();
         else
             bits_.reset();
     }
+    // Reads 0 or 1; the write form is a bitset reference that stores value != 0.
     unsigned char operator[](size_t kind) const { return bits_[kind] ? 1 : 0; }
     typename std::bitset<N>::reference operator[](size_t kind) { return bits_[kind]; }
 
 private:
+    // Bit k is the flag of kind k.
     std::bitset<N> bits_;
 };

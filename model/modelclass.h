@@ -22,6 +22,8 @@ struct Palette;
 // It maps model coordinates to world coordinates. Every change multiplies from the left, so it
 // acts about the world axes and origin after what is already there.
 struct ModelTransform {
+    // `matrix` is what GL loads; `unscaledMatrix` its rotation alone (see updateUnscaled); `scale`
+    // the product of every scaleBy since the last reset or copyFrom.
     float matrix[16];
     float unscaledMatrix[16];
     float scale = 1.0f;
@@ -38,11 +40,13 @@ struct ModelTransform {
     void rotateXYZ(float a, float b, float c);
     // Scales about the world origin, translation included, and multiplies `scale`.
     void scaleBy(float f);
+    // Translate along the world axes by d world units; `unscaledMatrix` is not touched.
     void moveX(float d) { matrix[12] += d; }
     void moveY(float d) { matrix[13] += d; }
     void moveZ(float d) { matrix[14] += d; }
     // The rotation alone: the matrix divided by `scale`, without its translation.
     void updateUnscaled();
+    // Copies the matrix and scale and recomputes `unscaledMatrix` from them.
     void copyFrom(const ModelTransform& other);
 
 private:
@@ -53,6 +57,7 @@ private:
 // P (a point on the plane) and N (its normal, not necessarily unit) are in model coordinates;
 // `transform` places the drawn plane; navigation turns and moves it on its own.
 struct ClipPlane {
+    // From the last buildPlanePolygon; `transform` does not apply to it.
     std::vector<float> polygon;  // 3 floats per point
     double P[3] = {0, 0, 0};
     double N[3] = {1, 0, 0};
@@ -76,6 +81,8 @@ struct DerivedResult {
 
 // Camera and stereo parameters of a model.
 struct Frustum {
+    // The glFrustum sides at the near plane, in view units; `shift` is the eye's sideways offset
+    // (half the eye separation, + for the left eye, - for the right).
     double left = 0, right = 0, bottom = 0, top = 0;
     float shift = 0;
 };
@@ -90,6 +97,9 @@ public:
     ModelClass();
     ~ModelClass() override;
 
+    // `name` labels the model in the Objects panel; `fileName` is the path it was read from, or
+    // for a derived model a description of its build ("Isosurface ..."). `visible` is set
+    // through setVisible or switchVisible.
     QString name;
     QString fileName;
     bool visible = true;
@@ -121,6 +131,8 @@ public:
 
     int functionLocation = 0;              // 0 none, 1 vertex functions, 2 cell functions
     std::vector<double> selectionFrustum;  // 8 points when set
+    // The index into functionNames (location 1) or cellFunctionNames (location 2) that colours
+    // the faces; the ranges below hold each function's finite min and max over all zones.
     int currentFunction = 0;
     std::vector<float> functionsMin, functionsMax;
     std::vector<float> cellFunctionsMin, cellFunctionsMax;
@@ -128,9 +140,11 @@ public:
     float center[3] = {0, 0, 0};
     float boxMin[3] = {0, 0, 0};
     float boxMax[3] = {0, 0, 0};
+    // The largest grid sizes along each axis, for the IJK panel's limits; 0 without grids.
     int maxSizeI = 0, maxSizeJ = 0, maxSizeK = 0;
     // The first of this model's 4 * zoneCount() GL lists; 0 for none.
     int listBase = 0;
+    // RGBA colours, each 0..1, of the picked primitives, the axes and the clip plane.
     float selectionColor[4] = {1, 1, 1, 1};
     float axisColor[4] = {0, 0, 0, 1};
     float clipPlaneColor[4] = {0, 0, 0, 0.5f};
@@ -138,6 +152,8 @@ public:
     int viewport[4] = {0, 0, 0, 0};
     double projection[16] = {};
     double modelview[16] = {};
+    // `derived`: made from another model and sharing its transform and lists (makeDerived);
+    // `isoDerived`: the result of an isosurface build, which keeps its own level colours.
     bool derived = false;
     bool isoDerived = false;
     ModelClass* parentModel = nullptr;
@@ -146,11 +162,17 @@ public:
     QList<Mesh*> meshes;
     QList<Grid*> grids;
     std::unique_ptr<ClipPlane> clipPlane;
+    // The material numbers of the shown primitives of shown meshes, sorted, from refreshMaterials.
     QList<int> materials;
     // ZoneNumbers (not positions) of the zones shown; a lone zone is shown whatever this holds.
     QList<int> shownZones;
+    // The Materials panel's filter: it passes these to buildSurfaceFaces (empty keeps all).
+    // prepareData rebuilds the surfaces without it.
     QList<int> shownMaterials;
+    // Never null; owned unless `derived`.
     ModelTransform* transform;
+    // Set by edits that invalidate the meshes' draw buffers; while it is set prepareDataForDraw
+    // rebuilds them. The view and panels clear it, not prepareDataForDraw.
     bool drawDataFlag = false;
     int ijkNumbers[3] = {-1, -1, -1};
     bool drawAllPoints = false;
@@ -262,14 +284,17 @@ public:
     ListCompiler* listCompiler() const { return listCompiler_; }
 
 public slots:
+    // Both store `visible` and emit changeVisible; nothing is redrawn here.
     void setVisible(bool v);
     void switchVisible();
 
 signals:
+    // After every setVisible or switchVisible, even when the value did not change.
     void changeVisible();
 
 private:
     void rebuildAfterMaterialEdit();
+    // Deletes the model's 4 * zoneCount() lists from listBase through the list compiler, if any.
     void deleteOwnLists();
 
     ListCompiler* listCompiler_ = nullptr;

@@ -17,16 +17,27 @@
 // dropped. The calling thread runs pieces too and returns only when all are done, so `body`
 // may capture locals by reference. Pieces may run at the same time: anything they share must
 // be read-only or guarded. A count of 0 or less runs nothing.
+// `body` is called as body(int) and its result, if any, is ignored. Runs on at most as many
+// threads as the machine reports cores (one when it reports none), never more than `count`.
+// A body may call parallelFor again: the inner call starts threads of its own, so nesting
+// multiplies the threads.
+// Exception: with one worker (one core, or a count of 1) the pieces run in order on the
+// calling thread and the first exception leaves at once; the pieces after it do not run.
 template <class Body>
 void parallelFor(int count, Body&& body) {
+    // One worker, or one piece: no thread is worth starting.
     const int workers = std::min(count, int(std::max(1u, std::thread::hardware_concurrency())));
     if (workers <= 1) {
         for (int i = 0; i < count; ++i) body(i);
         return;
     }
+    // Pieces are handed out one at a time from a shared counter, so zones of very different
+    // sizes still keep every thread busy until the last one is taken.
     std::atomic<int> next{0};
+    // Only the first exception is kept; pieces on other threads may fail at the same moment.
     std::exception_ptr failure;
     std::mutex failureLock;
+    // A worker takes pieces until none are left; a failed piece does not end the worker.
     auto run = [&] {
         for (int i; (i = next++) < count;) {
             try {
@@ -37,6 +48,7 @@ void parallelFor(int count, Body&& body) {
             }
         }
     };
+    // The calling thread is worker 0; it starts the others and then works beside them.
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w) {
         try {
@@ -45,6 +57,7 @@ void parallelFor(int count, Body&& body) {
             break;  // the pieces left go to the threads already running
         }
     }
+    // Every started thread is joined before anything is rethrown, so no piece outlives the call.
     run();
     for (std::thread& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);

@@ -16,6 +16,7 @@ struct ViewConfig;
 
 // Kind slots of a mesh: 3..99 polygons with that many vertices, then the volume cells.
 enum PrimitiveKind {
+    // Slot 2 holds segments; 100, 102 and 105..107 hold nothing: verticesOfKind gives them 0.
     KIND_COUNT = 110,
     POLYGON_KINDS = 100,
     KIND_TETRAHEDRON = 101,
@@ -28,16 +29,19 @@ enum PrimitiveKind {
 // any other number (so a kind that is no slot stores nothing).
 int verticesOfKind(int kind);
 
+// True for the four cell kinds only; any other number, slot or not, is no volume kind.
 inline bool isVolumeKind(int kind) {
     return kind == KIND_TETRAHEDRON || kind == KIND_PYRAMID || kind == KIND_PRISM || kind == KIND_HEXAHEDRON;
 }
 
 // Faces of the volume cells in local vertex numbers, in emission order; outward by the
 // right-hand rule for cells stored in the documented vertex order.
+// One face: `count` corners (3 or 4) in v[0..count-1]; an unused entry is 0.
 struct CellFace {
     int count;
     int v[4];
 };
+// The faces of one cell kind, `count` of them (0 for kinds that are not cells).
 struct CellFaces {
     int count;
     CellFace faces[6];
@@ -50,6 +54,8 @@ class ListCompiler;
 // colour, 2 front and back colours, 3 one colour for both, 4 material colours, 5 the current
 // function through the palette. Opacity is 0..1. The ijk numbers are -1 when not chosen.
 struct ViewSwitches {
+    // The flags are 0 or 1. EdgesMode: 0 none, 1 contour (boundary) edges, 2 surface edges; a
+    // grid keeps whatever lines the IJK panel added in mode 3.
     unsigned char ViewVertices = 0;
     int EdgesMode = 0;
     int FacesMode = 1;
@@ -66,6 +72,10 @@ struct ViewSwitches {
 
 // Draw buffers of a zone; counts are numbers of points (size / 3 for the float triples).
 struct DrawData {
+    // Float triples in model coordinates: EdgeLines and ColorLines in pairs of points;
+    // FaceTriangles and SelectedTriangles in threes, with a normal per point in FaceNormals and
+    // SelectedNormals. FaceTexCoords holds one palette coordinate per face point; FaceColors and
+    // ColorLineColors RGBA bytes per point. Any may be empty: the draw code checks each size.
     std::vector<float> EdgeLines;
     std::vector<float> FaceTriangles;
     std::vector<float> FaceNormals;
@@ -85,6 +95,7 @@ struct DrawData {
 // most: two threads must not touch the same zone.
 class Zone {
 public:
+    // A new zone is empty (counts 0, no faces drawn until copySwitches) with the default colours.
     Zone();
     virtual ~Zone();
     Zone(const Zone&) = delete;
@@ -110,6 +121,8 @@ public:
     void copySwitches(const ViewSwitches& s);
     bool hasFunctions() const { return CountOfFunctions > 0 && !Functions.empty(); }
 
+    // RGBA colours, each 0..1. Front, back and both-sides colours serve FacesMode 1..3; OwnColor,
+    // black by default, overrides every face colouring when it is not black (isosurface levels).
     float PointsColor[4];
     float EdgesColor[4];
     float FrontColor[4];
@@ -118,6 +131,7 @@ public:
     float OwnColor[4];
     float LinesColor[4];
     float SelectColor[4];
+    // What computeSize found, in model coordinates; all 0 before it runs and after reset().
     float BoxMin[3];
     float BoxMax[3];
     float HalfSize[3];
@@ -128,8 +142,12 @@ public:
     std::vector<float> CellFunctionsMin, CellFunctionsMax;
     // Distance of the box centre from the origin plus the box diagonal.
     float Extent;
+    // Mirrors the model's mass-select mode (setMassSelect); nothing reads it per zone today.
     unsigned char MultiSelect;
+    // The zone's place among its file's zones, by which the zone filter shows it; 0 for a file of
+    // one zone.
     int ZoneNumber;
+    // The zone's copy of the model's drawing switches, set by copySwitches.
     unsigned char ViewVertices;
     int EdgesMode;
     int FacesMode;
@@ -138,12 +156,16 @@ public:
     unsigned char ViewColorLines;
     unsigned char ViewBBox;
     unsigned char ViewInnerEdges;
+    // The zone's title in the file where the format has one (Tecplot, STL solid); else empty.
     QString Name;
     std::vector<unsigned int> Lines;  // indexed line set: vertex-number pairs (border edges)
+    // The declared count: Vertices holds 3 * CountOfVertices values once a reader succeeded; the
+    // builds still check it against the array before trusting it.
     int CountOfVertices;
     std::vector<double> Vertices;  // x, y, z per vertex
     int CountOfFunctions;
     std::vector<std::vector<double>> Functions;  // [function][vertex]
+    // Per function, 1 when its values are material numbers rather than a field, else 0.
     std::vector<unsigned char> FunctionIsMaterial;
     // CountOfColorComponents floats per vertex; empty when the file has no colours.
     std::vector<float> VertexColors;
@@ -184,6 +206,8 @@ public:
     // Who compiled the lists at ListBase, and so deletes them; set by the compiler.
     ListCompiler* Compiler = nullptr;
     void releaseLists(int first, int count);  // lists ListBase + first, ...; none before a build
+    // The number of cell functions (rows of Grid::CellFunctions, values per primitive in
+    // Mesh::CellFunctions); 0 when the file has none.
     int CountOfCellFunctions;
 
     // The colour lines: the level lines of the palette's `size` entries across the face
@@ -195,8 +219,10 @@ public:
     void dropSelectedTriangles();
 
 protected:
+    // Frees what Zone itself holds; the subclasses' release() calls it.
     void releaseZone();
     std::unique_ptr<DrawData> drawData_;
+    // The lazy builds behind ensureEdgeLines and ensureViewPoints: 0, or 4 when out of memory.
     virtual int buildEdgeLines() { return 0; }
     virtual int buildViewPoints() { return 0; }
 };

@@ -9,9 +9,11 @@
 
 #include "model/modelclass.h"
 #include "model/modellist.h"
+#include "panels/panelhost.h"
 #include "view/glwidget.h"
 
-ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view) : QDockWidget(parent), view_(view) {
+ObjectsControl::ObjectsControl(QWidget* parent, GLWidget* view, PanelHost* host)
+    : QDockWidget(parent), view_(view), host_(host) {
     setObjectName(QStringLiteral("ObjectsControl"));
     setWindowTitle(tr("Objects"));
     setFixedSize(160, 230);
@@ -164,7 +166,7 @@ void ObjectsControl::itemDoubleClicked(QTreeWidgetItem* item, int column) {
     ModelClass* m = modelOf(item);
     if (!m || column != 0) return;
     view_->modelList().setCurrent(m);
-    view_->host()->updateState();
+    host_->updateState();
     view_->update();
 }
 
@@ -174,7 +176,7 @@ void ObjectsControl::contextMenuSelectElement() {
     ModelClass* m = modelOf(items.first());
     if (!m) return;
     view_->modelList().setCurrent(m);
-    view_->host()->updateState();
+    host_->updateState();
     view_->update();
 }
 
@@ -248,5 +250,5 @@ void ObjectsControl::contextMenuDeleteElement() {
             deleteWithSubtree(list.current());
     }
     view_->update();
-    view_->host()->updateState();
+    host_->updateState();
 }

@@ -8,6 +8,7 @@
 
 class GLWidget;
 class ModelClass;
+class PanelHost;
 class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,7 +16,8 @@ class QTreeWidgetItem;
 class ObjectsControl : public QDockWidget {
     Q_OBJECT
 public:
-    ObjectsControl(QWidget* parent, GLWidget* view);
+    // `host` is told when the active model changes or models go; it must outlive the panel.
+    ObjectsControl(QWidget* parent, GLWidget* view, PanelHost* host);
     ~ObjectsControl() override;
 
     QTreeWidget* tree() const { return tree_; }
@@ -43,6 +45,7 @@ private:
     QList<ModelClass*> selectedModels() const;
 
     QPointer<GLWidget> view_;
+    PanelHost* host_;
     QWidget* contents_;
     QTreeWidget* tree_;
     QAction* selectAction_;

@@ -31,6 +31,7 @@ public:
 
     // What a frame draws besides the models.
     struct Scene {
+        // `background` must point at 4 floats when draw runs; the other members may stay at default.
         const float* background = nullptr;  // RGBA clear colour, 0..1
         Light* light = nullptr;             // applied in eye space; none leaves lighting as it is
         unsigned int paletteTexture = 0;    // 1D texture of function colouring
@@ -49,18 +50,27 @@ public:
     void applyProjection(const Camera& camera, int viewport[4]);
     // Clears and draws the frame; returns its status line: the current model's box, and its
     // picked point, ruler or picked face (the ruler's length is drawn as a label).
+    // Draws to the back buffer(s) only; swapping is the caller's. An empty list still clears.
+    // Writes each drawn model's viewport and matrices into the model, for picking; a model in
+    // stereo keeps those of its last plain frame.
     QString draw(ModelListClass& list, const Scene& scene);
 
 private:
+    // One model under its transform: once, or once per eye into the left and right buffers (when
+    // granted) for a model in stereo; its clip plane, box, pick highlight and axes as switched.
     void drawModel(ModelClass& model, bool drawClipPlane);
+    // The zones the zone filter shows, meshes first, coloured by the current function.
     void drawModelZones(ModelClass& model);
     void drawBoundingBox(const ModelClass& model);
     void drawClipPlane(ModelClass& model);
     void drawPicked(ModelClass& model);
+    // The axes turn with the model but keep their size: drawn with its unscaled matrix.
     void drawAxes(ModelClass& model);
+    // The status line of draw(); empty without a current model.
     QString frameStatus(const ModelListClass& list);
     void label(double x, double y, double z, const QString& text, const QFont& font);
 
+    // Not owned: given at construction, they must outlive the renderer.
     ZoneRenderer& zones_;
     const ViewConfig& config;
     TextSink text_;

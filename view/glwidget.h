@@ -97,16 +97,20 @@ public:
 
 private:
     // Before the model list: the list's models delete their lists through it.
+    // The per-frame helpers: the lists and buffers of the zones, the viewport's camera and the
+    // frame's drawing. Owned; they live as long as the view.
     ZoneRenderer zones_;
     Camera camera_;
     FrameRenderer frame_;
 
+    // The owned data behind the accessors below; background_ is RGBA 0..1.
     ModelListClass modelList_;
     ViewConfig config_;
     Palette palette_;
     Light light_;
     float background_[4] = {0xD0 / 255.0f, 0xD0 / 255.0f, 0xD0 / 255.0f, 1.0f};
     unsigned char showAxes_ = 0;
+    // The GL viewport of the last setupProjection; stereoGranted_ is the context format's stereo.
     int viewport_[4] = {0, 0, 0, 0};
     bool stereoGranted_ = false;
 
@@ -139,7 +143,6 @@ public:
     bool verticesHeldBack() const { return verticesHeldBack_; }
 
     void setHost(ViewHost* host) { host_ = host; }
-    ViewHost* host() const { return host_; }
     void setActions(const ViewActions& actions) { actions_ = actions; }
     const ViewActions& actions() const { return actions_; }
 
@@ -236,26 +239,47 @@ public slots:
     void transformAll();
 
     // View modes.
+    // The view-mode commands act on commandTargets() and redraw, unless said otherwise.
+    // Vertex dots on or off; the user's choice now overrides the size rule (verticesHeldBack).
     void changeViewPoint(bool on);
+    // changeViewEdges(1) and (2). The mode follows the action of `type`: checked (Qt toggles it
+    // before the slot runs) turns those edges on, else every edge goes; a missing action counts
+    // as checked. The IJK panel then redraws its own edges.
     void changeViewEdgesContour();
     void changeViewEdgesSurface();
     void changeViewEdges(int type);
+    // Face modes 1..5 as in ViewSwitches::FacesMode; choosing the mode a model already has turns
+    // its faces off. Any type but 5 drops the colour lines. Creates or removes the materials,
+    // function, palette and gradient panels to match; 6 opens the isosurface panel and 7 the
+    // intersection panel (no slot here passes 7). Shows "Building model..." meanwhile.
     void changeViewFaces(int type);
+    // changeViewFaces(1) .. (5), and (6) for changeViewIso.
     void changeViewFacesNormal();
     void changeViewFacesSurface();
     void changeViewFacesHidden();
     void changeViewFacesMaterial();
     void changeViewFacesFunction();
     void changeViewIso();
+    // Current model only (not the root): asks the intersection panel to cut, or, when the model is
+    // cut already (CutState 2), undoes the mesh cut.
     void changeViewCubeIntersect();
+    // Toggles on the current model only, even when that is the root (the root has no zones).
     void changeViewBBox();
     void changeViewInnerEdges();
     void changeShowAxes();
+    // Colour lines on or off as the action is checked, from the palette's size, period and alpha.
     void changeViewColorLines();
+    // Opens (closes) the opacity panel and applies its value (255 when off).
     void changeViewTransparent(bool on);
+    // `a` is 0..255: the palette alpha (clamped) and every target's opacity a / 255;
+    // transparency applies only when the action is checked and `a` is not 255.
     void changeOpacity(int a);
+    // Toggles stereo for the current model and opens or closes the stereo panel; off also goes
+    // back to orthographic projection.
     void changeShowIn3D();
+    // Fills the current model's missing materials with 0 (see fillMaterialZeros); no redraw here.
     void fmzcm();
+    // Asks the host to delete the models selected in the Objects panel.
     void removeMesh();
 
     // Commands on the current model (the dialogs ask, then call the public operations below).
@@ -300,6 +324,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Rebuilds the model's draw buffers and lists; `fromPanel` keeps the IJK panel's surface
+    // choice, otherwise the IJK numbers are reset to -1.
     void rebuildDrawData(ModelClass& model, bool fromPanel);
     void redraw();  // updateGL unless a gesture is in progress
     // Makes this context current; false when it is not valid.
@@ -308,13 +334,16 @@ private:
     FrameRenderer::Scene frameScene();
     // Labels through the widget's own text drawing.
     FrameRenderer::TextSink widgetTextSink();
+    // Moves the model's transform so that model point p lands on the view origin.
     void centreOn(ModelClass& model, const double p[3]);
     bool pickedVertex(const ModelClass& model, double p[3]) const;
 
+    // Never null: the default host stands for "no main window" until setHost.
     ViewHost defaultHost_;
     ViewHost* host_ = &defaultHost_;
     ViewActions actions_;
     long long vertexDotsLimit_ = kMaxStartVertexDots;
+    // initializeGL has run; uploadPalette does nothing before.
     bool glReady_ = false;
     bool deferRedraw_ = false;  // a gesture redraws once at its end
     bool paletteUploaded_ = false;
@@ -322,11 +351,15 @@ private:
     bool verticesHeldBack_ = false;
 
     // Mouse state.
+    // The last and the pressed mouse positions (widget pixels), whether the mouse moved since the
+    // press, and whether the left button alone was down at the press.
     QPoint last_;
     QPoint press_;
     bool moved_ = false;
     bool leftOnly_ = false;
     bool massSelect_ = false;
+    // The frame grabbed when a press starts in mass-select mode (nothing reads it yet), and the
+    // status text of the last frame drawn.
     QImage grabbed_;
     QString frameStatus_;
     QPointer<QStatusBar> statusBar_;

@@ -1,4 +1,11 @@
 // polyvane-cli as a user runs it: the info report, exit codes and convert's naming rules.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <QTextCodec>
+#include <algorithm>
+
+#include "formats/textio.h"
 #include "testutil.h"
 
 namespace {
@@ -57,6 +64,38 @@ private slots:
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
         QVERIFY(p.readAllStandardOutput().contains("Count of 3 -gons = 2\n"));
+    }
+
+    // Converting to a name of bytes that are not UTF-8 writes a file of exactly that name.
+    void nonUtf8Output() {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForMib(106));  // as the tool runs
+        QTemporaryDir dir;
+        QVERIFY(!testutil::writeFile(dir, "in.off", kScalarSquare).isEmpty());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(env);
+        p.start("/bin/sh", {"-c", "exec \"$0\" convert \"$1/in.off\" \"$(printf '%s/\\351.off' \"$1\")\"",
+                            QStringLiteral(POLYVANE_CLI), dir.path()});
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
+        // Opened by its bytes: the file is there under exactly that name.
+        const QByteArray written = QFile::encodeName(dir.path()) + "/\xe9.off";
+        QVERIFY(::access(written.constData(), R_OK) == 0);
+        ModelClass back;
+        QCOMPARE(loadModelFile(&back, decodeFileName(written), ViewConfig()), 0);
+        QCOMPARE(back.meshes[0]->CountOfVertices, 4);
+        // Nothing else beside the input: no temporary, no name spelled another way.
+        QList<QByteArray> names;
+        if (DIR* d = opendir(QFile::encodeName(dir.path()).constData())) {
+            while (const dirent* e = readdir(d)) names << e->d_name;
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (QList<QByteArray>{".", "..", "in.off", "\xe9.off"}));
+        ::unlink(written.constData());  // QTemporaryDir cannot remove a name Qt cannot spell
     }
 
     // A failing file is reported on stderr, the others still print; any failure gives 1.

@@ -1,12 +1,17 @@
 // What every writer owes the user: numbers that read back unchanged, no file replaced by a
 // failed write, Medit companions that match their mesh, and a word about what a format drops.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QTextCodec>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 
 #include "formats/loadresult.h"
+#include "formats/textio.h"
 #include "testutil.h"
 
 namespace {
@@ -80,6 +85,23 @@ private:
     bool mounted_ = false;
     const char* why_ = nullptr;
 };
+
+// Every name in a folder as the system spells it, hidden files and links included.
+QList<QByteArray> rawEntries(const QString& folder) {
+    QList<QByteArray> names;
+    if (DIR* d = opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names << e->d_name;
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 }  // namespace
 
@@ -163,6 +185,118 @@ private slots:
         for (const QString& name : w.files)
             QCOMPARE(testutil::readFile(disk.path(name)), "old " + name.toUtf8());
         QCOMPARE(disk.entries(), before);
+    }
+
+    // A name that is not UTF-8 is written under its very bytes, companions included, and
+    // reads back.
+    void nonUtf8Names_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::newRow("OFF") << "OFF(*.off)" << QList<QByteArray>{"caf\xe9.off"};
+        QTest::newRow("MESH") << "MESH(*.mesh)" << QList<QByteArray>{"caf\xe9.bb", "caf\xe9.mesh"};
+        QTest::newRow("StarCD") << "StarCD(*.vrt)" << QList<QByteArray>{"caf\xe9.cel", "caf\xe9.vrt"};
+    }
+    void nonUtf8Names() {
+        QFETCH(QString, filter);
+        QFETCH(QList<QByteArray>, files);
+        // Qt's own conversion would pass Latin-1 bytes through in a Latin-1 locale.
+        QTextCodec::setCodecForLocale(QTextCodec::codecForMib(106));
+        QTemporaryDir dir;
+        const QString chosen = decodeFileName(QFile::encodeName(dir.path()) + "/caf\xe9.x");
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        QCOMPARE(saveModelFile(model.get(), filter, chosen, SaveOptions()), 0);
+        QCOMPARE(rawEntries(dir.path()), files);
+        ModelClass back;
+        const QString written = decodeFileName(QFile::encodeName(dir.path()) + '/' + files.last());
+        QCOMPARE(loadModelFile(&back, written, ViewConfig()), 0);
+        QCOMPARE(back.meshes.size(), 1);
+        QCOMPARE(back.meshes[0]->CountOfVertices, 4);
+        // QTemporaryDir cannot remove a name Qt cannot spell.
+        for (const QByteArray& name : files)
+            ::unlink((QFile::encodeName(dir.path()) + '/' + name).constData());
+    }
+
+    // When a later file of a set cannot take its place (a folder with files in it stands
+    // there), the files already replaced get their old bytes back and the failure names the
+    // later file. A stale companion that cannot go undoes the save the same way.
+    void laterFailureRestoresEarlierFiles_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("values");  // the model has vertex values (a MESH companion)
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("MESH companion") << "MESH(*.mesh)" << true << "model.mesh"
+                                        << "model.bb";
+        QTest::newRow("MESH stale companion") << "MESH(*.mesh)" << false << "model.mesh"
+                                              << "model.bb";
+        QTest::newRow("StarCD cells") << "StarCD(*.vrt)" << true << "model.vrt"
+                                      << "model.cel";
+    }
+    void laterFailureRestoresEarlierFiles() {
+        QFETCH(QString, filter);
+        QFETCH(bool, values);
+        QFETCH(QString, kept);
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        const QByteArray old = "old bytes\n";
+        testutil::writeFile(dir, kept, old);
+        QVERIFY(QFile::setPermissions(dir.filePath(kept), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QDir(dir.path()).mkpath(folder + "/inside"));
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        if (!values) {
+            model->meshes[0]->CountOfFunctions = 0;
+            model->meshes[0]->Functions.clear();
+            model->meshes[0]->FunctionIsMaterial.clear();
+            model->functionNames.clear();
+        }
+        takeFailedFile();
+        QCOMPARE(saveModelFile(model.get(), filter, dir.filePath("model.x"), SaveOptions()), int(OpenError));
+        QCOMPARE(takeFailedFile(), dir.filePath(folder));
+        QCOMPARE(testutil::readFile(dir.filePath(kept)), old);
+        QCOMPARE(modeOf(dir.filePath(kept)), mode_t(0600));
+        QCOMPARE(rawEntries(dir.path()), (QList<QByteArray>{folder.toUtf8(), kept.toUtf8()}));
+        QCOMPARE(rawEntries(dir.filePath(folder)), QList<QByteArray>{"inside"});
+    }
+
+    // A replaced file keeps its permission bits, a new one gets those of any new file, and a
+    // save through a symbolic link replaces the file it names and leaves the link a link.
+    void replaceKeepsModeAndLinks() {
+        QTemporaryDir dir;
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        const QString kept = testutil::writeFile(dir, "kept.off", "old");
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QCOMPARE(saveModelFile(model.get(), "OFF(*.off)", kept, SaveOptions()), 0);
+        QCOMPARE(modeOf(kept), mode_t(0640));
+        QVERIFY(testutil::readFile(kept).startsWith("OFF"));
+
+        const mode_t mask = ::umask(027);
+        const int made = saveModelFile(model.get(), "OFF(*.off)", dir.filePath("new.off"), SaveOptions());
+        ::umask(mask);
+        QCOMPARE(made, 0);
+        QCOMPARE(modeOf(dir.filePath("new.off")), mode_t(0640));
+
+        testutil::writeFile(dir, "real.off", "old");
+        QVERIFY(QFile::link("real.off", dir.filePath("link.off")));
+        QCOMPARE(saveModelFile(model.get(), "OFF(*.off)", dir.filePath("link.off"), SaveOptions()), 0);
+        QCOMPARE(QFileInfo(dir.filePath("link.off")).symLinkTarget(), dir.filePath("real.off"));
+        QVERIFY(testutil::readFile(dir.filePath("real.off")).startsWith("OFF"));
+        QCOMPARE(rawEntries(dir.path()), (QList<QByteArray>{"kept.off", "link.off", "new.off", "real.off"}));
+    }
+
+    // A file its owner made read-only is not replaced, though the folder would allow it.
+    void readOnlyFileIsKept() {
+        QTemporaryDir dir;
+        const QString path = testutil::writeFile(dir, "ro.off", "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+        std::unique_ptr<ModelClass> model(tetraWith(0.5));
+        // Root may write anything: save as nobody, who may write the folder but not the file.
+        const bool root = geteuid() == 0;
+        if (root) QVERIFY(::seteuid(65534) == 0);
+        const int result = saveModelFile(model.get(), "OFF(*.off)", path, SaveOptions());
+        if (root) QVERIFY(::seteuid(0) == 0);
+        QCOMPARE(result, int(OpenError));
+        QCOMPARE(testutil::readFile(path), QByteArray("old"));
+        QCOMPARE(rawEntries(dir.path()), QList<QByteArray>{"ro.off"});
     }
 
     // Converting a file onto itself on a full disk: exit 1 with the code's message, file kept.

@@ -854,6 +854,8 @@ bool VtkReader::readValues(long long count, std::string_view type, std::vector<d
         return false;
     }
     const char* p = takeBinary(count, scalarSize(t));
+    out.clear();
+    reserveLarge(out, size_t(count));
     out.resize(size_t(count));
     decodeReals(p, size_t(count), t, swap, out.data());
     return true;

@@ -207,6 +207,7 @@ bool storeLinearCells(const StoredCells& cells, long long vertexCount, Mesh& mes
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
         if (counts[kind] == 0) continue;
         std::vector<int>& prims = mesh.Primitives[size_t(kind)];
+        reserveLarge(prims, size_t(counts[kind]) * size_t(verticesOfKind(kind)));
         prims.resize(size_t(counts[kind]) * size_t(verticesOfKind(kind)));
         cursor[kind] = prims.data();
     }

@@ -181,6 +181,7 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
     // Left uninitialised: every byte is inflated into, and zero-filling tens of megabytes
     // first would cost a pass of its own.
     storage.reset(new char[size_t(bytes)]);
+    adviseLargePages(storage.get(), size_t(bytes));
     const size_t blockCount = sizes.size();
     char* const out = storage.get();
     auto inflateBlock = [&](size_t block, const char* in) {
@@ -305,6 +306,8 @@ void decode(const VtkDataArray& a, const VtkArrayContext& c, size_t count, std::
     }
     std::unique_ptr<char[]> storage;
     const char* p = vtkArrayBytes(a, c, count, storage);
+    out.clear();
+    reserveLarge(out, count);
     out.resize(count);
     const bool swap = swapsOnHost(c.bigEndian);
     convert(a.type, p, count, swap && vtkScalarSize(a.type) > 1, out.data());

@@ -707,6 +707,11 @@ StoredCells VtkReader::takeBinaryConnectivityArrays(int offsetCount) {
 // indices; checked where it lies, nothing copied.
 StoredCells VtkReader::takeBinaryCellList(int cells, long long size) {
     const char* p = takeBinary(size, 4);
+    StoredCells stored;
+    stored.list = {p, size_t(size), Scalar::Int32, swap};
+    // When every value of the list, counts included, could be an index, no index can be bad:
+    // only the counts are walked. Otherwise each index is checked where it stands.
+    const bool allBelow = indicesBelow(stored.list, vertexCount);
     long long at = 0;
     const long long count = vertexCount;
     for (int c = 0; c < cells; ++c) {
@@ -714,13 +719,15 @@ StoredCells VtkReader::takeBinaryCellList(int cells, long long size) {
         const int m = loadScalar<int32_t>(p + 4 * at++, swap);
         if (m < 0) throw errors(LoadResult::UnknownError);
         if (m > size - at) throw errors(LoadResult::UnexpectedEnd);
+        if (allBelow) {
+            at += m;
+            continue;
+        }
         for (int k = 0; k < m; ++k) {
             const int index = loadScalar<int32_t>(p + 4 * at++, swap);
             if (index < 0 || index >= count) checkIndex(index, count, 0);
         }
     }
-    StoredCells stored;
-    stored.list = {p, size_t(size), Scalar::Int32, swap};
     return stored;
 }
 

@@ -372,6 +372,9 @@ private slots:
         row("points cut short", BinaryVtk().line("POINTS 3 double").values<double>({0, 0, 0, 1}), 6);
         row("cell list beyond the file", tri().line("CELLS 1 100000000").values<int32_t>({3, 0, 1, 2}), 6);
         row("cell beyond its list", tri().line("CELLS 1 3").values<int32_t>({3, 0, 1, 2}), 6);
+        // Every value could be an index, so only the counts are walked: they still end the list.
+        row("cell beyond its list, every value an index",
+            tri().line("CELLS 2 3").values<int32_t>({1, 0, 2, 0}), 6);
         row("CELL_TYPES beyond the file",
             tri()
                 .line("CELLS 1 4")

@@ -4,7 +4,8 @@
   format_peers.py read PEER FILE
       Reads FILE with PEER (a VTK reader class name, or "meshio") and prints
       "read SECONDS POINTS CELLS": the read alone (time.perf_counter around it) and what it
-      holds, so a reader that silently returns nothing shows. Exits 2 when PEER cannot read it.
+      holds, so a reader that silently returns nothing shows, then "cpu SECONDS": the CPU time
+      of the read (time.process_time, every thread). Exits 2 when PEER cannot read it.
   format_peers.py work READER FILE
       The work of a whole `polyvane-cli info` run done with VTK: read, outer surface
       (vtkDataSetSurfaceFilter), edges of that surface (vtkExtractEdges). Prints
@@ -47,28 +48,29 @@ def read(peer, path):
     if peer == "meshio":
         import meshio
 
-        t = time.perf_counter()
+        t, c = time.perf_counter(), time.process_time()
         try:
             mesh = meshio.read(path)
         except Exception as e:  # a reader that refuses the file is reported, not timed
             print(f"meshio cannot read {path}: {type(e).__name__}: {e}", file=sys.stderr)
             sys.exit(2)
-        elapsed = time.perf_counter() - t
-        points, cells = len(mesh.points), sum(len(c.data) for c in mesh.cells)
+        elapsed, cpu = time.perf_counter() - t, time.process_time() - c
+        points, cells = len(mesh.points), sum(len(block.data) for block in mesh.cells)
     else:
         import vtk
 
         vtk.vtkObject.GlobalWarningDisplayOff()
         reader = vtk_reader(peer, path)
-        t = time.perf_counter()
+        t, c = time.perf_counter(), time.process_time()
         reader.Update()
-        elapsed = time.perf_counter() - t
+        elapsed, cpu = time.perf_counter() - t, time.process_time() - c
         out = output_of(reader)
         points, cells = out.GetNumberOfPoints(), out.GetNumberOfCells()
     if points == 0:
         print(f"{peer} read no point from {path}", file=sys.stderr)
         sys.exit(2)
     print(f"read {elapsed:.4f} {points} {cells}")
+    print(f"cpu {cpu:.4f}")
 
 
 def work(reader_name, path):

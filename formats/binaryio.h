@@ -11,6 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "formats/loadresult.h"
 
@@ -239,4 +244,27 @@ inline void decodeReals(const char* p, size_t count, Scalar t, bool swap, double
             for (size_t i = 0; i < count; ++i) out[i] = scalarAsDouble(p + size * i, t, swap);
         }
     }
+}
+
+// Asks for large pages behind the whole 2 MiB pages of [p, p + bytes) before they are first
+// written. A reader's big arrays are written once, from start to end, right after they are
+// allocated; with small pages each 4 KiB costs a page fault, which in a virtual machine costs
+// more than the decoding. Only a hint: where the system has no such pages nothing changes.
+inline void adviseLargePages(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t page = uintptr_t(2) << 20;
+    const uintptr_t begin = (uintptr_t(p) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(p) + bytes) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// Room for `n` values in an empty `v` that is about to be filled, with adviseLargePages.
+template <class T>
+void reserveLarge(std::vector<T>& v, size_t n) {
+    v.reserve(n);
+    adviseLargePages(v.data(), n * sizeof(T));
 }

@@ -191,6 +191,13 @@ private:
     std::vector<int> cellSizes;
     std::vector<int> cellTypes;
     std::vector<int> connectivity;
+    // Binary cells and types stay in the file's bytes, already checked, until the mesh is built:
+    // then they go straight into the kind tables, or into the lists above when they cannot.
+    bool cellsPending = false;
+    StoredCells pendingCells;
+    size_t pendingCellCount = 0;
+    bool typesPending = false;
+    StoredIntegers pendingTypes;
 
     enum class Section { None, Point, Cell };
     Section section = Section::None;
@@ -218,9 +225,11 @@ private:
     void readCells();
     void readConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
                                 std::vector<int>& indices);
-    void readBinaryConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
-                                      std::vector<int>& indices);
-    void readBinaryCellList(int cells, long long size, std::vector<int>& sizes, std::vector<int>& indices);
+    StoredCells takeBinaryConnectivityArrays(int offsetCount);
+    StoredCells takeBinaryCellList(int cells, long long size);
+    void appendStoredCells(const StoredCells& cells, size_t count, std::vector<int>& sizes,
+                           std::vector<int>& indices);
+    void unpackPending();
     void appendPolygons(const std::vector<int>& sizes, int typeOf3, int typeOf4, int otherType);
     void readCellTypes();
     void readField();
@@ -241,6 +250,10 @@ private:
     bool skipValues(long long count, std::string_view type);
 
     std::unique_ptr<Mesh> buildMesh();
+    bool storePendingCells(Mesh& mesh);
+    void storeListedCells(Mesh& mesh);
+    void prepareCellData(Mesh& mesh);
+    void appendCellData(Mesh& mesh, int kind, size_t cell, int stored);
     std::unique_ptr<Grid> buildGrid();
 };
 
@@ -372,15 +385,20 @@ void VtkReader::readCells() {
     cellSizes.clear();
     cellTypes.clear();
     connectivity.clear();
+    cellsPending = typesPending = false;
     // The newer layout gives the cells as an offsets array and a connectivity array.
-    if (nextLineIs("OFFSETS")) {
-        readConnectivityArrays(n - 1, n, cellSizes, connectivity);
-        cellCount = n - 1;
+    const bool arrays = nextLineIs("OFFSETS");
+    if (binary) {
+        if (arrays && n < 1) throw errors(UnknownError);
+        pendingCells = arrays ? takeBinaryConnectivityArrays(n) : takeBinaryCellList(n, listSize);
+        pendingCellCount = size_t(arrays ? n - 1 : n);
+        cellsPending = true;
+        cellCount = (long long)pendingCellCount;
         return;
     }
-    if (binary) {
-        readBinaryCellList(n, listSize, cellSizes, connectivity);
-        cellCount = n;
+    if (arrays) {
+        readConnectivityArrays(n - 1, n, cellSizes, connectivity);
+        cellCount = n - 1;
         return;
     }
     cellSizes.reserve(size_t(n));
@@ -404,7 +422,7 @@ void VtkReader::readConnectivityArrays(int cells, int offsetCount, std::vector<i
                                        std::vector<int>& indices) {
     if (cells < 0) throw errors(UnknownError);
     if (binary) {
-        readBinaryConnectivityArrays(cells, offsetCount, sizes, indices);
+        appendStoredCells(takeBinaryConnectivityArrays(offsetCount), size_t(cells), sizes, indices);
         return;
     }
     const size_t first = sizes.size();
@@ -439,12 +457,18 @@ void VtkReader::readCellTypes() {
     const int n = checkCount(countField(fields[1]), 1, room());
     if (n != cellCount) qDebug() << "ahtung! ne shoditso!";
     const char* binaryTypes = binary ? takeBinary(n, 4) : nullptr;
-    cellTypes.assign(size_t(n), 0);
+    if (binary) {
+        cellTypes.clear();
+        pendingTypes = {binaryTypes, size_t(n), Scalar::Int32, swap};
+        typesPending = true;
+    } else {
+        cellTypes.assign(size_t(n), 0);
+    }
     ValueStream values(cur);
     bool reported = false;
     for (int c = 0; c < n; ++c) {
         const int type = binary ? loadScalar<int32_t>(binaryTypes + 4 * c, swap) : values.nextInt();
-        cellTypes[size_t(c)] = type;
+        if (!binary) cellTypes[size_t(c)] = type;
         if (!reported && kindOfType(type).kind == 0) {
             qDebug() << "Unknow element " << type;
             reported = true;
@@ -464,12 +488,13 @@ void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
         listSize = countField(fields[2]);
     }
     const bool arrays = nextLineIs("OFFSETS");
+    unpackPending();
     if (arrays || binary) {
         std::vector<int> sizes;
         if (arrays)
             readConnectivityArrays(n - 1, n, sizes, connectivity);
         else
-            readBinaryCellList(n, listSize, sizes, connectivity);
+            appendStoredCells(takeBinaryCellList(n, listSize), size_t(n), sizes, connectivity);
         appendPolygons(sizes, typeOf3, typeOf4, otherType);
         cellCount += int(sizes.size());
         return;
@@ -644,18 +669,17 @@ bool VtkReader::nextLineIs(std::string_view keyword) {
     return false;
 }
 
-void VtkReader::readBinaryConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
-                                             std::vector<int>& indices) {
+// The newer binary layout, checked where it lies: `offsetCount` offsets from 0, never falling,
+// then as many indices as the last offset says. Nothing is copied.
+StoredCells VtkReader::takeBinaryConnectivityArrays(int offsetCount) {
     const Scalar offsetType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
     if (offsetType == Scalar::None) throw errors(LoadResult::FileTypeError);
     const char* offsets = takeBinary(offsetCount, scalarSize(offsetType));
-    sizes.reserve(sizes.size() + size_t(cells));
     long long previous = 0;
     forEachInteger(offsets, size_t(offsetCount), offsetType, swap, [&](size_t i, long long offset) {
         // Offsets start at 0 and never fall; anything else describes no cells.
         if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX)
             throw errors(LoadResult::UnknownError);
-        if (i > 0) sizes.push_back(int(offset - previous));
         previous = offset;
     });
     split(cur.nextLine());
@@ -663,23 +687,31 @@ void VtkReader::readBinaryConnectivityArrays(int cells, int offsetCount, std::ve
     const Scalar indexType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
     if (indexType == Scalar::None) throw errors(LoadResult::FileTypeError);
     const char* values = takeBinary(previous, scalarSize(indexType));
-    // Appended rather than resized first: zero-filling tens of megabytes only to overwrite them
-    // costs as much as the decoding.
-    indices.reserve(indices.size() + size_t(previous));
-    const long long count = vertexCount;
-    forEachInteger(values, size_t(previous), indexType, swap, [&](size_t, long long index) {
-        if (index < 0 || index >= count) checkIndex(index, count, 0);
-        indices.push_back(int(index));
-    });
+    StoredCells cells;
+    // The end offsets: the leading 0 is no cell's.
+    const size_t offsetSize = size_t(scalarSize(offsetType));
+    cells.ends = {offsets + offsetSize, size_t(offsetCount - 1), offsetType, swap};
+    cells.connectivity = {values, size_t(previous), indexType, swap};
+    // A quick bound on all indices; only a file that fails it takes the slow walk, which
+    // reports the first bad index as the per-index check always has.
+    if (!indicesBelow(cells.connectivity, vertexCount)) {
+        const long long count = vertexCount;
+        forEachInteger(values, size_t(previous), indexType, swap, [&](size_t, long long index) {
+            if (index < 0 || index >= count) checkIndex(index, count, 0);
+        });
+    }
+    return cells;
 }
 
 // The older binary layout: `size` 32-bit values, each cell's vertex count followed by its
-// indices.
-void VtkReader::readBinaryCellList(int cells, long long size, std::vector<int>& sizes,
-                                   std::vector<int>& indices) {
+// indices; checked where it lies, nothing copied.
+StoredCells VtkReader::takeBinaryCellList(int cells, long long size) {
     const char* p = takeBinary(size, 4);
-    sizes.reserve(sizes.size() + size_t(cells));
-    indices.reserve(indices.size() + size_t(std::max<long long>(size - cells, 0)));
+    StoredCells stored;
+    stored.list = {p, size_t(size), Scalar::Int32, swap};
+    // When every value of the list, counts included, could be an index, no index can be bad:
+    // only the counts are walked. Otherwise each index is checked where it stands.
+    const bool allBelow = indicesBelow(stored.list, vertexCount);
     long long at = 0;
     const long long count = vertexCount;
     for (int c = 0; c < cells; ++c) {
@@ -687,13 +719,56 @@ void VtkReader::readBinaryCellList(int cells, long long size, std::vector<int>& 
         const int m = loadScalar<int32_t>(p + 4 * at++, swap);
         if (m < 0) throw errors(LoadResult::UnknownError);
         if (m > size - at) throw errors(LoadResult::UnexpectedEnd);
-        sizes.push_back(m);
+        if (allBelow) {
+            at += m;
+            continue;
+        }
         for (int k = 0; k < m; ++k) {
             const int index = loadScalar<int32_t>(p + 4 * at++, swap);
             if (index < 0 || index >= count) checkIndex(index, count, 0);
-            indices.push_back(index);
         }
     }
+    return stored;
+}
+
+// Appends `count` cells that a take above has checked to `sizes` and `indices`.
+void VtkReader::appendStoredCells(const StoredCells& cells, size_t count, std::vector<int>& sizes,
+                                  std::vector<int>& indices) {
+    sizes.reserve(sizes.size() + count);
+    if (cells.ends.data) {
+        const StoredIntegers& v = cells.connectivity;
+        long long previous = 0;
+        forEachInteger(cells.ends.data, count, cells.ends.type, cells.ends.swap, [&](size_t, long long end) {
+            sizes.push_back(int(end - previous));
+            previous = end;
+        });
+        // Appended rather than resized first: zero-filling tens of megabytes only to overwrite
+        // them costs as much as the decoding.
+        indices.reserve(indices.size() + v.count);
+        forEachInteger(v.data, v.count, v.type, v.swap,
+                       [&](size_t, long long index) { indices.push_back(int(index)); });
+        return;
+    }
+    const char* p = cells.list.data;
+    indices.reserve(indices.size() + cells.list.count - std::min(cells.list.count, count));
+    size_t at = 0;
+    for (size_t c = 0; c < count; ++c) {
+        const int m = loadScalar<int32_t>(p + 4 * at++, swap);
+        sizes.push_back(m);
+        for (int k = 0; k < m; ++k) indices.push_back(loadScalar<int32_t>(p + 4 * at++, swap));
+    }
+}
+
+// Puts binary cells and types still in the file's bytes into the cell lists, ahead of anything
+// appended after them.
+void VtkReader::unpackPending() {
+    if (cellsPending) appendStoredCells(pendingCells, pendingCellCount, cellSizes, connectivity);
+    if (typesPending) {
+        cellTypes.resize(pendingTypes.count);
+        for (size_t c = 0; c < pendingTypes.count; ++c)
+            cellTypes[c] = loadScalar<int32_t>(pendingTypes.data + 4 * c, swap);
+    }
+    cellsPending = typesPending = false;
 }
 
 void VtkReader::appendPolygons(const std::vector<int>& sizes, int typeOf3, int typeOf4, int otherType) {
@@ -786,6 +861,8 @@ bool VtkReader::readValues(long long count, std::string_view type, std::vector<d
         return false;
     }
     const char* p = takeBinary(count, scalarSize(t));
+    out.clear();
+    reserveLarge(out, size_t(count));
     out.resize(size_t(count));
     decodeReals(p, size_t(count), t, swap, out.data());
     return true;
@@ -809,7 +886,68 @@ std::unique_ptr<Mesh> VtkReader::buildMesh() {
     auto mesh = std::make_unique<Mesh>();
     mesh->CountOfVertices = vertexCount;
     mesh->Vertices = std::move(vertices);
+    if (!storePendingCells(*mesh)) {
+        unpackPending();
+        storeListedCells(*mesh);
+    }
+    return mesh;
+}
 
+// Binary cells whose every cell is a linear cell of its type go from the file's bytes straight
+// into the kind tables; false (nothing stored) for any other file, which takes the lists.
+bool VtkReader::storePendingCells(Mesh& mesh) {
+    if (!cellsPending || !typesPending || !cellSizes.empty() || !cellTypes.empty() ||
+        pendingTypes.count != pendingCellCount)
+        return false;
+    StoredCells cells = pendingCells;
+    cells.types = pendingTypes;
+    std::vector<unsigned char> kindOf;
+    if (!storeLinearCells(cells, vertexCount, mesh, cellArrays.empty() ? nullptr : &kindOf)) return false;
+    if (!cellArrays.empty()) {
+        prepareCellData(mesh);
+        for (size_t c = 0; c < kindOf.size(); ++c) appendCellData(mesh, kindOf[c], c, 1);
+    }
+    cellsPending = typesPending = false;
+    return true;
+}
+
+// Makes the cell-data tables of the kinds the mesh holds, sized for its primitives.
+void VtkReader::prepareCellData(Mesh& mesh) {
+    const int arrays = int(cellArrays.size());
+    if (arrays == 0) return;
+    if (asCellFunctions) {
+        mesh.CountOfCellFunctions = arrays;
+        mesh.CellFunctions.assign(KIND_COUNT, {});
+    } else {
+        mesh.Materials.assign(KIND_COUNT, {});
+    }
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        const size_t count = size_t(mesh.CountOfPrimitives[size_t(kind)]);
+        if (count == 0) continue;
+        if (asCellFunctions)
+            mesh.CellFunctions[size_t(kind)].reserve(count * size_t(arrays));
+        else
+            mesh.Materials[size_t(kind)].reserve(count);
+    }
+}
+
+// The cell data of file cell `cell` for the `stored` primitives it became.
+void VtkReader::appendCellData(Mesh& mesh, int kind, size_t cell, int stored) {
+    const int arrays = int(cellArrays.size());
+    if (arrays == 0) return;
+    auto cellValue = [&](int array) {
+        const std::vector<double>& values = cellArrays[size_t(array)];
+        return cell < values.size() ? values[cell] : 0.0;
+    };
+    for (int t = 0; t < stored; ++t) {
+        if (asCellFunctions)
+            for (int a = 0; a < arrays; ++a) mesh.CellFunctions[size_t(kind)].push_back(cellValue(a));
+        else
+            mesh.Materials[size_t(kind)].push_back(materialOf(cellValue(0)));
+    }
+}
+
+void VtkReader::storeListedCells(Mesh& mesh) {
     const size_t cells = std::min(cellTypes.size(), cellSizes.size());
     // Where each cell starts in the connectivity list, and the kind it is stored as (0: skipped).
     std::vector<size_t> start(cells);
@@ -823,13 +961,13 @@ std::unique_ptr<Mesh> VtkReader::buildMesh() {
         if (cellTypes[c] == kStripType) {
             if (inList && m >= 3) {
                 kindOf[c] = 3;
-                mesh->CountOfPrimitives[3] += m - 2;
+                mesh.CountOfPrimitives[3] += m - 2;
             }
         } else {
             const CellKind k = kindOfType(cellTypes[c]);
             if (k.kind != 0 && m == k.count && inList) {
                 kindOf[c] = k.kind;
-                ++mesh->CountOfPrimitives[size_t(k.kind)];
+                ++mesh.CountOfPrimitives[size_t(k.kind)];
             } else if (k.kind == 0 && !reported) {
                 reported = true;
                 qDebug() << "Unknow element in VTK! line:" << position << "elem" << cellTypes[c];
@@ -838,30 +976,15 @@ std::unique_ptr<Mesh> VtkReader::buildMesh() {
         position += size_t(m);
     }
 
-    const int arrays = int(cellArrays.size());
-    const bool withFunctions = arrays > 0 && asCellFunctions;
-    const bool withMaterials = arrays > 0 && !asCellFunctions;
-    if (withFunctions) {
-        mesh->CountOfCellFunctions = arrays;
-        mesh->CellFunctions.assign(KIND_COUNT, {});
-    }
-    if (withMaterials) mesh->Materials.assign(KIND_COUNT, {});
+    prepareCellData(mesh);
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        const size_t count = size_t(mesh->CountOfPrimitives[size_t(kind)]);
-        if (count == 0) continue;
-        mesh->Primitives[size_t(kind)].reserve(count * size_t(verticesOfKind(kind)));
-        if (withFunctions) mesh->CellFunctions[size_t(kind)].reserve(count * size_t(arrays));
-        if (withMaterials) mesh->Materials[size_t(kind)].reserve(count);
+        const size_t count = size_t(mesh.CountOfPrimitives[size_t(kind)]);
+        if (count > 0) mesh.Primitives[size_t(kind)].reserve(count * size_t(verticesOfKind(kind)));
     }
-
-    auto cellValue = [&](int array, size_t c) {
-        const std::vector<double>& values = cellArrays[size_t(array)];
-        return c < values.size() ? values[c] : 0.0;
-    };
     for (size_t c = 0; c < cells; ++c) {
         const int kind = kindOf[c];
         if (kind == 0) continue;
-        std::vector<int>& prims = mesh->Primitives[size_t(kind)];
+        std::vector<int>& prims = mesh.Primitives[size_t(kind)];
         const int* p = connectivity.data() + start[c];
         int stored = 1;
         if (cellTypes[c] == kStripType) {
@@ -872,13 +995,8 @@ std::unique_ptr<Mesh> VtkReader::buildMesh() {
             const VtkCellType t = vtkCellType(cellTypes[c]);
             for (int i = 0; i < t.corners; ++i) prims.push_back(p[t.order ? t.order[i] : i]);
         }
-        for (int t = 0; t < stored; ++t) {
-            if (withFunctions)
-                for (int a = 0; a < arrays; ++a) mesh->CellFunctions[size_t(kind)].push_back(cellValue(a, c));
-            if (withMaterials) mesh->Materials[size_t(kind)].push_back(materialOf(cellValue(0, c)));
-        }
+        appendCellData(mesh, kind, c, stored);
     }
-    return mesh;
 }
 
 std::unique_ptr<Grid> VtkReader::buildGrid() {

@@ -1,5 +1,10 @@
 #include "formats/vtkcells.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <type_traits>
+
 #include "model/zone.h"
 
 namespace {
@@ -76,4 +81,188 @@ int vtkTypeOfKind(int kind) {
         default:
             return kind >= 5 && kind < POLYGON_KINDS ? 7 : 0;
     }
+}
+
+// Read once per cell: the switch costs little there.
+long long storedInteger(const StoredIntegers& a, size_t i) {
+    const char* p = a.data + i * size_t(scalarSize(a.type));
+    switch (a.type) {
+        case Scalar::Int8:
+            return loadScalar<int8_t>(p, a.swap);
+        case Scalar::UInt8:
+            return loadScalar<uint8_t>(p, a.swap);
+        case Scalar::Int16:
+            return loadScalar<int16_t>(p, a.swap);
+        case Scalar::UInt16:
+            return loadScalar<uint16_t>(p, a.swap);
+        case Scalar::Int32:
+            return loadScalar<int32_t>(p, a.swap);
+        case Scalar::UInt32:
+            return loadScalar<uint32_t>(p, a.swap);
+        case Scalar::Int64:
+            return loadScalar<int64_t>(p, a.swap);
+        case Scalar::UInt64: {
+            const uint64_t u = loadScalar<uint64_t>(p, a.swap);
+            return u > uint64_t(INT64_MAX) ? -1 : (long long)u;
+        }
+        default:
+            return -1;
+    }
+}
+
+namespace {
+
+bool isIntegerType(Scalar t) { return t != Scalar::None && t != Scalar::Float32 && t != Scalar::Float64; }
+
+// Indices of one type and byte order known at compile time, so the per-index loops vectorise.
+template <class T, bool Swap>
+struct IndexReader {
+    const char* p;
+    long long operator[](size_t i) const {
+        if constexpr (std::is_same_v<T, uint64_t>) {
+            const uint64_t u = loadScalar<uint64_t>(p + 8 * i, Swap);
+            return u > uint64_t(INT64_MAX) ? -1 : (long long)u;
+        } else {
+            return (long long)loadScalar<T>(p + sizeof(T) * i, Swap);
+        }
+    }
+};
+
+template <class F>
+void withIndexReader(const StoredIntegers& a, F&& f) {
+    auto go = [&](auto zero) {
+        using T = decltype(zero);
+        if (a.swap)
+            f(IndexReader<T, true>{a.data});
+        else
+            f(IndexReader<T, false>{a.data});
+    };
+    switch (a.type) {
+        case Scalar::Int8:
+            return go(int8_t());
+        case Scalar::UInt8:
+            return go(uint8_t());
+        case Scalar::Int16:
+            return go(int16_t());
+        case Scalar::UInt16:
+            return go(uint16_t());
+        case Scalar::Int32:
+            return go(int32_t());
+        case Scalar::UInt32:
+            return go(uint32_t());
+        case Scalar::Int64:
+            return go(int64_t());
+        default:
+            return go(uint64_t());
+    }
+}
+
+// The cell's table entry when it can be stored as it is listed, else null.
+inline const VtkCellType* linearCell(long long type, long long listed) {
+    if (type < 0 || type >= 64) return nullptr;
+    const VtkCellType& t = kLookup.byType[type];
+    return t.kind > 0 && t.nodes == t.corners && listed == t.nodes ? &t : nullptr;
+}
+
+}  // namespace
+
+bool storeLinearCells(const StoredCells& cells, long long vertexCount, Mesh& mesh,
+                      std::vector<unsigned char>* kindOf) {
+    const bool withEnds = cells.ends.data != nullptr;
+    const StoredIntegers& indices = withEnds ? cells.connectivity : cells.list;
+    const size_t count = cells.types.count;
+    if (!isIntegerType(cells.types.type) || !isIntegerType(indices.type)) return false;
+    if (withEnds && (!isIntegerType(cells.ends.type) || cells.ends.count != count)) return false;
+
+    // First pass, over types and offsets only: whether every cell qualifies, and the size of
+    // every kind's table, so each is allocated once at its final size.
+    long long counts[KIND_COUNT] = {};
+    long long previous = 0;
+    for (size_t c = 0; c < count; ++c) {
+        long long listed;
+        if (withEnds) {
+            const long long end = storedInteger(cells.ends, c);
+            if (end < previous || end > (long long)indices.count) return false;
+            listed = end - previous;
+            previous = end;
+        } else {
+            if (previous >= (long long)indices.count) return false;
+            listed = storedInteger(indices, size_t(previous));
+            if (listed < 0 || listed > (long long)indices.count - previous - 1) return false;
+            previous += 1 + listed;
+        }
+        const VtkCellType* t = linearCell(storedInteger(cells.types, c), listed);
+        if (!t) return false;
+        ++counts[t->kind];
+    }
+    int* cursor[KIND_COUNT] = {};
+    int kinds = 0, onlyKind = 0;
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        if (counts[kind] == 0) continue;
+        const long long values = counts[kind] * verticesOfKind(kind);
+        if (counts[kind] > INT_MAX || values > INT_MAX) return false;
+        ++kinds;
+        onlyKind = kind;
+    }
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        if (counts[kind] == 0) continue;
+        std::vector<int>& prims = mesh.Primitives[size_t(kind)];
+        reserveLarge(prims, size_t(counts[kind]) * size_t(verticesOfKind(kind)));
+        prims.resize(size_t(counts[kind]) * size_t(verticesOfKind(kind)));
+        cursor[kind] = prims.data();
+    }
+    if (kindOf) kindOf->resize(count);
+
+    // Second pass: the corners, each index checked as it is stored.
+    bool inRange = true;
+    const unsigned long long limit = (unsigned long long)vertexCount;
+    withIndexReader(indices, [&](auto at) {
+        // One kind in natural order, listed back to back: the corners are the connectivity.
+        if (withEnds && kinds == 1 && !kLookup.byType[storedInteger(cells.types, 0)].order) {
+            int* dst = cursor[onlyKind];
+            const size_t n = size_t(previous);
+            bool bad = false;
+            for (size_t i = 0; i < n; ++i) {
+                const long long v = at[i];
+                bad |= (unsigned long long)v >= limit;
+                dst[i] = int(v);
+            }
+            inRange = !bad;
+            if (kindOf) std::fill(kindOf->begin(), kindOf->end(), (unsigned char)onlyKind);
+            return;
+        }
+        size_t start = 0;
+        for (size_t c = 0; c < count && inRange; ++c) {
+            const VtkCellType& t = kLookup.byType[storedInteger(cells.types, c)];
+            if (!withEnds) ++start;  // past the vertex count
+            int*& dst = cursor[t.kind];
+            for (int i = 0; i < t.corners; ++i) {
+                const long long v = at[start + size_t(t.order ? t.order[i] : i)];
+                inRange &= (unsigned long long)v < limit;
+                *dst++ = int(v);
+            }
+            start += size_t(t.nodes);
+            if (kindOf) (*kindOf)[c] = (unsigned char)t.kind;
+        }
+    });
+    if (inRange) {
+        for (int kind = 0; kind < KIND_COUNT; ++kind)
+            if (counts[kind] > 0) mesh.CountOfPrimitives[size_t(kind)] = int(counts[kind]);
+        return true;
+    }
+    for (int kind = 0; kind < KIND_COUNT; ++kind)
+        if (counts[kind] > 0) mesh.Primitives[size_t(kind)].clear();
+    mesh.Primitives.compact();
+    if (kindOf) kindOf->clear();
+    return false;
+}
+
+bool indicesBelow(const StoredIntegers& a, long long count) {
+    if (!isIntegerType(a.type)) return false;
+    bool bad = false;
+    const unsigned long long limit = (unsigned long long)count;
+    withIndexReader(a, [&](auto at) {
+        for (size_t i = 0; i < a.count; ++i) bad |= (unsigned long long)at[i] >= limit;
+    });
+    return !bad;
 }

@@ -261,6 +261,7 @@ private:
     void scan();
     VtkDataArray dataArray(const Tag& tag, size_t& pos);
     void buildMesh(const Piece& piece, ZoneResult& out);
+    bool storeLinearCells(const Piece& piece, Mesh& mesh, ZoneResult& out);
     void buildGrid(const Piece& piece, ZoneResult& out);
     void readFunctions(const std::vector<VtkDataArray>& arrays, size_t count, QStringList& names,
                        std::vector<std::vector<double>>& values, std::vector<int>* materials);
@@ -507,6 +508,71 @@ int countOf(long long n) {
     return int(n);
 }
 
+// Binary cells of linear types only go from the stored bytes straight into the kind tables,
+// then the cell and point data follow. False, with no cell stored, for anything else (ascii or
+// real-typed arrays, polygons, higher-order cells, damage), which the general build reads and
+// reports. The arrays are taken in the general build's order, so a damaged one fails the same.
+bool XmlReader::storeLinearCells(const Piece& piece, Mesh& mesh, ZoneResult& out) {
+    const int cells = countOf(piece.cells);
+    const Piece::Topology& t = piece.topology[0];
+    if (cells == 0 || !t.haveConnectivity || !t.haveOffsets || !t.haveTypes) return false;
+    for (const VtkDataArray* a : {&t.types, &t.offsets, &t.connectivity})
+        if (a->format == VtkDataArray::Ascii || vtkScalarIsReal(a->type)) return false;
+    const bool swap = swapsOnHost(context_.bigEndian);
+    std::unique_ptr<char[]> typeBytes, offsetBytes, connectivityBytes;
+    StoredCells stored;
+    stored.types = {vtkArrayBytes(t.types, context_, size_t(cells), typeBytes), size_t(cells),
+                    scalarOfVtk(t.types.type), swap};
+    stored.ends = {vtkArrayBytes(t.offsets, context_, size_t(cells), offsetBytes), size_t(cells),
+                   scalarOfVtk(t.offsets.type), swap};
+    const long long total = storedInteger(stored.ends, size_t(cells) - 1);
+    if (total < 0) throw errors(LoadResult::UnknownError);
+    stored.connectivity = {vtkArrayBytes(t.connectivity, context_, size_t(countOf(total)), connectivityBytes),
+                           size_t(total), scalarOfVtk(t.connectivity.type), swap};
+    std::vector<unsigned char> kindOf;
+    const bool withCellData = !piece.cellData.empty();
+    if (!::storeLinearCells(stored, mesh.CountOfVertices, mesh, withCellData ? &kindOf : nullptr))
+        return false;
+    if (piece.polyhedra) leftOut_.add(QStringLiteral("polyhedra"));
+
+    std::vector<std::vector<double>> cellValues;
+    std::vector<int> materials;
+    readFunctions(piece.cellData, size_t(cells), out.cellFunctionNames, cellValues, &materials);
+    const size_t functions = cellValues.size();
+    if (functions > 0) {
+        mesh.CountOfCellFunctions = int(functions);
+        mesh.CellFunctions.assign(KIND_COUNT, {});
+    }
+    if (!materials.empty()) mesh.Materials.assign(KIND_COUNT, {});
+    double* value[KIND_COUNT] = {};
+    int* material[KIND_COUNT] = {};
+    for (int kind = 1; kind < KIND_COUNT && (functions > 0 || !materials.empty()); ++kind) {
+        const size_t count = size_t(mesh.CountOfPrimitives[size_t(kind)]);
+        if (count == 0) continue;
+        if (functions > 0) {
+            mesh.CellFunctions[size_t(kind)].resize(count * functions);
+            value[kind] = mesh.CellFunctions[size_t(kind)].data();
+        }
+        if (!materials.empty()) {
+            mesh.Materials[size_t(kind)].resize(count);
+            material[kind] = mesh.Materials[size_t(kind)].data();
+        }
+    }
+    for (size_t c = 0; c < kindOf.size(); ++c) {
+        const int kind = kindOf[c];
+        if (functions > 0)
+            for (size_t f = 0; f < functions; ++f) *value[kind]++ = cellValues[f][c];
+        if (!materials.empty()) *material[kind]++ = materials[c];
+    }
+
+    std::vector<std::vector<double>> pointValues;
+    readFunctions(piece.pointData, size_t(mesh.CountOfVertices), out.functionNames, pointValues, nullptr);
+    mesh.CountOfFunctions = int(pointValues.size());
+    mesh.Functions = std::move(pointValues);
+    mesh.FunctionIsMaterial.assign(mesh.Functions.size(), 0);
+    return true;
+}
+
 void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
     const int vertexCount = countOf(piece.points);
     if (!piece.havePoints && vertexCount > 0) throw errors(LoadResult::NoPoints);
@@ -514,6 +580,11 @@ void XmlReader::buildMesh(const Piece& piece, ZoneResult& out) {
     auto mesh = std::make_unique<Mesh>();
     mesh->CountOfVertices = vertexCount;
     if (vertexCount > 0) decodeVtkArray(piece.pointArray, context_, size_t(vertexCount) * 3, mesh->Vertices);
+
+    if (dataset_ == Dataset::Unstructured && storeLinearCells(piece, *mesh, out)) {
+        out.mesh = std::move(mesh);
+        return;
+    }
 
     // Cells as types, end offsets and connectivity; the sections of a .vtp piece are listed one
     // after the other with a type each (polygons by their size, as the table maps type 7).

@@ -6,9 +6,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "formats/binaryio.h"
 #include "formats/textio.h"
+#include "model/parallel.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ unsigned long long readHeaderWord(ByteSource& source, const VtkArrayContext& c) 
 // The array's bytes, `bytes` of them, in the file's byte order: a pointer into the file where
 // they lie there plainly, else into `storage`.
 const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned long long bytes,
-                       std::vector<char>& storage) {
+                       std::unique_ptr<char[]>& storage) {
     if (!c.compressed) {
         const unsigned long long declared = readHeaderWord(source, c);
         if (declared > source.capacity()) throw errors(LoadResult::UnexpectedEnd);
@@ -144,9 +146,9 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
             throw errors(LoadResult::UnknownError);
         }
         if (source.isRaw()) return source.take(size_t(bytes));
-        storage.resize(size_t(bytes));
-        source.read(storage.data(), size_t(bytes));
-        return storage.data();
+        storage.reset(new char[size_t(bytes)]);
+        source.read(storage.get(), size_t(bytes));
+        return storage.get();
     }
     const unsigned long long blocks = readHeaderWord(source, c);
     const unsigned long long blockSize = readHeaderWord(source, c);
@@ -176,30 +178,44 @@ const char* arrayBytes(ByteSource& source, const VtkArrayContext& c, unsigned lo
         if (expected > sizes[b] * kMaxInflateRatio + 64) throw errors(LoadResult::UnexpectedEnd);
         if (sizes[b] > ULONG_MAX || expected > ULONG_MAX) throw errors(LoadResult::UnexpectedEnd);
     }
-    storage.resize(size_t(bytes));
-    std::vector<char> packed;
-    size_t at = 0;
-    for (size_t b = 0; b < sizes.size(); ++b) {
-        const unsigned long long expected = b + 1 == sizes.size() && lastSize ? lastSize : blockSize;
-        const char* in;
-        if (source.isRaw()) {
-            in = source.take(size_t(sizes[b]));
-        } else {
+    // Left uninitialised: every byte is inflated into, and zero-filling tens of megabytes
+    // first would cost a pass of its own.
+    storage.reset(new char[size_t(bytes)]);
+    adviseLargePages(storage.get(), size_t(bytes));
+    const size_t blockCount = sizes.size();
+    char* const out = storage.get();
+    auto inflateBlock = [&](size_t block, const char* in) {
+        const unsigned long long expected = block + 1 == blockCount && lastSize ? lastSize : blockSize;
+        uLongf got = uLongf(expected);
+        const int z = uncompress(reinterpret_cast<Bytef*>(out + block * size_t(blockSize)), &got,
+                                 reinterpret_cast<const Bytef*>(in), uLong(sizes[block]));
+        return z == Z_OK && got != expected ? Z_DATA_ERROR : z;
+    };
+    auto fail = [&](size_t block, int z) {
+        if (z == Z_MEM_ERROR) throw errors(LoadResult::NoMemory);
+        const unsigned long long expected = block + 1 == blockCount && lastSize ? lastSize : blockSize;
+        qDebug() << "DataArray: block" << block << "does not inflate to" << expected << "bytes";
+        throw errors(LoadResult::UnknownError);
+    };
+    if (!source.isRaw() || blockCount > size_t(INT_MAX)) {
+        // Base64 is decoded block by block, so damaged text after a damaged block is not reached.
+        std::vector<char> packed;
+        for (size_t b = 0; b < blockCount; ++b) {
             packed.resize(size_t(sizes[b]));
             source.read(packed.data(), packed.size());
-            in = packed.data();
+            if (const int z = inflateBlock(b, packed.data())) fail(b, z);
         }
-        uLongf got = uLongf(expected);
-        const int z = uncompress(reinterpret_cast<Bytef*>(storage.data() + at), &got,
-                                 reinterpret_cast<const Bytef*>(in), uLong(sizes[b]));
-        if (z == Z_MEM_ERROR) throw errors(LoadResult::NoMemory);
-        if (z != Z_OK || got != expected) {
-            qDebug() << "DataArray: block" << b << "does not inflate to" << expected << "bytes";
-            throw errors(LoadResult::UnknownError);
-        }
-        at += size_t(expected);
+        return out;
     }
-    return storage.data();
+    std::vector<const char*> in(blockCount);
+    for (size_t b = 0; b < blockCount; ++b) in[b] = source.take(size_t(sizes[b]));
+    // Blocks are independent deflate streams: they inflate on every core. The first failing
+    // block in file order decides the code, as when they were inflated one after the other.
+    std::vector<int> results(blockCount, Z_OK);
+    parallelFor(int(blockCount), [&](int b) { results[size_t(b)] = inflateBlock(size_t(b), in[size_t(b)]); });
+    for (size_t b = 0; b < blockCount; ++b)
+        if (results[b] != Z_OK) fail(b, results[b]);
+    return storage.get();
 }
 
 template <class Out, class In>
@@ -288,6 +304,20 @@ void decode(const VtkDataArray& a, const VtkArrayContext& c, size_t count, std::
         decodeAscii(a, count, out);
         return;
     }
+    std::unique_ptr<char[]> storage;
+    const char* p = vtkArrayBytes(a, c, count, storage);
+    out.clear();
+    reserveLarge(out, count);
+    out.resize(count);
+    const bool swap = swapsOnHost(c.bigEndian);
+    convert(a.type, p, count, swap && vtkScalarSize(a.type) > 1, out.data());
+}
+
+}  // namespace
+
+const char* vtkArrayBytes(const VtkDataArray& a, const VtkArrayContext& c, size_t count,
+                          std::unique_ptr<char[]>& storage) {
+    if (a.format == VtkDataArray::Ascii) return nullptr;
     const int size = vtkScalarSize(a.type);
     unsigned long long bytes = 0;
     if (__builtin_mul_overflow((unsigned long long)count, (unsigned long long)size, &bytes))
@@ -303,14 +333,8 @@ void decode(const VtkDataArray& a, const VtkArrayContext& c, size_t count, std::
         const char* end = c.file.data + c.file.size;
         source = c.appendedBase64 ? ByteSource::base64(begin, end) : ByteSource(begin, end);
     }
-    std::vector<char> storage;
-    const char* p = arrayBytes(source, c, bytes, storage);
-    out.resize(count);
-    const bool swap = swapsOnHost(c.bigEndian);
-    convert(a.type, p, count, swap && size > 1, out.data());
+    return arrayBytes(source, c, bytes, storage);
 }
-
-}  // namespace
 
 bool vtkScalarOf(std::string_view name, VtkScalar& type) {
     static const std::pair<std::string_view, VtkScalar> kNames[] = {
@@ -352,4 +376,30 @@ void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, s
 void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, size_t count,
                     std::vector<long long>& out) {
     decode(array, context, count, out);
+}
+
+Scalar scalarOfVtk(VtkScalar type) {
+    switch (type) {
+        case VtkScalar::Int8:
+            return Scalar::Int8;
+        case VtkScalar::UInt8:
+            return Scalar::UInt8;
+        case VtkScalar::Int16:
+            return Scalar::Int16;
+        case VtkScalar::UInt16:
+            return Scalar::UInt16;
+        case VtkScalar::Int32:
+            return Scalar::Int32;
+        case VtkScalar::UInt32:
+            return Scalar::UInt32;
+        case VtkScalar::Int64:
+            return Scalar::Int64;
+        case VtkScalar::UInt64:
+            return Scalar::UInt64;
+        case VtkScalar::Float32:
+            return Scalar::Float32;
+        case VtkScalar::Float64:
+            return Scalar::Float64;
+    }
+    return Scalar::None;
 }

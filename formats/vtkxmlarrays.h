@@ -2,9 +2,11 @@
 // base64, or appended raw or base64 bytes, each either plain or zlib-compressed in blocks.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "formats/binaryio.h"
 #include "formats/formats.h"
 
 // The value types of the format, under its own names.
@@ -54,3 +56,12 @@ void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, s
                     std::vector<double>& out);
 void decodeVtkArray(const VtkDataArray& array, const VtkArrayContext& context, size_t count,
                     std::vector<long long>& out);
+
+// The stored bytes of `count` values of a binary or appended `array`, in the file's byte order,
+// checked and failing as decodeVtkArray checks and fails: a pointer into the file where they lie
+// there plainly, else into `storage`, which then owns them (compressed blocks are inflated on
+// every core). Null for an ascii array, which has no stored bytes.
+const char* vtkArrayBytes(const VtkDataArray& array, const VtkArrayContext& context, size_t count,
+                          std::unique_ptr<char[]>& storage);
+// The same type as the binary readers name it.
+Scalar scalarOfVtk(VtkScalar type);

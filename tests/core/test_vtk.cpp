@@ -6,10 +6,13 @@
 #include <type_traits>
 
 #include "failingalloc.h"
+#include "formats/vtkcells.h"
 #include "testutil.h"
 
 using testutil::makeGrid;
 using testutil::makeMesh;
+
+Q_DECLARE_METATYPE(std::vector<int64_t>)
 
 namespace {
 
@@ -49,6 +52,10 @@ public:
     }
     template <class T>
     Twin& values(std::initializer_list<T> list) {
+        return values(std::vector<T>(list));
+    }
+    template <class T>
+    Twin& values(const std::vector<T>& list) {
         for (T v : list) {
             if constexpr (std::is_floating_point_v<T>)
                 ascii += QByteArray::number(double(v), 'g', 17) + ' ';
@@ -365,6 +372,9 @@ private slots:
         row("points cut short", BinaryVtk().line("POINTS 3 double").values<double>({0, 0, 0, 1}), 6);
         row("cell list beyond the file", tri().line("CELLS 1 100000000").values<int32_t>({3, 0, 1, 2}), 6);
         row("cell beyond its list", tri().line("CELLS 1 3").values<int32_t>({3, 0, 1, 2}), 6);
+        // Every value could be an index, so only the counts are walked: they still end the list.
+        row("cell beyond its list, every value an index",
+            tri().line("CELLS 2 3").values<int32_t>({1, 0, 2, 0}), 6);
         row("CELL_TYPES beyond the file",
             tri()
                 .line("CELLS 1 4")
@@ -442,6 +452,201 @@ private slots:
             QCOMPARE(parse(model, file), code);
         }
         QCOMPARE(model.zoneCount(), 0);
+    }
+
+    // Binary cells go straight into the kind tables when every cell is a linear cell, and take
+    // the cell lists otherwise; either way the model is the one the ASCII twin gives, with the
+    // cell data on the right primitives read as functions and as materials.
+    void binaryCellsReadAsTheirAsciiTwin_data() {
+        QTest::addColumn<QByteArray>("ascii");
+        QTest::addColumn<QByteArray>("binary");
+        QTest::addColumn<QString>("kinds");
+
+        // Twelve points; cells of every linear type: triangle, pixel, quad, tetrahedron, voxel,
+        // hexahedron, wedge, pyramid (the pixel and the voxel reordered on the way).
+        const std::vector<int32_t> types = {5, 8, 9, 10, 11, 12, 13, 14, 10};
+        const std::vector<int64_t> offsets = {0, 3, 7, 11, 15, 23, 31, 37, 42, 46};
+        const std::vector<int32_t> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 0, 1,  2,  0,
+                                              1, 2, 3, 4, 5, 6, 7, 4, 5, 6,  7,  8,  9, 10, 11, 1,
+                                              2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 10, 9, 8};
+        auto twin = [&](const char* cellsLine) {
+            Twin t("DATASET UNSTRUCTURED_GRID");
+            std::vector<float> points;
+            for (int i = 0; i < 36; ++i) points.push_back(float(i % 7));
+            t.line("POINTS 12 float").values(points).line(cellsLine);
+            return t;
+        };
+        auto cellData = [](Twin& t, int cells) {
+            std::vector<int32_t> m;
+            std::vector<double> h;
+            for (int c = 0; c < cells; ++c) {
+                m.push_back(10 * c - 20);
+                h.push_back(0.5 * c);
+            }
+            t.line("CELL_DATA " + QByteArray::number(cells))
+                .line("SCALARS m int 1")
+                .line("LOOKUP_TABLE default");
+            t.values(m)
+                .line("FIELD FieldData 1")
+                .line("h 1 " + QByteArray::number(cells) + " double")
+                .values(h);
+        };
+        const QString allKinds = "3:1 4:2 101:2 103:1 104:1 108:2";
+
+        Twin arrays = twin("CELLS 10 46");
+        arrays.line("OFFSETS vtktypeint64").values(offsets);
+        arrays.line("CONNECTIVITY vtktypeint32").values(indices);
+        arrays.line("CELL_TYPES 9").values(types);
+        cellData(arrays, 9);
+        QTest::newRow("offsets, every linear type") << arrays.ascii << arrays.binary << allKinds;
+
+        Twin counted = twin("CELLS 9 55");
+        std::vector<int32_t> list;
+        for (size_t c = 0; c + 1 < offsets.size(); ++c) {
+            list.push_back(int32_t(offsets[c + 1] - offsets[c]));
+            for (int64_t i = offsets[c]; i < offsets[c + 1]; ++i) list.push_back(indices[size_t(i)]);
+        }
+        counted.values(list).line("CELL_TYPES 9").values(types);
+        cellData(counted, 9);
+        QTest::newRow("counts and indices, every linear type") << counted.ascii << counted.binary << allKinds;
+
+        // Each of these has a cell that is no linear cell as listed: the lists are taken.
+        auto oneOff = [&](const char* name, int32_t type, std::vector<int32_t> cell, const QString& k) {
+            Twin t = twin("CELLS 2 " + QByteArray::number(int(cell.size()) + 6));
+            std::vector<int32_t> cells = {4, 0, 1, 2, 3, int32_t(cell.size())};
+            cells.insert(cells.end(), cell.begin(), cell.end());
+            t.values(cells).line("CELL_TYPES 2").values<int32_t>({10, type});
+            cellData(t, 2);
+            QTest::newRow(name) << t.ascii << t.binary << k;
+        };
+        oneOff("strip", 6, {4, 5, 6, 7, 8}, "3:3 101:1");
+        oneOff("polygon, not shown", 7, {4, 5, 6, 7, 8}, "101:1");
+        oneOff("quadratic triangle", 22, {4, 5, 6, 7, 8, 9}, "3:1 101:1");
+        oneOff("tetrahedron of five vertices", 10, {4, 5, 6, 7, 8}, "101:1");
+        oneOff("line, not shown", 3, {4, 5}, "101:1");
+
+        Twin shortTypes = twin("CELLS 2 10");
+        shortTypes.values<int32_t>({4, 0, 1, 2, 3, 4, 4, 5, 6, 7}).line("CELL_TYPES 1").values<int32_t>({10});
+        QTest::newRow("fewer types than cells") << shortTypes.ascii << shortTypes.binary << "101:1";
+
+        // Polygons after the cells of a grid follow them, cell data and all.
+        Twin polygons = twin("CELLS 1 5");
+        polygons.values<int32_t>({4, 0, 1, 2, 3}).line("CELL_TYPES 1").values<int32_t>({10});
+        polygons.line("POLYGONS 1 4").values<int32_t>({3, 9, 10, 11});
+        cellData(polygons, 2);
+        QTest::newRow("polygons after the cells") << polygons.ascii << polygons.binary << "3:1 101:1";
+    }
+    void binaryCellsReadAsTheirAsciiTwin() {
+        QFETCH(QByteArray, ascii);
+        QFETCH(QByteArray, binary);
+        QFETCH(QString, kinds);
+        for (const bool asFunctions : {true, false}) {
+            ModelClass a, b;
+            QCOMPARE(parse(a, ascii, asFunctions), 0);
+            QCOMPARE(parse(b, binary, asFunctions), 0);
+            const Mesh& ma = *a.meshes[0];
+            const Mesh& mb = *b.meshes[0];
+            QCOMPARE(::kinds(mb), kinds);
+            QCOMPARE(::kinds(mb), ::kinds(ma));
+            QCOMPARE(b.cellFunctionNames, a.cellFunctionNames);
+            QCOMPARE(mb.CountOfCellFunctions, ma.CountOfCellFunctions);
+            QCOMPARE(mb.Materials.empty(), ma.Materials.empty());
+            QCOMPARE(mb.CellFunctions.empty(), ma.CellFunctions.empty());
+            for (int k = 0; k < KIND_COUNT; ++k) {
+                QCOMPARE(mb.Primitives[size_t(k)], ma.Primitives[size_t(k)]);
+                QCOMPARE(mb.CellFunctions[size_t(k)], ma.CellFunctions[size_t(k)]);
+                QCOMPARE(mb.Materials[size_t(k)], ma.Materials[size_t(k)]);
+            }
+        }
+    }
+
+    // The direct store on its own: what it takes, what it leaves to the cell lists (then
+    // storing nothing), and the corners in the table's order.
+    void storeLinearCells_data() {
+        QTest::addColumn<std::vector<int64_t>>("types");
+        QTest::addColumn<std::vector<int64_t>>("ends");  // empty: `indices` is a counted list
+        QTest::addColumn<std::vector<int64_t>>("indices");
+        QTest::addColumn<int>("indexType");
+        QTest::addColumn<QString>("stored");  // "" when the cells are left to the lists
+
+        const int i32 = int(Scalar::Int32), i64 = int(Scalar::Int64), u64 = int(Scalar::UInt64);
+        using V = std::vector<int64_t>;
+        QTest::newRow("voxel, pixel and tetrahedra")
+            << V{11, 10, 8, 10} << V{8, 12, 16, 20}
+            << V{0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 0, 1, 2, 3, 5, 6, 7, 0} << i64
+            << "4:0 1 3 2|101:1 2 3 4 5 6 7 0|108:0 1 3 2 4 5 7 6";
+        QTest::newRow("counted list")
+            << V{10, 9} << V{} << V{4, 0, 1, 2, 3, 4, 3, 2, 1, 0} << i32 << "4:3 2 1 0|101:0 1 2 3";
+        QTest::newRow("one kind, unsigned 64-bit")
+            << V{5, 5} << V{3, 6} << V{0, 1, 2, 2, 1, 0} << u64 << "3:0 1 2 2 1 0";
+        QTest::newRow("polygon") << V{10, 7} << V{4, 8} << V{0, 1, 2, 3, 0, 1, 2, 3} << i64 << "";
+        QTest::newRow("strip") << V{6} << V{4} << V{0, 1, 2, 3} << i64 << "";
+        QTest::newRow("quadratic triangle") << V{22} << V{6} << V{0, 1, 2, 3, 4, 5} << i64 << "";
+        QTest::newRow("type beyond the table") << V{99} << V{4} << V{0, 1, 2, 3} << i64 << "";
+        QTest::newRow("negative type") << V{-1} << V{4} << V{0, 1, 2, 3} << i64 << "";
+        QTest::newRow("tetrahedron of three") << V{10} << V{3} << V{0, 1, 2} << i64 << "";
+        QTest::newRow("offsets falling") << V{5, 5} << V{3, 2} << V{0, 1, 2} << i64 << "";
+        QTest::newRow("offset beyond the indices") << V{5} << V{4} << V{0, 1, 2} << i64 << "";
+        QTest::newRow("index past the vertices, last cell")
+            << V{5, 5, 5} << V{3, 6, 9} << V{0, 1, 2, 0, 1, 2, 0, 1, 8} << i64 << "";
+        QTest::newRow("index past the vertices, mixed kinds")
+            << V{10, 5} << V{4, 7} << V{0, 1, 2, 3, 0, 8, 2} << i64 << "";
+        QTest::newRow("negative index") << V{5} << V{3} << V{0, -1, 2} << i32 << "";
+        QTest::newRow("index beyond the signed range") << V{5} << V{3} << V{0, -2, 1} << u64 << "";
+        QTest::newRow("counted list cut short") << V{10} << V{} << V{4, 0, 1, 2} << i32 << "";
+        QTest::newRow("counted list, negative count") << V{10} << V{} << V{-4, 0, 1, 2, 3} << i32 << "";
+    }
+    void storeLinearCells() {
+        QFETCH(std::vector<int64_t>, types);
+        QFETCH(std::vector<int64_t>, ends);
+        QFETCH(std::vector<int64_t>, indices);
+        QFETCH(int, indexType);
+        QFETCH(QString, stored);
+        // Types as 32-bit and ends as 64-bit big-endian integers, as the legacy files store them;
+        // the indices in this machine's order.
+        QByteArray typeBytes, endBytes, indexBytes;
+        for (int64_t t : types) appendBigEndian(typeBytes, int32_t(t));
+        for (int64_t e : ends) appendBigEndian(endBytes, e);
+        const Scalar it = Scalar(indexType);
+        for (int64_t i : indices) {
+            if (it == Scalar::Int32) {
+                const int32_t v = int32_t(i);
+                indexBytes.append(reinterpret_cast<const char*>(&v), 4);
+            } else {
+                indexBytes.append(reinterpret_cast<const char*>(&i), 8);
+            }
+        }
+        const bool swap = swapsOnHost(true);
+        StoredCells cells;
+        cells.types = {typeBytes.constData(), types.size(), Scalar::Int32, swap};
+        const StoredIntegers values{indexBytes.constData(), indices.size(), it, false};
+        if (ends.empty()) {
+            cells.list = values;
+        } else {
+            cells.ends = {endBytes.constData(), ends.size(), Scalar::Int64, swap};
+            cells.connectivity = values;
+        }
+        Mesh mesh;
+        std::vector<unsigned char> kindOf;
+        const bool taken = ::storeLinearCells(cells, 8, mesh, &kindOf);
+        QCOMPARE(taken, !stored.isEmpty());
+        QStringList tables;
+        for (int k = 0; k < KIND_COUNT; ++k) {
+            const std::vector<int>& p = mesh.Primitives[size_t(k)];
+            if (p.empty()) continue;
+            QStringList corners;
+            for (int v : p) corners << QString::number(v);
+            tables << QStringLiteral("%1:%2").arg(k).arg(corners.join(QLatin1Char(' ')));
+            QCOMPARE(size_t(mesh.CountOfPrimitives[size_t(k)]) * size_t(verticesOfKind(k)), p.size());
+        }
+        QCOMPARE(tables.join(QLatin1Char('|')), stored);
+        if (!taken) {
+            QCOMPARE(mesh.primitiveCount(), 0);
+            QVERIFY(kindOf.empty());
+            return;
+        }
+        QCOMPARE(kindOf.size(), types.size());
+        for (size_t c = 0; c < types.size(); ++c) QCOMPARE(int(kindOf[c]), vtkCellType(int(types[c])).kind);
     }
 
     void missingFileGivesOpenError() {

@@ -3,6 +3,7 @@
 // the .vtu writer's round trip.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/loadresult.h"
@@ -131,6 +132,8 @@ QList<Array> tetAndTriangle() {
 int parse(ModelClass& model, const QByteArray& bytes) { return parseVTKXML(&model, bytes); }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(QList<Array>)
 
 class VtkXmlTest : public QObject {
     Q_OBJECT
@@ -302,6 +305,134 @@ private slots:
         QCOMPARE(parseVTK(&legacy, text, ViewConfig()), 0);
         QCOMPARE(legacy.meshes[0]->Primitives[KIND_TETRAHEDRON], ints({0, 1, 2, 3}));
         QCOMPARE(legacy.meshes[0]->Primitives[KIND_HEXAHEDRON], ints({0, 1, 3, 2, 4, 5, 7, 6}));
+    }
+
+    // Binary cells of linear types go straight into the kind tables, anything else through the
+    // general build; in every encoding the model is the one the ascii file gives, cell data on
+    // the right primitives.
+    void binaryCellsReadAsAscii_data() {
+        QTest::addColumn<QList<Array>>("arrays");
+        QTest::addColumn<QString>("kinds");
+        std::vector<double> points;
+        for (int i = 0; i < 36; ++i) points.push_back(i % 5);
+        const std::vector<long long> indices = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 0, 1,  2,  0,
+                                                1, 2, 3, 4, 5, 6, 7, 4, 5, 6,  7,  8,  9, 10, 11, 1,
+                                                2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11, 10, 9, 8};
+        auto cells = [&](std::vector<int> ends, std::vector<unsigned char> types,
+                         const QList<Array>& connectivity) {
+            QList<Array> a = {array<double>("Points", "Float64", "Points", 3, points),
+                              array<int>("Cells", "Int32", "offsets", 1, ends),
+                              array<unsigned char>("Cells", "UInt8", "types", 1, types)};
+            a += connectivity;
+            std::vector<int> material;
+            std::vector<double> value;
+            for (size_t c = 0; c < types.size(); ++c) {
+                material.push_back(int(c) * 3 - 4);
+                value.push_back(0.25 * double(c));
+            }
+            a += array<int>("CellData", "Int32", "material", 1, material);
+            a += array<double>("CellData", "Float64", "c", 1, value);
+            return a;
+        };
+        const std::vector<int> ends = {3, 7, 11, 15, 23, 31, 37, 42, 46};
+        const std::vector<unsigned char> types = {5, 8, 9, 10, 11, 12, 13, 14, 10};
+        const QString allKinds = "3:1 4:2 101:2 103:1 104:1 108:2";
+        QTest::newRow("every linear type, Int64")
+            << cells(ends, types, {array<long long>("Cells", "Int64", "connectivity", 1, indices)})
+            << allKinds;
+        std::vector<unsigned long long> u64(indices.begin(), indices.end());
+        QTest::newRow("every linear type, UInt64")
+            << cells(ends, types, {array<unsigned long long>("Cells", "UInt64", "connectivity", 1, u64)})
+            << allKinds;
+        std::vector<short> i16(indices.begin(), indices.end());
+        QTest::newRow("every linear type, Int16")
+            << cells(ends, types, {array<short>("Cells", "Int16", "connectivity", 1, i16)}) << allKinds;
+        std::vector<int> tets(indices.begin(), indices.begin() + 44);
+        QTest::newRow("tetrahedra only, Int32")
+            << cells({4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44}, std::vector<unsigned char>(11, 10),
+                     {array<int>("Cells", "Int32", "connectivity", 1, tets)})
+            << "101:11";
+        // Not linear cells as listed: the general build.
+        std::vector<unsigned char> withPolygon = types;
+        withPolygon[4] = 7;  // an octagon
+        QTest::newRow("a polygon") << cells(ends, withPolygon,
+                                            {array<long long>("Cells", "Int64", "connectivity", 1, indices)})
+                                   << "3:1 4:2 8:1 101:2 103:1 104:1 108:1";
+        std::vector<unsigned char> withStrip = types;
+        withStrip[1] = 6;
+        QTest::newRow("a strip") << cells(ends, withStrip,
+                                          {array<long long>("Cells", "Int64", "connectivity", 1, indices)})
+                                 << "3:3 4:1 101:2 103:1 104:1 108:2";
+        std::vector<unsigned char> withLine = types;
+        withLine[0] = 4;  // a polyline, not shown
+        QTest::newRow("a polyline") << cells(ends, withLine,
+                                             {array<long long>("Cells", "Int64", "connectivity", 1, indices)})
+                                    << "4:2 101:2 103:1 104:1 108:2";
+        std::vector<float> reals(indices.begin(), indices.end());
+        QTest::newRow("indices as reals")
+            << cells(ends, types, {array<float>("Cells", "Float32", "connectivity", 1, reals)}) << allKinds;
+    }
+    void binaryCellsReadAsAscii() {
+        QFETCH(QList<Array>, arrays);
+        QFETCH(QString, kinds);
+        using E = Encoding;
+        const int cells = int(std::find_if(arrays.begin(), arrays.end(), [](const Array& a) {
+                                  return a.name == "types";
+                              })->bytes.size());
+        const QByteArray piece = "NumberOfPoints=\"12\" NumberOfCells=\"" + QByteArray::number(cells) + "\"";
+        ModelClass ascii;
+        QCOMPARE(parse(ascii, file(arrays, E{}, piece)), 0);
+        const Mesh& a = *ascii.meshes[0];
+        QStringList held;
+        for (int k = 0; k < KIND_COUNT; ++k)
+            if (a.CountOfPrimitives[size_t(k)])
+                held << QStringLiteral("%1:%2").arg(k).arg(a.CountOfPrimitives[size_t(k)]);
+        QCOMPARE(held.join(QLatin1Char(' ')), kinds);
+        for (const E& e : {E{E::AppendedRaw}, E{E::AppendedRaw, true}, E{E::AppendedRaw, true, true, true},
+                           E{E::Binary, false, false, true}, E{E::AppendedBase64, true}}) {
+            ModelClass model;
+            QCOMPARE(parse(model, file(arrays, e, piece)), 0);
+            const Mesh& m = *model.meshes[0];
+            for (int k = 0; k < KIND_COUNT; ++k) {
+                QCOMPARE(m.CountOfPrimitives[size_t(k)], a.CountOfPrimitives[size_t(k)]);
+                QCOMPARE(m.Primitives[size_t(k)], a.Primitives[size_t(k)]);
+                QCOMPARE(m.Materials[size_t(k)], a.Materials[size_t(k)]);
+                QCOMPARE(m.CellFunctions[size_t(k)], a.CellFunctions[size_t(k)]);
+            }
+            QCOMPARE(m.Vertices, a.Vertices);
+            QCOMPARE(model.cellFunctionNames, ascii.cellFunctionNames);
+            QCOMPARE(model.loadNotes, ascii.loadNotes);
+        }
+    }
+
+    // Damage behind the direct store fails as the general build fails, in every encoding.
+    void binaryCellDamageFails_data() {
+        QTest::addColumn<QList<Array>>("arrays");
+        QTest::addColumn<int>("code");
+        QList<Array> a = tetAndTriangle();
+        a[1] = array<long long>("Cells", "Int64", "connectivity", 1, {0, 1, 2, 3, 1, 2, 5});
+        QTest::newRow("index past the vertices") << a << int(LoadResult::UnknownError);
+        a[1] = array<long long>("Cells", "Int64", "connectivity", 1, {0, 1, 2, 3, 1, 2, -1});
+        QTest::newRow("negative index") << a << int(LoadResult::UnknownError);
+        a = tetAndTriangle();
+        a[2] = array<int>("Cells", "Int32", "offsets", 1, {4, 3});
+        QTest::newRow("offsets falling") << a << int(LoadResult::UnknownError);
+        a[2] = array<int>("Cells", "Int32", "offsets", 1, {4, -7});
+        QTest::newRow("negative total") << a << int(LoadResult::UnknownError);
+        a = tetAndTriangle();
+        a[3] = array<unsigned char>("Cells", "UInt8", "types", 1, {10, 10});
+        QTest::newRow("tetrahedron of three vertices") << a << int(LoadResult::UnknownError);
+    }
+    void binaryCellDamageFails() {
+        QFETCH(QList<Array>, arrays);
+        QFETCH(int, code);
+        using E = Encoding;
+        for (const E& e :
+             {E{}, E{E::AppendedRaw}, E{E::AppendedRaw, true}, E{E::Binary, false, false, true}}) {
+            ModelClass model;
+            QCOMPARE(parse(model, file(arrays, e)), code);
+            QCOMPARE(model.zoneCount(), 0);
+        }
     }
 
     // Vectors become their magnitude and components; larger tuples are left out with a note.

@@ -280,6 +280,26 @@ private slots:
         QVERIFY(selectGridCellBox(grids, 0, 8, 8, 8, 1));
         QVERIFY(!selectGridCellBox(grids, 1, 0, 0, 0, 1));
     }
+
+    // A model with a mesh and a grid is a mesh model: vertex numbers name mesh vertices and a
+    // picked grid vertex starts nothing, while a picked grid face still boxes its cell.
+    void mixedModel() {
+        ModelClass model;
+        Mesh* mesh = hexMesh(2);
+        Grid* grid = testutil::makeGrid(4, 4, 4);
+        model.meshes.append(mesh);
+        model.grids.append(grid);
+        QVERIFY(pickVertexByNumber(model, 0, 26));
+        QCOMPARE(model.pickList, 1);
+        QVERIFY(!pickVertexByNumber(model, 0, 27));  // the grid's 64 vertices do not count
+        model.pickList = 2, model.pickZone = 0, model.pickElement = 5, model.pickMode = 1;
+        QVERIFY(!selectPickedVertexNeighbours(model, 1, false));
+        QCOMPARE(grid->selectedPointCount(), 0);
+        model.pickMode = 2, model.pickElement = 0;
+        QVERIFY(growCurrentSelection(model, 1, false));
+        QCOMPARE(grid->selectedPointCount(), 36);
+        QVERIFY(mesh->SelectedPrimitives.empty() && !model.massSelect);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNeighbours)

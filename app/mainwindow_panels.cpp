@@ -9,6 +9,7 @@
 #include "model/modelclass.h"
 #include "panels/derivedpanels.h"
 #include "panels/filterpanels.h"
+#include "panels/neighbourscontrol.h"
 #include "panels/objectscontrol.h"
 #include "panels/pointcontrol.h"
 
@@ -48,6 +49,9 @@ QDockWidget* Polyvane::createPanel(PanelKind kind) {
             break;
         case PanelKind::Point:
             dock = new PointControl(this, view_);
+            break;
+        case PanelKind::Neighbours:
+            dock = new NeighboursControl(this, view_, this);
             break;
         case PanelKind::Zones:
         case PanelKind::Materials:
@@ -136,10 +140,10 @@ void Polyvane::applyWindowState(const WindowState& state) {
             case PanelOp::Refresh:
                 if (!dock)
                     createPanel(kind);
+                else if (auto* neighbours = qobject_cast<NeighboursControl*>(dock))
+                    neighbours->refreshPanel();
                 else
                     refreshFilterPanel(dock);
-                break;
-            case PanelOp::RefreshIfExists:
                 break;
         }
     }

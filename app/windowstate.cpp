@@ -85,7 +85,9 @@ WindowState stateForList(const ModelListClass& list, const WindowStateInput& inp
     for (PanelKind k : {PanelKind::IJK, PanelKind::Opacity, PanelKind::Function, PanelKind::Gradient,
                         PanelKind::Zones, PanelKind::Materials, PanelKind::ColorSize})
         s.panel(k) = {true, PanelOp::None};
-    s.panel(PanelKind::Neighbours).op = PanelOp::RefreshIfExists;
+    // Refreshed rather than rebuilt, so its mode and level survive a change of model; it
+    // exists only while a loaded model is current.
+    s.panel(PanelKind::Neighbours).op = PanelOp::Remove;
     s.check(ActShowFullScreen, input.fullScreen);
     s.enable(ActPreferences, true);
 

@@ -72,11 +72,10 @@ enum ActionId {
 enum class PanelOp {
     None,
     Remove,
-    Create,           // create when absent
-    Show,             // create when absent, then show
-    Hide,             // hide when present
-    Refresh,          // refresh when present, else create
-    RefreshIfExists,  // refresh when present
+    Create,   // create when absent
+    Show,     // create when absent, then show
+    Hide,     // hide when present
+    Refresh,  // refresh when present, else create
 };
 
 struct PanelStep {

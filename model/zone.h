@@ -277,6 +277,20 @@ public:
     // alone and writes the number of their distinct vertices to `vertexCount` when given;
     // otherwise Lines takes them. Returns the number of edges.
     int boundaryEdges(bool countVertices, int* vertexCount = nullptr);
+
+    // Neighbourhoods through shared vertices, written into `SelectedPrimitives` (the caller
+    // rebuilds the selected faces and triangles). A pass selects every primitive that shares a
+    // vertex with a selected one; with `oneLevel` the last pass keeps selected only the
+    // primitives it newly reached. Each returns 0, 4 when out of memory (the selection is then
+    // unchanged) or 7 when the start is not in the mesh (likewise); `selected`, when given,
+    // receives the number of primitives selected at the end.
+    // `levels` passes over the current selection; nothing without `SelectedPrimitives`.
+    int growSelection(int levels, bool oneLevel, int* selected = nullptr);
+    // A new selection of primitive `index` of `kind`, grown by levels - 1 passes.
+    int selectCellNeighbours(int kind, int index, int levels, bool oneLevel, int* selected = nullptr);
+    // A new selection of the primitives that use `vertex` (the first level), grown by levels - 1
+    // passes.
+    int selectVertexNeighbours(int vertex, int levels, bool oneLevel, int* selected = nullptr);
     // The points the edge lines and view points hold, or will hold once built: a report counts
     // them without building buffers it never draws.
     int countEdgePoints() const;
@@ -339,6 +353,14 @@ public:
     // The cell behind picked face triangle t, for the outer surface (ijk all negative) or the
     // IJK surfaces ijk; false when t lies outside the triangles of that order.
     bool pickedCell(int t, const int ijk[3], int cell[3]) const;
+    // A box of cells written as its outer surface into the selected triangles (flat normals),
+    // replacing what they held; a box flat on an axis stores its two coinciding faces twice.
+    // `levels` is at least 1. Cell (i, j, k) boxes the cells within levels - 1 of it per axis;
+    // vertex v boxes the cells x - levels … x + levels - 1 per axis around its index x. Both
+    // are clipped to the grid. Return 0, 4 when out of memory (the triangles are then empty),
+    // or 7 when the start is not in the grid or the grid is inconsistent (nothing changes).
+    int selectCellBox(int i, int j, int k, int levels);
+    int selectVertexBox(int vertex, int levels);
 
     // IJK surfaces: the planes i0, j0, k0 (negative: none) instead of the outer surface.
     // Codes as for the outer builds; intersectIJK that finds no quadrilateral frees the face

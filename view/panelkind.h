@@ -10,7 +10,7 @@ enum class PanelKind {
     // The colour legend.
     Gradient,
     Stereo3D,
-    // A place only: no dock is built for it, so it is never present.
+    // Neighbourhoods of cells and vertices, created hidden.
     Neighbours,
     // The plane cut.
     Intersect,

@@ -131,6 +131,7 @@ private slots:
         WindowState s = computeWindowState(list, WindowStateInput());
         QCOMPARE(s.title, kTitle);
         QCOMPARE(s.saveAsMenuEnabled, std::optional<bool>(false));
+        QCOMPARE(s.panel(PanelKind::Neighbours).op, PanelOp::Remove);  // the last model closed
 
         ModelClass* m = meshModel(true, true);
         m->view.Transparent = 1;

@@ -156,6 +156,18 @@ void ModelClass::buildMeshDrawBuffers() {
     });
 }
 
+void ModelClass::prepareReport() {
+    for (Mesh* m : meshes) {
+        if (!zoneShown(*m)) continue;
+        if (m->hasDrawData()) {
+            freeVector(m->draw().EdgeLines);
+            freeVector(m->draw().ViewPoints);
+            freeVector(m->draw().ViewPointNumbers);
+        }
+        m->edgeBuffersPending = m->viewPointsPending = true;
+    }
+}
+
 void ModelClass::prepareDataForDraw() {
     const int cf = currentFunction;
     auto compile = [&](Zone& z) { compileZone(z, drawAllPoints); };

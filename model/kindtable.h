@@ -27,6 +27,7 @@ public:
 
     // A new table holds no slots; a nullable one is absent, a plain one present.
     KindTable() = default;
+    ~KindTable() { release(); }
     // Deep: every held slot is copied, and whether the table is present.
     KindTable(const KindTable& other) { *this = other; }
     // A moved-from table is absent (plain: present with no slots held).
@@ -61,23 +62,30 @@ public:
     }
     // Drops every slot; a nullable table becomes absent. References into it die.
     void clear() {
-        nodes_.reset();
-        count_ = 0;
+        release();
         present_ = false;
     }
     // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
     // die; those to the kept ones stay valid.
     void compact() {
+        Node** list = count_ == 1 ? &store_.one : store_.many;
         int at = 0;
-        for (int i = 0; i < count_; ++i)
-            if (!nodes_[size_t(i)]->slot.empty()) nodes_[size_t(at++)] = std::move(nodes_[size_t(i)]);
-        for (int i = at; i < count_; ++i) nodes_[size_t(i)].reset();
+        for (int i = 0; i < count_; ++i) {
+            if (!list[i]->slot.empty())
+                list[at++] = list[i];
+            else
+                delete list[i];
+        }
+        if (count_ > 1 && at < 2) {
+            Node* kept = at == 1 ? list[0] : nullptr;
+            delete[] store_.many;
+            store_.one = kept;
+        }
         count_ = at;
-        if (at == 0) nodes_.reset();
     }
     // Exchanges the slots and presence; references follow their slots into the other table.
     void swap(KindTable& other) noexcept {
-        std::swap(nodes_, other.nodes_);
+        std::swap(store_, other.store_);
         std::swap(count_, other.count_);
         std::swap(present_, other.present_);
     }
@@ -86,8 +94,9 @@ public:
     // that a later write makes, so read again after writing.
     // Linear in the number of held kinds, which is small for real files (one or two per mesh).
     const Slot& operator[](size_t kind) const {
+        Node* const* list = nodes();
         for (int i = 0; i < count_; ++i)
-            if (nodes_[size_t(i)]->kind == int(kind)) return nodes_[size_t(i)]->slot;
+            if (list[i]->kind == int(kind)) return list[i]->slot;
         return emptySlot();
     }
     // Each slot lives in its own node, so a reference to one stays valid while other kinds are
@@ -95,18 +104,25 @@ public:
     // and the slot held even if nothing is then written to it; `compact` drops it again.
     Slot& operator[](size_t kind) {
         present_ = true;
+        Node* const* list = nodes();
         int at = 0;
-        while (at < count_ && nodes_[size_t(at)]->kind < int(kind)) ++at;
-        if (at < count_ && nodes_[size_t(at)]->kind == int(kind)) return nodes_[size_t(at)]->slot;
+        while (at < count_ && list[at]->kind < int(kind)) ++at;
+        if (at < count_ && list[at]->kind == int(kind)) return list[at]->slot;
         std::unique_ptr<Node> node(new Node{int(kind), Slot()});
+        if (count_ == 0) {
+            store_.one = node.release();
+            count_ = 1;
+            return store_.one->slot;
+        }
         // Kinds stay sorted so iteration runs in kind order.
-        std::unique_ptr<std::unique_ptr<Node>[]> next(new std::unique_ptr<Node>[size_t(count_) + 1]);
-        for (int i = 0; i < at; ++i) next[size_t(i)] = std::move(nodes_[size_t(i)]);
-        for (int i = at; i < count_; ++i) next[size_t(i) + 1] = std::move(nodes_[size_t(i)]);
-        next[size_t(at)] = std::move(node);
-        nodes_ = std::move(next);
+        Node** next = new Node*[size_t(count_) + 1];
+        std::copy(list, list + at, next);
+        std::copy(list + at, list + count_, next + at + 1);
+        next[at] = node.release();
+        if (count_ > 1) delete[] store_.many;
+        store_.many = next;
         ++count_;
-        return nodes_[size_t(at)]->slot;
+        return next[at]->slot;
     }
 
     // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
@@ -114,12 +130,14 @@ public:
     // f(int kind, Slot& slot).
     template <class F>
     void forEach(F f) {
-        for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, nodes_[size_t(i)]->slot);
+        Node* const* list = nodes();
+        for (int i = 0; i < count_; ++i) f(list[i]->kind, list[i]->slot);
     }
     // f(int kind, const Slot& slot).
     template <class F>
     void forEach(F f) const {
-        for (int i = 0; i < count_; ++i) f(nodes_[size_t(i)]->kind, std::as_const(nodes_[size_t(i)]->slot));
+        Node* const* list = nodes();
+        for (int i = 0; i < count_; ++i) f(list[i]->kind, std::as_const(list[i]->slot));
     }
 
     // Iteration visits the held slots in kind order (absent kinds are empty anyway). The
@@ -132,7 +150,7 @@ public:
     // Forward iteration over the held slots only; dereferencing gives the slot, not the kind.
     template <class S>
     struct Iter {
-        const std::unique_ptr<Node>* n;
+        Node* const* n;
         S& operator*() const { return (*n)->slot; }
         Iter& operator++() {
             ++n;
@@ -142,22 +160,37 @@ public:
         bool operator==(const Iter& o) const { return n == o.n; }
     };
     // Adding a kind invalidates iterators (the node array is replaced), not slot references.
-    Iter<Slot> begin() { return {nodes_.get()}; }
-    Iter<Slot> end() { return {nodes_.get() + count_}; }
-    Iter<const Slot> begin() const { return {nodes_.get()}; }
-    Iter<const Slot> end() const { return {nodes_.get() + count_}; }
+    Iter<Slot> begin() { return {nodes()}; }
+    Iter<Slot> end() { return {nodes() + count_}; }
+    Iter<const Slot> begin() const { return {nodes()}; }
+    Iter<const Slot> end() const { return {nodes() + count_}; }
 
 private:
     // A plain table is present whatever `present_` says.
     bool present() const { return !Nullable || present_; }
+    // The held nodes in kind order; null when none is held.
+    Node* const* nodes() const { return count_ == 0 ? nullptr : count_ == 1 ? &store_.one : store_.many; }
+    void release() noexcept {
+        Node* const* list = nodes();
+        for (int i = 0; i < count_; ++i) delete list[i];
+        if (count_ > 1) delete[] store_.many;
+        store_.one = nullptr;
+        count_ = 0;
+    }
     static const Slot& emptySlot() {
         static const Slot none;
         return none;
     }
 
-    // The held nodes sorted by kind, `count_` of them; null when none. `present_` marks a nullable
-    // table present.
-    std::unique_ptr<std::unique_ptr<Node>[]> nodes_;
+    // `present_` marks a nullable table present.
+    // A single held slot (the usual mesh of a many-zone file) is pointed to directly, more
+    // through an array of node pointers: one allocation fewer per table and zone. `count_`
+    // tells which member is in use.
+    union Store {
+        Node* one;
+        Node** many;
+    };
+    Store store_{nullptr};
     int count_ = 0;
     bool present_ = false;
 };
@@ -170,51 +203,70 @@ class KindCounts {
 public:
     // Every kind reads 0 until written.
     KindCounts() = default;
+    ~KindCounts() { release(); }
     KindCounts(const KindCounts& other) { *this = other; }
     // On bad_alloc this table keeps what it held.
     KindCounts& operator=(const KindCounts& other) {
         if (this == &other) return *this;
-        std::unique_ptr<Pair[]> copy(other.count_ ? new Pair[other.count_] : nullptr);
-        std::copy(other.pairs_.get(), other.pairs_.get() + other.count_, copy.get());
-        pairs_ = std::move(copy);
+        Store copy{nullptr};
+        if (other.count_ == 1) {
+            copy.one = other.store_.one;
+        } else if (other.count_ > 1) {
+            copy.many = new Pair[size_t(other.count_)];
+            std::copy(other.store_.many, other.store_.many + other.count_, copy.many);
+        }
+        release();
+        store_ = copy;
         count_ = other.count_;
         return *this;
     }
 
     // fill(0) drops every pair; any other value writes all N kinds.
     void fill(int value) {
-        pairs_.reset();
-        count_ = 0;
+        release();
         if (value != 0)
             for (int k = 0; k < N; ++k) (*this)[size_t(k)] = value;
     }
     // Drops the kinds whose count is 0; they read as 0 all the same.
     void compact() {
+        Pair* list = count_ == 1 ? &store_.one : store_.many;
         int at = 0;
         for (int i = 0; i < count_; ++i)
-            if (pairs_[size_t(i)].count != 0) pairs_[size_t(at++)] = pairs_[size_t(i)];
+            if (list[i].count != 0) list[at++] = list[i];
+        if (count_ > 1 && at < 2) {
+            const Pair kept = at == 1 ? list[0] : Pair{0, 0};
+            delete[] store_.many;
+            store_.one = kept;
+        }
         count_ = at;
-        if (at == 0) pairs_.reset();
     }
     // Linear in the number of kinds written.
     int operator[](size_t kind) const {
+        const Pair* list = pairs();
         for (int i = 0; i < count_; ++i)
-            if (pairs_[size_t(i)].kind == int(kind)) return pairs_[size_t(i)].count;
+            if (list[i].kind == int(kind)) return list[i].count;
         return 0;
     }
     // Write access holds the kind at 0 first. The reference dies when another kind is added
     // or on `compact`: take it, write, let go.
     int& operator[](size_t kind) {
+        Pair* list = count_ == 1 ? &store_.one : store_.many;
         int at = 0;
-        while (at < count_ && pairs_[size_t(at)].kind < int(kind)) ++at;
-        if (at < count_ && pairs_[size_t(at)].kind == int(kind)) return pairs_[size_t(at)].count;
-        std::unique_ptr<Pair[]> next(new Pair[size_t(count_) + 1]);
-        std::copy(pairs_.get(), pairs_.get() + at, next.get());
-        std::copy(pairs_.get() + at, pairs_.get() + count_, next.get() + at + 1);
-        next[size_t(at)] = {int(kind), 0};
-        pairs_ = std::move(next);
+        while (at < count_ && list[at].kind < int(kind)) ++at;
+        if (at < count_ && list[at].kind == int(kind)) return list[at].count;
+        if (count_ == 0) {
+            store_.one = {int(kind), 0};
+            count_ = 1;
+            return store_.one.count;
+        }
+        Pair* next = new Pair[size_t(count_) + 1];
+        std::copy(list, list + at, next);
+        std::copy(list + at, list + count_, next + at + 1);
+        next[at] = {int(kind), 0};
+        if (count_ > 1) delete[] store_.many;
+        store_.many = next;
         ++count_;
-        return pairs_[size_t(at)].count;
+        return next[at].count;
     }
     // Sums and scans over the counts: the kinds never written add nothing. The position in the
     // loop is not the kind.
@@ -233,12 +285,24 @@ public:
         bool operator!=(const Iter& o) const { return p != o.p; }
     };
     // The counts of the kinds held, in kind order; a kind held at 0 is visited too.
-    Iter begin() const { return {pairs_.get()}; }
-    Iter end() const { return {pairs_.get() + count_}; }
+    Iter begin() const { return {pairs()}; }
+    Iter end() const { return {pairs() + count_}; }
 
 private:
-    // The written kinds sorted by kind, `count_` of them; null when none.
-    std::unique_ptr<Pair[]> pairs_;
+    const Pair* pairs() const { return count_ == 0 ? nullptr : count_ == 1 ? &store_.one : store_.many; }
+    void release() noexcept {
+        if (count_ > 1) delete[] store_.many;
+        store_.many = nullptr;
+        count_ = 0;
+    }
+
+    // One pair (a mesh of one kind) is held in place of the pointer, so it costs no allocation;
+    // `count_` tells which member is in use.
+    union Store {
+        Pair* many;
+        Pair one;
+    };
+    Store store_{nullptr};
     int count_ = 0;
 };
 

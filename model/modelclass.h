@@ -236,7 +236,11 @@ public:
     // list compiler (nothing is compiled without one). GUI thread: it compiles GL lists.
     void prepareDataForDraw();
     void buildMeshDrawBuffers();  // the meshes' part of prepareDataForDraw with drawDataFlag set
-    void assignListBases();       // each zone's four lists within the model's block
+    // For a model that is reported and never drawn: leaves the shown meshes as
+    // buildMeshDrawBuffers would for the report (edge lines and view points pending, counted
+    // from the surface faces) without building face buffers the report never reads.
+    void prepareReport();
+    void assignListBases();  // each zone's four lists within the model's block
     // Hands a zone's draw buffers to the compile hook: all its vertices or its view points.
     void compileZone(Zone& z, bool allPoints);
     QString pickDescription() const;

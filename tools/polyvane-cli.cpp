@@ -88,8 +88,9 @@ int info(const QStringList& files, bool timing) {
         // out and the report would describe half a model.
         int prepared = model.prepareData();
         const qint64 topology = clock.nsecsElapsed();
-        model.drawDataFlag = true;
-        model.prepareDataForDraw();
+        // Nothing is drawn: the report counts edge and view points from the surface faces, so
+        // a file of a million tiny zones does not build face buffers for each.
+        model.prepareReport();
         const qint64 buffers = clock.nsecsElapsed();
         const QString statistics = prepared == NoMemory ? QString() : modelStatistics(model, &prepared);
         if (prepared == NoMemory) {

@@ -173,6 +173,33 @@ private slots:
         QCOMPARE(built.meshes[0]->countEdgePoints(), edgePoints);
         QCOMPARE(built.meshes[0]->countViewPoints(), viewPoints);
         QCOMPARE(modelStatistics(built), report);
+
+        // A model reported and never drawn gives the same report without any face buffer.
+        ModelClass reported;
+        reported.meshes.append(makeMesh(vertices, kind, indices));
+        QCOMPARE(reported.prepareData(), 0);
+        reported.prepareReport();
+        QCOMPARE(modelStatistics(reported), report);
+        QVERIFY(!reported.meshes[0]->hasDrawData());
+    }
+
+    // Zones left out by the filter are not built for drawing, so the report counts none of
+    // their points; the report-only preparation must leave them out the same way.
+    void reportLeavesOutHiddenZones() {
+        ModelClass drawn, reported;
+        for (ModelClass* model : {&drawn, &reported}) {
+            model->meshes.append(makeMesh(numberedVertices(4), 3, {0, 1, 2}));
+            model->meshes.append(makeMesh(numberedVertices(4), 4, {0, 1, 2, 3}));
+            model->meshes[1]->ZoneNumber = 1;
+            QCOMPARE(model->prepareData(), 0);
+            model->shownZones = {1};
+        }
+        drawn.drawDataFlag = true;
+        drawn.prepareDataForDraw();
+        reported.prepareReport();
+        const QString report = modelStatistics(drawn);
+        QVERIFY(report.contains(QStringLiteral("Count of outer vertices = 4")));
+        QCOMPARE(modelStatistics(reported), report);
     }
 
     void materialColoursByFirstAppearance() {

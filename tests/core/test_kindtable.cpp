@@ -75,6 +75,49 @@ private slots:
         QCOMPARE(held, 1);
     }
 
+    // A table or count of one kind is stored apart from one of several: going from one form to
+    // the other, by adding, compacting, copying and moving, keeps every kind and value.
+    void oneKindAndSeveral() {
+        KindTable<int, KIND_COUNT, false> t;
+        t[4] = {4};
+        t[3];  // touched, left empty
+        t.compact();
+        QCOMPARE(heldKinds(t), std::vector<int>{4});
+        std::vector<int>& four = t[4];
+        t[2] = {2};
+        four.push_back(5);
+        KindTable<int, KIND_COUNT, false> copy = t;
+        QCOMPARE(heldKinds(copy), (std::vector<int>{2, 4}));
+        QCOMPARE(std::as_const(copy)[4], (std::vector<int>{4, 5}));
+        t[2].clear();
+        t[4].clear();
+        t.compact();
+        QVERIFY(heldKinds(t).empty());
+        t = std::move(copy);
+        QCOMPARE(std::as_const(t)[2], std::vector<int>{2});
+
+        KindCounts<KIND_COUNT> c;
+        c[7] = 1;
+        KindCounts<KIND_COUNT> one = c;
+        c[3] = 2;
+        c[9] = 0;
+        KindCounts<KIND_COUNT> several = c;
+        c.compact();
+        c[3] = 0;
+        c.compact();
+        QCOMPARE(std::as_const(c)[7], 1);
+        QCOMPARE(std::as_const(c)[3], 0);
+        c[7] = 0;
+        c.compact();
+        QVERIFY(!(c.begin() != c.end()));  // nothing held
+        QCOMPARE(std::as_const(one)[7], 1);
+        QCOMPARE(std::as_const(several)[3], 2);
+        QCOMPARE(std::as_const(several)[7], 1);
+        several = one;
+        QCOMPARE(std::as_const(several)[3], 0);
+        QCOMPARE(std::as_const(several)[7], 1);
+    }
+
     // An absent table is null to every caller; a write, a copy and a clear behave as for arrays.
     void nullableTableLifecycle() {
         KindTable<unsigned char, KIND_COUNT, true> mask;

@@ -1,0 +1,95 @@
+#include "view/imagefile.h"
+
+#include <GL/gl.h>
+#include <gl2ps.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+const ImageFileFormat kImageFormats[] = {
+    {"jpg", "JPG", "JPG", 0},        {"jpeg", "JPG", "JPG", 0},          {"png", "PNG", "PNG", 0},
+    {"bmp", "BMP", "BMP", 0},        {"svg", "SVG", nullptr, GL2PS_SVG}, {"pdf", "PDF", nullptr, GL2PS_PDF},
+    {"ps", "PS", nullptr, GL2PS_PS},
+};
+}  // namespace
+
+const ImageFileFormat* imageFormatBySuffix(const QString& suffix) {
+    for (const ImageFileFormat& f : kImageFormats)
+        if (suffix.compare(QLatin1String(f.suffix), Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+const ImageFileFormat* imageFormatByFilter(const QString& filter) {
+    const QString tag = filter.section(QLatin1Char('('), 0, 0).trimmed();
+    for (const ImageFileFormat& f : kImageFormats)
+        if (tag.compare(QLatin1String(f.tag), Qt::CaseInsensitive) == 0) return &f;
+    return nullptr;
+}
+
+void drawTextPixels(double x, double y, double z, const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int w = std::max(metrics.horizontalAdvance(text), 1), h = std::max(metrics.height(), 1);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    QImage image(w, h, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgbF(colour[0], colour[1], colour[2]));
+        painter.drawText(0, metrics.ascent(), text);
+    }
+    image = image.mirrored();  // GL rows run bottom up
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glRasterPos3d(x, y, z);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+    glPopAttrib();
+}
+
+void drawTextVector(double x, double y, double z, const QString& text, const QFont& font) {
+    glRasterPos3d(x, y, z);
+    gl2psText(text.toUtf8().constData(), "Helvetica", GLshort(std::max(font.pointSize(), 8)));
+}
+
+bool writeRasterImage(QIODevice& out, const QImage& image, const ImageFileFormat& format) {
+    if (image.isNull() || !format.rasterFormat) return false;
+    QImageWriter writer(&out, format.rasterFormat);
+    writer.setQuality(95);
+    return writer.write(image);
+}
+
+bool writeVectorImage(QFileDevice& out, const ImageFileFormat& format, const QByteArray& title, bool bspSort,
+                      const std::function<void()>& drawFrame) {
+    if (format.rasterFormat || out.handle() < 0) return false;
+    // gl2ps writes through a FILE*: the device's own descriptor, so a save file's commit still
+    // decides whether the old file is replaced.
+    FILE* file = fdopen(dup(out.handle()), "wb");
+    if (!file) return false;
+    const QByteArray path = QFile::encodeName(out.fileName());
+    GLint state = GL2PS_OVERFLOW;
+    for (GLint size = 4 << 20; state == GL2PS_OVERFLOW && size > 0 && size <= (1 << 30); size *= 2) {
+        std::rewind(file);
+        if (ftruncate(fileno(file), 0) != 0) break;
+        if (gl2psBeginPage(title.constData(), "Polyvane", nullptr, format.vectorFormat,
+                           bspSort ? GL2PS_BSP_SORT : GL2PS_SIMPLE_SORT, GL2PS_USE_CURRENT_VIEWPORT, GL_RGBA,
+                           0, nullptr, 0, 0, 0, size, file, path.constData()) != GL2PS_SUCCESS)
+            break;
+        drawFrame();
+        state = gl2psEndPage();
+    }
+    const bool written = state == GL2PS_SUCCESS && std::fflush(file) == 0 && !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+}

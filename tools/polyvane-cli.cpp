@@ -27,7 +27,7 @@ const char kUsage[] =
     "       polyvane-cli cut IN OUT --point X,Y,Z --normal X,Y,Z [--smooth] [--force]\n"
     "       polyvane-cli isosurface IN OUT (--values V1,V2,... | --count N) [--function NAME] [--force]\n"
     "       polyvane-cli render IN... OUT [--size WxH] [--view VIEW] [--faces MODE] [--edges MODE]\n"
-    "                    [--function NAME] [--background #RRGGBB]\n"
+    "                    [--function NAME] [--background #RRGGBB] [--vertices] [--axes]\n"
     "       polyvane-cli --help\n"
     "\n"
     "info     Load each model file and print its information report, its vertex and cell\n"
@@ -46,8 +46,7 @@ const char kUsage[] =
     "         values or at N evenly spaced values (at most 1000 either way), written like\n"
     "         convert.\n"
     "render   Draw the models of the files IN as the viewer shows them after loading\n"
-    "         them on its first start (fitted and centred; vertices of models up to\n"
-    "         100000 points, and axes) and write the picture to OUT:\n"
+    "         them (fitted and centred, default colours) and write the picture to OUT:\n"
     "         .png, .jpg, .bmp, or .svg, .pdf, .ps as vector graphics. Needs no display.\n"
     "         --size    image size in pixels (default 800x600)\n"
     "         --view    front (default), back, left, right, top, bottom or iso\n"
@@ -56,6 +55,8 @@ const char kUsage[] =
     "         --edges   none (default), contour or surface, or 0-2\n"
     "         --function  colour the faces by this vertex or cell function\n"
     "         --background  the background colour (default #D0D0D0)\n"
+    "         --vertices  vertex dots, on models of up to 100000 drawn points\n"
+    "         --axes    the axes with their ticks and labels\n"
     "\n"
     "Exit status: 0 success, 1 a file failed to load or write or memory ran out, 2 usage error.\n";
 

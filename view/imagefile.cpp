@@ -47,14 +47,20 @@ void drawTextPixels(double x, double y, double z, const QString& text, const QFo
         painter.drawText(0, metrics.ascent(), text);
     }
     image = image.mirrored();  // GL rows run bottom up
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_1D);
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The depth test stays as the caller set it, at the middle of the depth range: the window's
+    // text is drawn there (Qt's paint engine ignores the point's depth), and pictures should
+    // hide the labels the screen hides.
+    glDepthRange(0.5, 0.5);
     glRasterPos3d(x, y, z);
+    // The baseline on the point, as the window's text has it: the image's bottom row is the
+    // lowest descent, so it starts that far below.
+    glBitmap(0, 0, 0, 0, 0, GLfloat(-metrics.descent()), nullptr);
     glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
     glPopAttrib();
 }

@@ -24,6 +24,8 @@ const ImageFileFormat* imageFormatBySuffix(const QString& suffix);
 const ImageFileFormat* imageFormatByFilter(const QString& filter);
 
 // A label at a model point in the current colour, drawn as pixels: works in any framebuffer.
+// With the depth test on, faces in front of the view's middle plane hide it, as they hide the
+// window's text.
 void drawTextPixels(double x, double y, double z, const QString& text, const QFont& font);
 // A label at a model point as gl2ps text, for vector output.
 void drawTextVector(double x, double y, double z, const QString& text, const QFont& font);

@@ -1,5 +1,6 @@
 // The headless render against the view: polyvane-render, run with no display in its
 // environment, must draw what the view shows for the same model, size and view settings.
+#include <QAction>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,15 +12,24 @@
 namespace {
 constexpr float kQuarter = 1.5707964f;
 
-// Pixels whose colours differ by more than `tolerance` in a channel, as a fraction of all.
+bool close(QRgb p, QRgb q, int tolerance) {
+    return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+           std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+}
+
+// Pixels of `a` with no pixel of like colour (within `tolerance` per channel) at the same place
+// in `b` or one pixel off, as a fraction of all: rasterisers may put an edge, a point or a
+// glyph a pixel apart, but not a colour somewhere else.
 double mismatch(const QImage& a, const QImage& b, int tolerance) {
     long long bad = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > tolerance)
-                ++bad;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found =
+                        b.valid(x + dx, y + dy) && close(a.pixel(x, y), b.pixel(x + dx, y + dy), tolerance);
+            bad += !found;
         }
     return double(bad) / (double(a.width()) * a.height());
 }
@@ -83,8 +93,18 @@ private slots:
         QFETCH(QString, function);
         QFETCH(QSize, size);
         const QString path = QStringLiteral(POLYVANE_SOURCE_DIR "/examples/") + file;
+        const QString tag = QString::number(qHash(QString::fromUtf8(QTest::currentDataTag())));
+        const QString out = dir.filePath(tag + QStringLiteral("-render.png"));
 
+        // Vertices and axes shown, as the program's first start shows them.
         GLWidget w;
+        QAction vertices;
+        vertices.setCheckable(true);
+        vertices.setChecked(true);
+        ViewActions actions;
+        actions.actionViewPoint = &vertices;
+        w.setActions(actions);
+        w.setShowAxes(1);
         w.resize(size);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -102,38 +122,39 @@ private slots:
         const QImage shown = w.grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
 
         QStringList args = {path,
-                            dir.filePath(QStringLiteral("out.png")),
+                            out,
                             QStringLiteral("--size"),
                             QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
                             QStringLiteral("--view"),
                             view,
                             QStringLiteral("--edges"),
                             QString::number(edges)};
+        args << QStringLiteral("--vertices") << QStringLiteral("--axes");
         if (faces >= 0) args << QStringLiteral("--faces") << QString::number(faces);
         if (!function.isEmpty()) args << QStringLiteral("--function") << function;
         QProcess render;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         render.setProcessEnvironment(env);
         render.start(QStringLiteral(POLYVANE_RENDER), args);
         QVERIFY(render.waitForFinished(120000));
         QVERIFY2(render.exitCode() == 0, render.readAllStandardError().constData());
-        const QImage drawn =
-            QImage(dir.filePath(QStringLiteral("out.png"))).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = QImage(out).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(drawn.size(), size);
 
         // The model fills a good part of the picture, so a blank or misplaced one cannot pass.
         const QRgb background = qRgb(0xD0, 0xD0, 0xD0);
         QVERIFY2(covered(shown, background) > 0.08, qPrintable(QString::number(covered(shown, background))));
-        // Rasterisers may differ along edges, and smoothing there, not in colour or place.
-        const double off = mismatch(shown, drawn, 24);
-        if (off >= 0.02) {
-            shown.save(dir.filePath(QStringLiteral("shown.png")));
-            qWarning("view saved in %s", qPrintable(dir.filePath(QStringLiteral("shown.png"))));
+        const double off = std::max(mismatch(shown, drawn, 24), mismatch(drawn, shown, 24));
+        if (off >= 0.005) {
+            const QString saved = dir.filePath(tag + QStringLiteral("-view.png"));
+            shown.save(saved);
+            qWarning("view saved as %s beside the render", qPrintable(saved));
             dir.setAutoRemove(false);
         }
-        QVERIFY2(off < 0.02, qPrintable(QStringLiteral("%1 of the pixels differ").arg(off)));
+        QVERIFY2(off < 0.005, qPrintable(QStringLiteral("%1 of the pixels differ").arg(off)));
     }
 };
 

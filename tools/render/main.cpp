@@ -6,7 +6,6 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/settings.h"
 #include "formats/formats.h"
 #include "formats/textio.h"
 #include "model/camera.h"
@@ -62,7 +60,9 @@ struct Options {
     int width = 800, height = 600;
     const StandardView* view = &kViews[0];
     int faces = -1;  // -1: as a new model starts, or function with --function
-    int edges = -1;  // -1: as the settings start the viewer
+    int edges = 0;
+    bool vertices = false;  // vertex dots, for models the view would give them
+    bool axes = false;
     QString function;
     QString background;  // empty: the view's default
 };
@@ -96,6 +96,10 @@ int parse(const QStringList& args, Options& options) {
         }
         if (arg == QLatin1String("--")) {
             optionsDone = true;
+            continue;
+        }
+        if (arg == QLatin1String("--vertices") || arg == QLatin1String("--axes")) {
+            (arg == QLatin1String("--axes") ? options.axes : options.vertices) = true;
             continue;
         }
         if (i + 1 >= args.size()) return usageError(arg + QStringLiteral(" needs a value"));
@@ -147,19 +151,10 @@ int functionIndex(const ModelClass& m, const QString& name) {
     return (m.functionLocation == 2 ? m.cellFunctionNames : m.functionNames).indexOf(name);
 }
 
-// What the viewer starts with when it finds no settings file: the settings table's defaults.
-SettingsRecord firstStartSettings() {
-    SettingsRecord record;
-    QTemporaryDir none;
-    readSettingsFile(none.filePath(QStringLiteral("config.ini")), record);
-    return record;
-}
-
 // Loads `path` into the list the way the viewer's load does, with the view modes chosen;
 // returns the reader's code.
-int loadInto(ModelListClass& list, ZoneRenderer& zones, const SettingsRecord& settings, const QString& path,
+int loadInto(ModelListClass& list, ZoneRenderer& zones, const ViewConfig& config, const QString& path,
              const Options& options) {
-    const ViewConfig& config = settings.config;
     std::unique_ptr<ModelClass> model(new ModelClass);
     const int result = loadModelFile(model.get(), path, config);
     if (result != Ok) {
@@ -167,15 +162,12 @@ int loadInto(ModelListClass& list, ZoneRenderer& zones, const SettingsRecord& se
         return result;
     }
     model->drawAllPoints = config.drawAllPoints;
-    const int edges = settings.shell.edgesViewMode == 1 || settings.shell.edgesViewMode == 2
-                          ? settings.shell.edgesViewMode
-                          : 0;
-    model->setEdgesMode(options.edges >= 0 ? options.edges : edges);
-    model->view.ShowAxes = static_cast<unsigned char>(settings.shell.showAxes & 0xFF);
+    model->setEdgesMode(options.edges);
+    model->view.ShowAxes = options.axes ? 1 : 0;
     model->listBase = zones.allocateLists(model->zoneCount());
     model->prepareData();
     const long long dots = GLWidget::kMaxStartVertexDots;
-    model->setViewVertices(settings.shell.viewPoint && drawnPointCount(*model, dots) <= dots);
+    model->setViewVertices(options.vertices && drawnPointCount(*model, dots) <= dots);
     Camera::placeLoaded(*model, list, config);
     ModelClass* m = model.release();
     list.append(m);
@@ -211,8 +203,7 @@ int render(const Options& options) {
         printError(QStringLiteral("polyvane-cli render: ") + error);
         return 1;
     }
-    SettingsRecord settings = firstStartSettings();
-    ViewConfig& config = settings.config;
+    ViewConfig config;
     if (!options.background.isEmpty()) config.background = options.background;
     float background[4] = {0, 0, 0, 1};
     parseColor(config.background, background);
@@ -232,7 +223,7 @@ int render(const Options& options) {
     ModelListClass list;
     list.setListCompiler(&zones);
     for (const QString& path : options.inputs)
-        if (loadInto(list, zones, settings, path, options) != Ok) return 1;
+        if (loadInto(list, zones, config, path, options) != Ok) return 1;
     if (!options.function.isEmpty()) {
         for (int i = 1; i < list.count(); ++i)
             if (functionIndex(*list.at(i), options.function) < 0) {

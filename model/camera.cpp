@@ -5,6 +5,7 @@
 
 #include "model/modelclass.h"
 #include "model/modellist.h"
+#include "model/viewconfig.h"
 
 namespace {
 // out = a * b, column-major 4x4.
@@ -131,6 +132,26 @@ void Camera::rescale(ModelClass& m) {
     // Radius 0 (a single point) or a damaged box: keep the scale, the model is still centred.
     if (std::isfinite(r) && r > 0 && scaleInRange(m.transform->scale, 3.0 / r))
         m.transform->scaleBy(float(3.0 / r));
+}
+
+void Camera::placeLoaded(ModelClass& model, const ModelListClass& list, const ViewConfig& config) {
+    const ModelClass* current = list.current();
+    // Centred right away, so the first frame shows it and turns it about its centre.
+    const bool centre = config.autocenter && !config.tmatrix;
+    double factor = 1.0;
+    if (list.count() == 1 || config.scaleToScreen) {
+        // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
+        factor = fitFactor(centre ? model.centredRadius() : model.radius());
+    } else if (current) {
+        factor = current->transform->scale;
+    }
+    if (std::isfinite(factor) && factor > 0) model.transform->scaleBy(float(factor));
+    if (config.tmatrix && list.currentIndex() > 0 && current) model.transform->copyFrom(*current->transform);
+    if (centre) {
+        const double c[3] = {model.center[0], model.center[1], model.center[2]};
+        centreOn(*model.transform, c);
+    }
+    model.transform->updateUnscaled();
 }
 
 bool Camera::project(const double object[3], const double modelview[16], const double projection[16],

@@ -7,6 +7,7 @@
 class ModelClass;
 class ModelListClass;
 struct ModelTransform;
+struct ViewConfig;
 
 class Camera {
 public:
@@ -47,6 +48,11 @@ public:
     static double fitFactor(double radius);
     // The model reset, centred on its box centre and scaled to radius 3 about it.
     static void rescale(ModelClass& model);
+    // Sizes and places a model just loaded, before it joins `list`: fitted to the view when it
+    // is the first model or `scaleToScreen` is on, else at the current model's scale; given the
+    // current model's matrix with `tmatrix`; centred on its box with `autocenter` (unless
+    // `tmatrix`). The viewer and the headless render place models through this alone.
+    static void placeLoaded(ModelClass& model, const ModelListClass& list, const ViewConfig& config);
 
     // Model coordinates to window coordinates (x, y in pixels from the viewport's lower left,
     // z in 0..1) through column-major modelview and projection matrices; false when the point

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev
           qttools5-dev qttools5-dev-tools qttranslations5-l10n libgl2ps-dev libglu1-mesa-dev
-          libgl1-mesa-dri zlib1g-dev)
+          libgl1-mesa-dri zlib1g-dev libegl-dev libegl-mesa0)
 if [ "${1:-build}" = test ]; then
     packages+=(xvfb xauth python3 python3-meshio python3-vtk9 gmsh clang clang-format)
 fi

@@ -1,9 +1,11 @@
 // polyvane-cli: the model information report of any model file, and conversion between
 // formats, without a display.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,8 @@ const char kUsage[] =
     "       polyvane-cli convert [--binary] [--compress] [--force] IN OUT\n"
     "       polyvane-cli cut IN OUT --point X,Y,Z --normal X,Y,Z [--smooth] [--force]\n"
     "       polyvane-cli isosurface IN OUT (--values V1,V2,... | --count N) [--function NAME] [--force]\n"
+    "       polyvane-cli render IN... OUT [--size WxH] [--view VIEW] [--faces MODE] [--edges MODE]\n"
+    "                    [--function NAME] [--background #RRGGBB] [--vertices] [--axes]\n"
     "       polyvane-cli --help\n"
     "\n"
     "info     Load each model file and print its information report, its vertex and cell\n"
@@ -41,6 +45,18 @@ const char kUsage[] =
     "isosurface  Isosurfaces of a grid function (--function, else the first) at the listed\n"
     "         values or at N evenly spaced values (at most 1000 either way), written like\n"
     "         convert.\n"
+    "render   Draw the models of the files IN as the viewer shows them after loading\n"
+    "         them (fitted and centred, default colours) and write the picture to OUT:\n"
+    "         .png, .jpg, .bmp, or .svg, .pdf, .ps as vector graphics. Needs no display.\n"
+    "         --size    image size in pixels (default 800x600)\n"
+    "         --view    front (default), back, left, right, top, bottom or iso\n"
+    "         --faces   none, normal (default), surface, hidden, material or function,\n"
+    "                   or the mode's number 0-5\n"
+    "         --edges   none (default), contour or surface, or 0-2\n"
+    "         --function  colour the faces by this vertex or cell function\n"
+    "         --background  the background colour (default #D0D0D0)\n"
+    "         --vertices  vertex dots, on models of up to 100000 drawn points\n"
+    "         --axes    the axes with their ticks and labels\n"
     "\n"
     "Exit status: 0 success, 1 a file failed to load or write or memory ran out, 2 usage error.\n";
 
@@ -165,12 +181,45 @@ int convert(const QString& in, const QString& out, bool binary, bool compress, b
     return 0;
 }
 
+// Drawing needs OpenGL, which this program does not link: a companion program beside it does
+// the work, with the same arguments, output and exit status.
+int render(int argc, char** argv) {
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("polyvane-render"));
+    QStringList args;
+    for (int i = 2; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(program, args, QIODevice::NotOpen);
+    if (!process.waitForStarted(-1)) {
+        print(stderr, QStringLiteral("polyvane-cli render: cannot run %1 (%2); it is built with the viewer\n")
+                          .arg(program, process.errorString()));
+        return 1;
+    }
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit) {
+        print(stderr, QStringLiteral("polyvane-cli render: %1 stopped abnormally\n").arg(program));
+        return 1;
+    }
+    return process.exitCode();
+}
+
 int run(int argc, char** argv) {
     if (argc < 2) return usageError("missing command");
     const char* command = argv[1];
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
         printUsage();
         return 0;
+    }
+
+    if (std::strcmp(command, "render") == 0) {
+        for (int i = 2; i < argc; ++i)
+            if (std::strcmp(argv[i], "--help") == 0) {
+                printUsage();
+                return 0;
+            }
+        return render(argc, argv);
     }
 
     if (std::strcmp(command, "cut") == 0 || std::strcmp(command, "isosurface") == 0) {

@@ -8,6 +8,7 @@
 
 #include "formats/formats.h"
 #include "model/modelclass.h"
+#include "model/startview.h"
 #include "view/modelprefetch.h"
 
 namespace {
@@ -20,39 +21,6 @@ QGLFormat viewFormat() {
     return f;
 }
 
-// The points a model's vertex dots would cover: every vertex with "draw all points", else the
-// vertices of the surface faces of its meshes and the surface points of its grids. Counting
-// stops past `limit`, which is all the caller asks about.
-long long drawnPointCount(const ModelClass& m, long long limit) {
-    long long count = 0;
-    for (int k = 0; k < m.zoneCount() && count <= limit; ++k) {
-        const Zone* z = m.zone(k);
-        if (!m.zoneShown(*z)) continue;
-        if (m.drawAllPoints || k >= m.meshes.size()) {
-            count += m.drawAllPoints ? std::max(z->CountOfVertices, 0) : z->viewPointCount();
-            continue;
-        }
-        // Mesh view points are built on first use; count the vertices their faces use instead.
-        const Mesh& mesh = *m.meshes[k];
-        const int nv = std::max(mesh.CountOfVertices, 0);
-        std::vector<unsigned char> used(size_t(nv), 0);
-        for (int N = 2; N < POLYGON_KINDS && count <= limit; ++N) {
-            const size_t stride = size_t(N) + 3;
-            const std::vector<int>& faces = mesh.SurfaceFaces[size_t(N)];
-            const size_t n =
-                std::min(size_t(std::max(mesh.SurfaceFaceCount[size_t(N)], 0)), faces.size() / stride);
-            for (size_t f = 0; f < n && count <= limit; ++f)
-                for (int i = 0; i < N; ++i) {
-                    const int v = faces[f * stride + size_t(i)];
-                    if (v >= 0 && v < nv && !used[size_t(v)]) {
-                        used[size_t(v)] = 1;
-                        ++count;
-                    }
-                }
-        }
-    }
-    return count;
-}
 }  // namespace
 
 GLWidget::GLWidget(QWidget* parent)
@@ -221,24 +189,7 @@ int GLWidget::loadModel(const QString& path, int* failureLine) {
             for (int i = 1; i < modelList_.count(); ++i)
                 if (modelList_.at(i)->visible) modelList_.at(i)->setVisible(false);
 
-        ModelClass* current = modelList_.current();
-        // Centred right away, so the first frame shows it and turns it about its centre.
-        const bool centre = config_.autocenter && !config_.tmatrix;
-        double factor = 1.0;
-        if (modelList_.count() == 1 || config_.scaleToScreen) {
-            // A single point (radius 0) or a damaged box keeps scale 1 and is still centred.
-            factor = Camera::fitFactor(centre ? model->centredRadius() : model->radius());
-        } else if (current) {
-            factor = current->transform->scale;
-        }
-        if (std::isfinite(factor) && factor > 0) model->transform->scaleBy(float(factor));
-        if (config_.tmatrix && modelList_.currentIndex() > 0 && current)
-            model->transform->copyFrom(*current->transform);
-        if (centre) {
-            const double c[3] = {model->center[0], model->center[1], model->center[2]};
-            centreOn(*model, c);
-        }
-        model->transform->updateUnscaled();
+        Camera::placeLoaded(*model, modelList_, config_);
 
         modelList_.append(model);
         for (int i = 1; i < modelList_.count(); ++i) modelList_.at(i)->applyColors(config_);

@@ -1,83 +1,21 @@
 // Pictures of the view: supersampled raster images, gl2ps vector files and printing.
 #include <GL/gl.h>
-#include <gl2ps.h>
-#include <unistd.h>
 
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGLFramebufferObject>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <algorithm>
-#include <cstdio>
 
 #include "model/modelclass.h"
 #include "view/glwidget.h"
+#include "view/imagefile.h"
 
 #ifndef GL_MAX_RENDERBUFFER_SIZE
 #define GL_MAX_RENDERBUFFER_SIZE 0x84E8
 #endif
-
-namespace {
-
-struct ImageFormat {
-    const char* suffix;
-    const char* tag;           // the filter's name in the save dialog
-    const char* rasterFormat;  // null for vector formats
-    GLint vectorFormat;
-};
-
-const ImageFormat kImageFormats[] = {
-    {"jpg", "JPG", "JPG", 0},        {"jpeg", "JPG", "JPG", 0},          {"png", "PNG", "PNG", 0},
-    {"bmp", "BMP", "BMP", 0},        {"svg", "SVG", nullptr, GL2PS_SVG}, {"pdf", "PDF", nullptr, GL2PS_PDF},
-    {"ps", "PS", nullptr, GL2PS_PS},
-};
-
-const ImageFormat* formatBySuffix(const QString& suffix) {
-    for (const ImageFormat& f : kImageFormats)
-        if (suffix.compare(QLatin1String(f.suffix), Qt::CaseInsensitive) == 0) return &f;
-    return nullptr;
-}
-
-const ImageFormat* formatByFilter(const QString& filter) {
-    const QString tag = filter.section(QLatin1Char('('), 0, 0).trimmed();
-    for (const ImageFormat& f : kImageFormats)
-        if (tag.compare(QLatin1String(f.tag), Qt::CaseInsensitive) == 0) return &f;
-    return nullptr;
-}
-
-// A label drawn as pixels at a model point: works in any framebuffer, unlike the widget's
-// text, which always goes to the window.
-void drawTextPixels(double x, double y, double z, const QString& text, const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int w = std::max(metrics.horizontalAdvance(text), 1), h = std::max(metrics.height(), 1);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    QImage image(w, h, QImage::Format_RGBA8888);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(QColor::fromRgbF(colour[0], colour[1], colour[2]));
-        painter.drawText(0, metrics.ascent(), text);
-    }
-    image = image.mirrored();  // GL rows run bottom up
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glRasterPos3d(x, y, z);
-    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
-    glPopAttrib();
-}
-
-}  // namespace
 
 QString GLWidget::imageFilter() {
     return QStringLiteral("JPG(*.jpg *.jpeg);;PNG(*.png);;BMP(*.bmp);;SVG(*.svg);;PDF(*.pdf);;PS(*.ps);;");
@@ -122,10 +60,10 @@ QImage GLWidget::grabSupersampled(int q) {
 
 QString GLWidget::saveImage(const QString& fileName, const QString& selectedFilter, QString* error) {
     QString name = fileName;
-    const ImageFormat* format = formatBySuffix(QFileInfo(name).suffix());
+    const ImageFileFormat* format = imageFormatBySuffix(QFileInfo(name).suffix());
     if (!format) {
-        format = formatByFilter(selectedFilter);
-        if (!format) format = formatBySuffix(QStringLiteral("png"));
+        format = imageFormatByFilter(selectedFilter);
+        if (!format) format = imageFormatBySuffix(QStringLiteral("png"));
         name += QLatin1Char('.') + QLatin1String(format->suffix);
     }
     const QString failed = tr("Cannot write the image %1.").arg(name);
@@ -136,42 +74,15 @@ QString GLWidget::saveImage(const QString& fileName, const QString& selectedFilt
     }
     bool written = false;
     if (format->rasterFormat) {
-        const QImage image = grabSupersampled(config_.printingQuality);
-        QImageWriter writer(&file, format->rasterFormat);
-        writer.setQuality(95);
-        written = !image.isNull() && writer.write(image);
+        written = writeRasterImage(file, grabSupersampled(config_.printingQuality), *format);
     } else if (activateContext()) {
-        // gl2ps writes through a FILE*: the save file's own descriptor, so the commit below
-        // still decides whether the old file is replaced.
-        FILE* out = fdopen(dup(file.handle()), "wb");
-        if (out) {
-            const QByteArray title =
-                modelList_.count() > 1 ? modelList_.current()->name.toUtf8() : QByteArray();
-            const QByteArray path = QFile::encodeName(name);
-            setupProjection(width(), height());
-            frame_.setTextSink([](double x, double y, double z, const QString& text, const QFont& font) {
-                glRasterPos3d(x, y, z);
-                gl2psText(text.toUtf8().constData(), "Helvetica", GLshort(std::max(font.pointSize(), 8)));
-            });
-            // A frame too large for the feedback buffer is drawn again with twice the buffer,
-            // so a large model never yields a cut-off file.
-            GLint state = GL2PS_OVERFLOW;
-            for (GLint size = 4 << 20; state == GL2PS_OVERFLOW && size > 0 && size <= (1 << 30); size *= 2) {
-                std::rewind(out);
-                if (ftruncate(fileno(out), 0) != 0) break;
-                if (gl2psBeginPage(title.constData(), "Polyvane", nullptr, format->vectorFormat,
-                                   config_.isBSPenable ? GL2PS_BSP_SORT : GL2PS_SIMPLE_SORT,
-                                   GL2PS_USE_CURRENT_VIEWPORT, GL_RGBA, 0, nullptr, 0, 0, 0, size, out,
-                                   path.constData()) != GL2PS_SUCCESS)
-                    break;
-                frame_.draw(modelList_, frameScene());
-                state = gl2psEndPage();
-            }
-            frame_.setTextSink(widgetTextSink());
-            written = state == GL2PS_SUCCESS && std::fflush(out) == 0 && !std::ferror(out);
-            std::fclose(out);
-            updateGL();
-        }
+        const QByteArray title = modelList_.count() > 1 ? modelList_.current()->name.toUtf8() : QByteArray();
+        setupProjection(width(), height());
+        frame_.setTextSink(drawTextVector);
+        written = writeVectorImage(file, *format, title, config_.isBSPenable,
+                                   [this] { frame_.draw(modelList_, frameScene()); });
+        frame_.setTextSink(widgetTextSink());
+        updateGL();
     }
     if (!written || !file.commit()) {
         if (error) *error = failed;

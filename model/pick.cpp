@@ -84,9 +84,18 @@ bool clippedMinDepth(const Clip tri[3], unsigned codes, double* depth) {
     return true;
 }
 
+// The depth as a selection buffer keeps it: single precision scaled to 32 bits, so nearly equal
+// depths tie and the earlier name wins. Beyond the ends it is clamped rather than wrapped.
+unsigned long long selectionDepth(double depth) {
+    const float f = float(depth);
+    if (!(f > 0)) return 0;
+    if (f >= 1) return 0xFFFFFFFFull;
+    return (unsigned long long)(f * 4294967296.0f);
+}
+
 // A candidate: its depth as the selection buffer keeps it and its place in the name order.
 struct Candidate {
-    float depth = std::numeric_limits<float>::infinity();
+    unsigned long long depth = ~0ull;
     double exact = 1;
     long long name = std::numeric_limits<long long>::max();
     int order = -1;  // index into the zone list of the pick
@@ -150,7 +159,7 @@ PickHit pickElement(ModelClass& model, int x, int y, PickKind kind, const int vi
         Candidate local;
         auto offer = [&](int drawn, double depth) {
             Candidate c;
-            c.depth = float(depth);
+            c.depth = selectionDepth(depth);
             c.exact = depth;
             c.name = pz.firstName + drawn;
             c.order = task.order;

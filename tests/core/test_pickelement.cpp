@@ -172,4 +172,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(PickTest)
-#include "test_pick.moc"
+#include "test_pickelement.moc"

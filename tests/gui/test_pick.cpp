@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QStatusBar>
 #include <QtTest>
+#include <array>
 #include <cmath>
 
 #include "guitestutil.h"
@@ -227,6 +228,28 @@ private slots:
         QVERIFY(!mesh->isSelected(3, 1));
         QCOMPARE(m->pickMode, -1);
         QCOMPARE(mesh->selectedPointCount(), 0);
+    }
+
+    // With "Select active material" a multi select click takes every primitive of the clicked
+    // face's material in that mesh.
+    void activeMaterialClickTakesTheWholeMaterial() {
+        Fixture fx;
+        QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("t.off"), kTetra)));
+        ModelClass* m = current(fx);
+        m->transform->rotateXYZ(0.4f, 0.6f, 0.0f);
+        view(fx)->updateView();
+        Mesh* mesh = m->meshes[0];
+        const QPoint at = onScreen(m, std::array<double, 3>{0.3, 0.3, 0.3}.data());
+        click(view(fx), at, Qt::ControlModifier);
+        QCOMPARE(m->pickMode, 2);
+        const int picked = mesh->TriangleSources[size_t(m->pickElement) * 2 + 1];
+        const int material = mesh->material(3, picked);
+        view(fx)->config().selActiveMat = true;
+        view(fx)->massSelectCheckClick(true);
+        click(view(fx), at, Qt::ControlModifier);
+        for (int p = 0; p < 4; ++p) QCOMPARE(mesh->isSelected(3, p), mesh->material(3, p) == material);
+        click(view(fx), at, Qt::ControlModifier, Qt::RightButton);
+        for (int p = 0; p < 4; ++p) QVERIFY(!mesh->isSelected(3, p));
     }
 
     void clicksThatPickNothing_data() {

@@ -425,6 +425,7 @@ void Polyvane::setupUi() {
     va.actionViewTransparent = a[ActViewTransparent];
     va.actionMassSelect = a[ActMassSelect];
     va.actionRuler = a[ActRuler];
+    va.actionEditPoint = a[ActEditPoint];
     va.actionMoveAllToSelect = a[ActMoveAllToSelect];
     va.actionEditSelectMaterial = a[ActEditSelectMaterial];
     va.actionMassSelectClean = a[ActMassSelectClean];

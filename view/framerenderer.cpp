@@ -11,6 +11,7 @@
 #include "model/camera.h"
 #include "model/modelclass.h"
 #include "model/modellist.h"
+#include "model/pick.h"
 #include "model/viewconfig.h"
 #include "view/light.h"
 #include "view/zonerenderer.h"
@@ -155,15 +156,19 @@ void FrameRenderer::drawPicked(ModelClass& m) {
             glLoadMatrixf(m.transform->matrix);
             ZoneRenderer::highlightPrimitive(*m.meshes[m.pickZone], m.pickElement);
         } else if (m.pickList == 2 && m.pickZone >= 0 && m.pickZone < m.grids.size()) {
-            // The picked surface triangle of the grid.
+            // The whole cell behind the picked triangle, as a box.
             const Grid& g = *m.grids[m.pickZone];
-            const size_t t = size_t(std::max(m.pickElement, 0)) * 9;
-            if (m.pickElement >= 0 && t + 8 < g.draw().FaceTriangles.size() &&
-                t + 8 < g.draw().FaceNormals.size()) {
+            int cell[3];
+            double box[12 * 9];
+            if (g.pickedCell(m.pickElement, m.ijkNumbers, cell) && cellBoxTriangles(g, cell, box) == 12) {
                 glBegin(GL_TRIANGLES);
-                for (int k = 0; k < 3; ++k) {
-                    glNormal3fv(&g.draw().FaceNormals[t + size_t(k) * 3]);
-                    glVertex3fv(&g.draw().FaceTriangles[t + size_t(k) * 3]);
+                for (int t = 0; t < 12; ++t) {
+                    const double* p = box + t * 9;
+                    const double u[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
+                    const double v[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+                    glNormal3d(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                               u[0] * v[1] - u[1] * v[0]);
+                    for (int k = 0; k < 3; ++k) glVertex3dv(p + k * 3);
                 }
                 glEnd();
             }
@@ -340,6 +345,8 @@ QString FrameRenderer::frameStatus(const ModelListClass& list) {
                 const float s =
                     float(std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
                                     (p[2] - q[2]) * (p[2] - q[2])));
+                // The status line carries the length too: the label may lie outside the view.
+                text += QStringLiteral("; S = ") + QString::number(s, 'g', 5);
                 glMatrixMode(GL_MODELVIEW);
                 glPushMatrix();
                 glLoadMatrixf(m->transform->matrix);

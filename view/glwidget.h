@@ -16,6 +16,7 @@
 #include "view/framerenderer.h"
 #include "view/light.h"
 #include "view/panelkind.h"
+#include "view/picker.h"
 #include "view/zonerenderer.h"
 
 class QAction;
@@ -106,6 +107,7 @@ private:
     // The owned data behind the accessors below; background_ is RGBA 0..1.
     ModelListClass modelList_;
     ViewConfig config_;
+    Picker picker_{config_};
     Palette palette_;
     Light light_;
     float background_[4] = {0xD0 / 255.0f, 0xD0 / 255.0f, 0xD0 / 255.0f, 1.0f};
@@ -287,7 +289,7 @@ public slots:
     void findBorderEdges();
     void findBorderMaterialEdges();
 
-    // Mouse-driven modes (picking and selection arrive with a later change).
+    // Mouse-driven modes.
     void massSelectClick(bool flag);
     // Save As Image: asks the host for a name and writes the view as JPG, PNG, BMP (supersampled
     // by `printingQuality`) or SVG, PDF, PS (vector, through gl2ps).
@@ -337,6 +339,10 @@ private:
     // Moves the model's transform so that model point p lands on the view origin.
     void centreOn(ModelClass& model, const double p[3]);
     bool pickedVertex(const ModelClass& model, double p[3]) const;
+    // A click released where it was pressed: Ctrl picks a face, Shift a vertex (kept as the
+    // ruler's end while "Show Ruler" is checked); other modifiers, a moved mouse or stereo pick
+    // nothing.
+    void pickOnRelease(ModelClass& model, Qt::KeyboardModifiers modifiers);
 
     // Never null: the default host stands for "no main window" until setHost.
     ViewHost defaultHost_;

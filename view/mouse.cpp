@@ -94,12 +94,32 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
     updateView();
 }
 
+void GLWidget::pickOnRelease(ModelClass& m, Qt::KeyboardModifiers modifiers) {
+    if (moved_ || m.view.stereoOn) return;
+    if (modifiers == Qt::ControlModifier) {
+        picker_.pick(m, last_.x(), last_.y(), PickKind::Face, m.viewport, false, leftOnly_);
+        if (m.pickMode == 2 && m.pickList == 1 && m.meshes[m.pickZone]->MultiSelect) {
+            // A click into a multi selection edits the selection, it does not stay picked.
+            m.pickList = m.pickZone = m.pickElement = m.pickMode = -1;
+            m.drawDataFlag = true;
+            makeCurrent();
+            m.prepareDataForDraw();
+            if (actions_.actionEditSelectMaterial) actions_.actionEditSelectMaterial->setEnabled(true);
+            if (actions_.actionMassSelectClean) actions_.actionMassSelectClean->setEnabled(true);
+        }
+    } else if (modifiers == Qt::ShiftModifier) {
+        const bool ruler = actions_.actionRuler && actions_.actionRuler->isChecked();
+        picker_.pick(m, last_.x(), last_.y(), PickKind::Vertex, m.viewport, ruler, leftOnly_);
+    }
+}
+
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
     last_ = event->pos();
     if (modelList_.currentIndex() <= 0) return;
-    // Picking (Shift, Ctrl) and the rubber band come with the selection tools.
-    updateView();
     ModelClass* m = modelList_.current();
+    if (!massSelect_) pickOnRelease(*m, event->modifiers());
+    // One frame shows the pick: enabling the actions below changes nothing drawn.
+    updateView();
     const bool vertex = m->pickMode == 1;
     if (actions_.actionEditPoint) actions_.actionEditPoint->setEnabled(vertex);
     if (actions_.actionMoveAllToSelect)

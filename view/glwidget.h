@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+#include <functional>
 
 #include "model/camera.h"
 #include "model/colors.h"
@@ -205,6 +207,14 @@ public:
     int getWidgetsWidthLeft() const;
     int getWidgetsWidthRight() const;
 
+    // Mass selection. The number dialog of "Edit selection": an integer in [low, high] starting
+    // at `value`, false when cancelled; tests script it, none asks with a QInputDialog.
+    using NumberPrompt = std::function<bool(QWidget* parent, const QString& title, const QString& label,
+                                            int value, int low, int high, int* result)>;
+    void setNumberPrompt(NumberPrompt prompt);
+    // The rubber band being dragged, in widget pixels; null when none.
+    QRect rubberBand() const { return band_; }
+
 public slots:
     // Navigation.
     // Turns the navigation targets about the world axis, in radians, and emits RotationChanged;
@@ -263,7 +273,8 @@ public slots:
     void findBorderEdges();
     void findBorderMaterialEdges();
 
-    // Mouse-driven modes (picking and selection arrive with a later change).
+    // Mouse-driven modes (picking arrives with a later change).
+    // Mass select mode: a drag draws a rubber band whose release selects primitives.
     void massSelectClick(bool flag);
     // Save As Image: asks the host for a name and writes the view as JPG, PNG, BMP (supersampled
     // by `printingQuality`) or SVG, PDF, PS (vector, through gl2ps).
@@ -276,7 +287,11 @@ public slots:
     // Writes the picked vertex (a NaN coordinate stays as it was) and rebuilds the model.
     void changePointAttr(double x, double y, double z);
     void massSelectCheckClick(bool flag);
+    // Drops the current model's selection and its drawing.
     void massSelectClearClick();
+    // Asks for a material number and gives it to the selected primitives (only those of the
+    // picked face's material when a face with a material above 0 is picked).
+    void massSelectEditMaterialClick();
     void rulerClick();
 
     // Run with the palette panel's values.
@@ -292,6 +307,8 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    // While a rubber band is dragged: the picture grabbed at the press and the band.
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -310,6 +327,12 @@ private:
     FrameRenderer::TextSink widgetTextSink();
     void centreOn(ModelClass& model, const double p[3]);
     bool pickedVertex(const ModelClass& model, double p[3]) const;
+    // Mass selection (view/massselect.cpp): the press, move and release of a rubber band.
+    void massSelectPress();
+    void massSelectMove(const QPoint& pos);
+    void massSelectRelease();
+    // Compiles the model's lists again without rebuilding its face buffers.
+    void recompileSelection(ModelClass& model);
 
     ViewHost defaultHost_;
     ViewHost* host_ = &defaultHost_;
@@ -328,6 +351,8 @@ private:
     bool leftOnly_ = false;
     bool massSelect_ = false;
     QImage grabbed_;
+    QRect band_;
+    NumberPrompt numberPrompt_;
     QString frameStatus_;
     QPointer<QStatusBar> statusBar_;
 };

@@ -27,18 +27,12 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
     last_ = press_ = event->pos();
     moved_ = false;
     leftOnly_ = event->buttons() == Qt::LeftButton;
-    if (massSelect_) {
-        updateView();
-        grabbed_ = grabFrameBuffer(false);
-    }
+    if (massSelect_) massSelectPress();
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->pos();
-    if (massSelect_) {
-        last_ = pos;
-        return;
-    }
+    if (massSelect_) return massSelectMove(pos);
     if (pos != last_) moved_ = true;
     const int dx = pos.x() - last_.x(), dy = pos.y() - last_.y();
     const float s = float(std::max(1, std::min(width(), height())));
@@ -97,7 +91,8 @@ void GLWidget::mouseMoveEvent(QMouseEvent* event) {
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
     last_ = event->pos();
     if (modelList_.currentIndex() <= 0) return;
-    // Picking (Shift, Ctrl) and the rubber band come with the selection tools.
+    if (massSelect_) return massSelectRelease();
+    // Picking (Shift, Ctrl) comes with the selection tools.
     updateView();
     ModelClass* m = modelList_.current();
     const bool vertex = m->pickMode == 1;

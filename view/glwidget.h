@@ -331,7 +331,7 @@ private:
     void massSelectPress();
     void massSelectMove(const QPoint& pos);
     void massSelectRelease();
-    // Compiles the model's lists again without rebuilding its face buffers.
+    // Compiles the selection lists of the model's shown meshes again, and nothing else.
     void recompileSelection(ModelClass& model);
 
     ViewHost defaultHost_;

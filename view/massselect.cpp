@@ -125,12 +125,10 @@ std::vector<PrimitiveMask> visiblePrimitives(ModelClass& m, const QRect& band) {
 }  // namespace
 
 void GLWidget::recompileSelection(ModelClass& model) {
-    // The selection has its own list; the face buffers and the IJK surfaces stay as they are.
-    const bool rebuild = model.drawDataFlag;
-    model.drawDataFlag = false;
+    // The selection has its own list: the face buffers and the IJK surfaces stay as they are.
     makeCurrent();
-    model.prepareDataForDraw();
-    model.drawDataFlag = rebuild;
+    for (Mesh* mesh : model.meshes)
+        if (model.zoneShown(*mesh)) zones_.compileSelection(*mesh);
 }
 
 void GLWidget::massSelectPress() {

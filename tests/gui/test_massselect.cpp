@@ -160,6 +160,43 @@ private slots:
         QCOMPARE(l.model->meshes[0]->Materials[4], (std::vector<int>{7, 7, 2, 2, 7, 7, 2, 2, 3}));
     }
 
+    // With "Select active material" a band takes only the picked face's material, and Edit
+    // selection renumbers only the selected primitives of that material; without a pick both
+    // act on everything.
+    void pickedMaterialLimitsBandAndEdit() {
+        Loaded l;
+        QVERIFY(l.model);
+        l.view->config().selAllPoints = false;
+        l.view->config().selVisiblePrims = false;
+        l.view->config().selActiveMat = true;
+        const Mesh& mesh = *l.model->meshes[0];
+        int triangle = -1;  // a face triangle of quadrilateral 2 (material 2)
+        for (size_t t = 0; 2 * t + 1 < mesh.TriangleSources.size() && triangle < 0; ++t)
+            if (mesh.TriangleSources[2 * t] == 4 && mesh.TriangleSources[2 * t + 1] == 2) triangle = int(t);
+        QVERIFY(triangle >= 0);
+        auto pickQuad2 = [&] {
+            l.model->pickList = 1;
+            l.model->pickZone = 0;
+            l.model->pickElement = triangle;
+            l.model->pickMode = 2;
+        };
+        pickQuad2();
+        l.massSelectOn();
+        l.bandOverLeftHalf();
+        QCOMPARE(selectedQuads(mesh), (QList<int>{2, 6}));
+        l.model->resetPick();
+        l.bandOverLeftHalf();
+        QCOMPARE(selectedQuads(mesh), (QList<int>{0, 1, 2, 4, 5, 6}));
+
+        pickQuad2();
+        l.view->setNumberPrompt([](QWidget*, const QString&, const QString&, int, int, int, int* result) {
+            *result = 9;
+            return true;
+        });
+        l.fx.window->action(ActEditSelectMaterial)->trigger();
+        QCOMPARE(mesh.Materials[4], (std::vector<int>{1, 1, 9, 2, 1, 1, 9, 2, 3}));
+    }
+
     void bandOverEmptySpaceEndsMassSelect() {
         Loaded l;
         QVERIFY(l.model);

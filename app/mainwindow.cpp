@@ -499,6 +499,7 @@ void Polyvane::connectActions() {
     connect(a[ActMassSelect], &QAction::triggered, v, &GLWidget::massSelectClick);
     connect(a[ActMassSelectCheck], &QAction::triggered, v, &GLWidget::massSelectCheckClick);
     connect(a[ActMassSelectClean], &QAction::triggered, v, &GLWidget::massSelectClearClick);
+    connect(a[ActEditSelectMaterial], &QAction::triggered, v, &GLWidget::massSelectEditMaterialClick);
     connect(a[ActSplice], &QAction::triggered, v, &GLWidget::getSplice);
     connect(a[ActFMZCM], &QAction::triggered, v, &GLWidget::fmzcm);
     connect(a[ActFindBorderEdges], &QAction::triggered, v, &GLWidget::findBorderEdges);

@@ -63,9 +63,6 @@ const ActionId kModelActions[] = {
     ActEditSelectMaterial,
 };
 
-// Commands whose features are not built yet: shown in the menus, never enabled.
-const ActionId kNotBuilt[] = {ActEditSelectMaterial};
-
 const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
                                 ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};
 
@@ -250,7 +247,5 @@ WindowState stateForList(const ModelListClass& list, const WindowStateInput& inp
 }  // namespace
 
 WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input) {
-    WindowState s = stateForList(list, input);
-    for (ActionId id : kNotBuilt) s.enable(id, false);
-    return s;
+    return stateForList(list, input);
 }

@@ -112,8 +112,7 @@ struct WindowStateInput {
     bool massSelectMode = false;  // the view is in mass-select mode
 };
 
-// Print, Save As Image, Edit selection, Edit Point and Preferences are always disabled: their
-// features are not built yet.
+// The actions, panels and title for the list's current model.
 WindowState computeWindowState(const ModelListClass& list, const WindowStateInput& input);
 
 // "Polyvane v1.1.10", translated in the main window's context.

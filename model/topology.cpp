@@ -492,6 +492,14 @@ int Mesh::buildSelectedTriangles() {
     if (SelectedPrimitives.empty()) return 0;
     try {
         std::vector<float> tris, normals;
+        // Sized first: a selection of a million faces would otherwise copy its buffers a
+        // dozen times as they grow.
+        size_t points = 0;
+        SelectedFaces.forEach([&](int n, const std::vector<int>& faces) {
+            if (n >= 3) points += faces.size() / size_t(n) * size_t(n - 2) * 9;
+        });
+        tris.reserve(points);
+        normals.reserve(points);
         for (int n = 3; n < POLYGON_KINDS; ++n) {
             const std::vector<int>& faces = std::as_const(SelectedFaces)[size_t(n)];
             for (size_t f = 0; f + size_t(n) <= faces.size(); f += size_t(n)) {

@@ -120,6 +120,14 @@
 <context>
     <name>GLWidget</name>
     <message>
+        <source>Change Material Number</source>
+        <translation>Изменить номер материала</translation>
+    </message>
+    <message>
+        <source>Input new material number:</source>
+        <translation>Введите новый номер материала:</translation>
+    </message>
+    <message>
         <source>Change Eps</source>
         <translation>Изменить Eps</translation>
     </message>

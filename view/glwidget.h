@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
+#include <functional>
 
 #include "model/camera.h"
 #include "model/colors.h"
@@ -210,6 +212,14 @@ public:
     int getWidgetsWidthLeft() const;
     int getWidgetsWidthRight() const;
 
+    // Mass selection. The number dialog of "Edit selection": an integer in [low, high] starting
+    // at `value`, false when cancelled; tests script it, none asks with a QInputDialog.
+    using NumberPrompt = std::function<bool(QWidget* parent, const QString& title, const QString& label,
+                                            int value, int low, int high, int* result)>;
+    void setNumberPrompt(NumberPrompt prompt);
+    // The rubber band being dragged, in widget pixels; null when none.
+    QRect rubberBand() const { return band_; }
+
 public slots:
     // Navigation.
     // Turns the navigation targets about the world axis, in radians, and emits RotationChanged;
@@ -290,6 +300,7 @@ public slots:
     void findBorderMaterialEdges();
 
     // Mouse-driven modes.
+    // Mass select mode: a drag draws a rubber band whose release selects primitives.
     void massSelectClick(bool flag);
     // Save As Image: asks the host for a name and writes the view as JPG, PNG, BMP (supersampled
     // by `printingQuality`) or SVG, PDF, PS (vector, through gl2ps).
@@ -302,7 +313,11 @@ public slots:
     // Writes the picked vertex (a NaN coordinate stays as it was) and rebuilds the model.
     void changePointAttr(double x, double y, double z);
     void massSelectCheckClick(bool flag);
+    // Drops the current model's selection and its drawing.
     void massSelectClearClick();
+    // Asks for a material number and gives it to the selected primitives (only those of the
+    // picked face's material when a face with a material above 0 is picked).
+    void massSelectEditMaterialClick();
     void rulerClick();
 
     // Run with the palette panel's values.
@@ -318,6 +333,8 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    // While a rubber band is dragged: the picture grabbed at the press and the band.
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -343,6 +360,12 @@ private:
     // ruler's end while "Show Ruler" is checked); other modifiers, a moved mouse or stereo pick
     // nothing.
     void pickOnRelease(ModelClass& model, Qt::KeyboardModifiers modifiers);
+    // Mass selection (view/massselect.cpp): the press, move and release of a rubber band.
+    void massSelectPress();
+    void massSelectMove(const QPoint& pos);
+    void massSelectRelease();
+    // Compiles the selection lists of the model's shown meshes again, and nothing else.
+    void recompileSelection(ModelClass& model);
 
     // Never null: the default host stands for "no main window" until setHost.
     ViewHost defaultHost_;
@@ -364,9 +387,11 @@ private:
     bool moved_ = false;
     bool leftOnly_ = false;
     bool massSelect_ = false;
-    // The frame grabbed when a press starts in mass-select mode (nothing reads it yet), and the
-    // status text of the last frame drawn.
+    // The frame grabbed when a press starts in mass-select mode, painted under the band, and
+    // the band itself; the status text of the last frame drawn.
     QImage grabbed_;
+    QRect band_;
+    NumberPrompt numberPrompt_;
     QString frameStatus_;
     QPointer<QStatusBar> statusBar_;
 };

@@ -27,18 +27,12 @@ void GLWidget::mousePressEvent(QMouseEvent* event) {
     last_ = press_ = event->pos();
     moved_ = false;
     leftOnly_ = event->buttons() == Qt::LeftButton;
-    if (massSelect_) {
-        updateView();
-        grabbed_ = grabFrameBuffer(false);
-    }
+    if (massSelect_) massSelectPress();
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->pos();
-    if (massSelect_) {
-        last_ = pos;
-        return;
-    }
+    if (massSelect_) return massSelectMove(pos);
     if (pos != last_) moved_ = true;
     const int dx = pos.x() - last_.x(), dy = pos.y() - last_.y();
     const float s = float(std::max(1, std::min(width(), height())));
@@ -116,8 +110,9 @@ void GLWidget::pickOnRelease(ModelClass& m, Qt::KeyboardModifiers modifiers) {
 void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
     last_ = event->pos();
     if (modelList_.currentIndex() <= 0) return;
+    if (massSelect_) return massSelectRelease();
     ModelClass* m = modelList_.current();
-    if (!massSelect_) pickOnRelease(*m, event->modifiers());
+    pickOnRelease(*m, event->modifiers());
     // One frame shows the pick: enabling the actions below changes nothing drawn.
     updateView();
     const bool vertex = m->pickMode == 1;

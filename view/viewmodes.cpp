@@ -229,7 +229,11 @@ void GLWidget::removeMesh() {
     updateGL();
 }
 
-void GLWidget::massSelectClick(bool flag) { massSelect_ = flag; }
+void GLWidget::massSelectClick(bool flag) {
+    massSelect_ = flag;
+    band_ = QRect();
+    if (!flag) grabbed_ = QImage();
+}
 
 void GLWidget::massSelectCheckClick(bool flag) {
     if (modelList_.currentIndex() > 0) modelList_.current()->setMassSelect(flag);
@@ -242,11 +246,11 @@ void GLWidget::massSelectClearClick() {
         for (Mesh* mesh : m->meshes) {
             mesh->SelectedPrimitives.clear();
             mesh->SelectedVertices.clear();
+            mesh->buildSelectedFaces();  // none without selected primitives
             mesh->dropSelectedTriangles();
         }
         enableAction(actions_.actionMassSelectClean, false);
-        m->drawDataFlag = true;
-        rebuildDrawData(*m, false);
+        recompileSelection(*m);
     }
     updateGL();
 }

@@ -203,6 +203,36 @@ bool ZoneRenderer::uploadPoints(GLenum mode, const T* xyz, size_t points, GLuint
     return true;
 }
 
+// The selection triangles and their normals in a buffer under list `name`: compiled into a
+// list, a million selected triangles took seconds. False when there are none or no buffer
+// could be made.
+bool ZoneRenderer::uploadSelection(const Zone& zone, GLuint name) {
+    const size_t points = size_t(std::max(zone.selectedPointCount(), 0));
+    if (points == 0 || zone.drawn().SelectedNormals.size() < points * 3) return false;
+    auto* buffers = contextBuffers(true);
+    if (!buffers) return false;
+    FaceBuffer rec;
+    rec.points = GLsizei(points);
+    rec.normals = true;
+    const size_t bytes = points * 3 * sizeof(float);
+    rec.normalsAt = (bytes + 15) & ~size_t(15);
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glGenBuffers(1, &rec.buffer);
+    if (rec.buffer == 0) return false;
+    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.normalsAt + bytes), nullptr, GL_STATIC_DRAW);
+    f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), zone.drawn().SelectedTriangles.data());
+    f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(rec.normalsAt), GLsizeiptr(bytes),
+                       zone.drawn().SelectedNormals.data());
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        f->glDeleteBuffers(1, &rec.buffer);
+        return false;
+    }
+    (*buffers)[name] = rec;
+    return true;
+}
+
 namespace {
 void drawPointBuffer(const FaceBuffer& rec) {
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
@@ -390,9 +420,17 @@ void ZoneRenderer::compileLists(ModelClass& model, Zone& zone, const double* poi
     }
     glEndList();
 
-    glNewList(base + 3, GL_COMPILE);
+    compileSelection(zone);
+}
+
+void ZoneRenderer::compileSelection(Zone& zone) {
+    if (zone.ListBase == 0 || !activate_()) return;
+    const GLuint name = zone.ListBase + 3;
+    releaseFaceBuffers(name, 1);
+    const bool inBuffer = uploadSelection(zone, name);
+    glNewList(name, GL_COMPILE);
     const size_t selected = size_t(zone.selectedPointCount());
-    if (selected > 0 && zone.draw().SelectedNormals.size() >= selected * 3) {
+    if (!inBuffer && selected > 0 && zone.draw().SelectedNormals.size() >= selected * 3) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, zone.draw().SelectedTriangles.data());
@@ -469,7 +507,10 @@ void ZoneRenderer::drawZone(Zone& zone, unsigned int texture, int function) {
     if (zone.selectedPointCount() > 0) {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, zone.SelectColor);
-        glCallList(base + 3);
+        if (const FaceBuffer* selection = findFaceBuffer(base + 3))
+            drawFaceBuffer(*selection);
+        else
+            glCallList(base + 3);
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
     if (zone.ViewVertices) {

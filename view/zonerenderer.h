@@ -42,6 +42,9 @@ public:
     void compileLists(ModelClass& model, Zone& zone, const double* points, int count);
     // Deletes `count` lists from `base` with the buffers that stand in for them.
     void deleteZoneLists(unsigned int base, int count);
+    // Compiles the zone's selection list (its fourth) again, the other three staying as they
+    // are; nothing for a zone never compiled (ListBase 0) or without a context.
+    void compileSelection(Zone& zone);
     // Draws a compiled zone with the palette texture for function colouring.
     // `function` is the model's current function, negative for none; the zone's FacesMode
     // picks the colouring. A zone never compiled (ListBase 0) draws nothing.
@@ -64,6 +67,7 @@ private:
     const FaceBuffer* findFaceBuffer(unsigned int name);
     void releaseFaceBuffers(unsigned int base, int count);
     bool uploadFaces(const ModelClass& model, const Zone& zone, unsigned int name);
+    bool uploadSelection(const Zone& zone, unsigned int name);
     template <class T>
     bool uploadPoints(unsigned int mode, const T* xyz, size_t points, unsigned int name);
     void callList(unsigned int name);

@@ -98,21 +98,18 @@ private slots:
         }
     }
 
-    // Commands whose features are not built yet stay disabled even where their model state
-    // would allow them: a picked vertex, selected primitives, a loaded model.
-    void unbuiltCommandsStayDisabled_data() {
-        QTest::addColumn<int>("action");
-        QTest::newRow("Edit selection") << int(ActEditSelectMaterial);
-    }
-    void unbuiltCommandsStayDisabled() {
-        QFETCH(int, action);
+    // Edit selection and Clear selection follow the current model's selected primitives.
+    void selectionCommandsFollowSelection() {
         ModelListClass list;
-        QCOMPARE(computeWindowState(list, WindowStateInput()).actions[action].enabled,
+        QCOMPARE(computeWindowState(list, WindowStateInput()).actions[ActEditSelectMaterial].enabled,
                  std::optional<bool>(false));
         ModelClass* m = meshModel(true);
         list.append(m);
         list.append(meshModel(true));
         list.setCurrent(m);
+        for (ActionId id : {ActEditSelectMaterial, ActMassSelectClean})
+            QCOMPARE(computeWindowState(list, WindowStateInput()).actions[id].enabled,
+                     std::optional<bool>(false));
         m->pickList = 1;
         m->pickZone = 0;
         m->pickElement = 2;
@@ -120,9 +117,8 @@ private slots:
         m->meshes[0]->SelectedPrimitives.assign(KIND_COUNT, {});
         m->meshes[0]->SelectedPrimitives[3] = {1};
         const WindowState s = computeWindowState(list, WindowStateInput());
-        QCOMPARE(s.actions[action].enabled, std::optional<bool>(false));
-        // The same model state does enable the commands that are built.
-        QCOMPARE(s.actions[ActMassSelectClean].enabled, std::optional<bool>(true));
+        for (ActionId id : {ActEditSelectMaterial, ActMassSelectClean})
+            QCOMPARE(s.actions[id].enabled, std::optional<bool>(true));
         QCOMPARE(s.actions[ActMoveAllToSelect].enabled, std::optional<bool>(true));
     }
 

@@ -429,6 +429,7 @@ void Polyvane::setupUi() {
     va.actionMoveAllToSelect = a[ActMoveAllToSelect];
     va.actionEditSelectMaterial = a[ActEditSelectMaterial];
     va.actionMassSelectClean = a[ActMassSelectClean];
+    va.actionMassSelectCheck = a[ActMassSelectCheck];
     view_->setActions(va);
 
     connectActions();

@@ -12,14 +12,6 @@ QString programTitle() {
 
 namespace {
 
-bool hasSelectedPrimitives(const ModelClass& m) {
-    for (const Mesh* mesh : m.meshes)
-        for (const auto& kind : mesh->SelectedPrimitives)
-            for (unsigned char s : kind)
-                if (s) return true;
-    return false;
-}
-
 bool pickIsVertex(const ModelClass& m) { return m.pickedVertex() != nullptr; }
 
 // Every action a model command needs; disabled together while nothing is loaded.
@@ -134,7 +126,7 @@ WindowState stateForList(const ModelListClass& list, const WindowStateInput& inp
         s.panel(PanelKind::Primitives).op = PanelOp::Remove;
     } else {
         s.actions[ActMassSelectCheck] = {true, a.massSelect};
-        const bool selected = hasSelectedPrimitives(a);
+        const bool selected = a.hasSelectedPrimitives();
         s.enable(ActMassSelectClean, selected);
         s.enable(ActEditSelectMaterial, selected);
         if (list.count() <= 2) {

@@ -261,6 +261,14 @@ void ModelClass::setMassSelect(bool on) {
     for (Grid* g : grids) g->MultiSelect = on;
 }
 
+bool ModelClass::hasSelectedPrimitives() const {
+    for (const Mesh* mesh : meshes)
+        for (const auto& kind : mesh->SelectedPrimitives)
+            for (unsigned char s : kind)
+                if (s) return true;
+    return false;
+}
+
 int ModelClass::pickedFaceMaterial() const {
     if (pickMode != 2 || pickList != 1 || pickZone < 0 || pickZone >= meshes.size()) return -1;
     const Mesh* m = meshes[pickZone];

@@ -217,6 +217,8 @@ public:
 
     // The material of the picked face triangle of a mesh; -1 when the pick is no mesh face.
     int pickedFaceMaterial() const;
+    // Whether any mesh has at least one primitive flagged in its `SelectedPrimitives`.
+    bool hasSelectedPrimitives() const;
     // The x, y, z of the picked vertex in its zone's `Vertices`, or null when the pick is not
     // a vertex this model holds.
     double* pickedVertex();

@@ -289,11 +289,15 @@ void NeighboursControl::ChangeViewOD() {
                                         spinBox_k->value(), levels);
         }
     } else if (rbSelVertex->isChecked()) {
-        if (pickVertexByNumber(*m, spinBox_zone_vert->value(), spinBox_VertNum->value())) view_->updateGL();
+        if (pickVertexByNumber(*m, spinBox_zone_vert->value(), spinBox_VertNum->value())) {
+            view_->syncPickActions();
+            view_->updateGL();
+        }
         return;
     }
     if (!changed) return;
     m->prepareDataForDraw();
+    view_->syncPickActions();
     view_->updateGL();
 }
 

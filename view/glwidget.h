@@ -90,6 +90,7 @@ struct ViewActions {
     QAction* actionMoveAllToSelect = nullptr;
     QAction* actionEditSelectMaterial = nullptr;
     QAction* actionMassSelectClean = nullptr;
+    QAction* actionMassSelectCheck = nullptr;
 };
 
 class GLWidget : public QGLWidget {
@@ -184,6 +185,10 @@ public:
 
     // Resize with the current size, then redraw.
     void updateView();
+    // Brings the pick and selection actions in line with the current model: Edit Point and
+    // centring follow a picked vertex, Edit and Clear selection a selected primitive, Multi
+    // select the model's switch. For callers that change the pick or selection outside a click.
+    void syncPickActions();
     // The projection for a w x h viewport (w and h count as at least 1).
     void setupProjection(int w, int h);
 

@@ -98,8 +98,6 @@ void GLWidget::pickOnRelease(ModelClass& m, Qt::KeyboardModifiers modifiers) {
             m.drawDataFlag = true;
             makeCurrent();
             m.prepareDataForDraw();
-            if (actions_.actionEditSelectMaterial) actions_.actionEditSelectMaterial->setEnabled(true);
-            if (actions_.actionMassSelectClean) actions_.actionMassSelectClean->setEnabled(true);
         }
     } else if (modifiers == Qt::ShiftModifier) {
         const bool ruler = actions_.actionRuler && actions_.actionRuler->isChecked();
@@ -115,10 +113,19 @@ void GLWidget::mouseReleaseEvent(QMouseEvent* event) {
     pickOnRelease(*m, event->modifiers());
     // One frame shows the pick: enabling the actions below changes nothing drawn.
     updateView();
-    const bool vertex = m->pickMode == 1;
+    syncPickActions();
+}
+
+void GLWidget::syncPickActions() {
+    const ModelClass* m = modelList_.currentIndex() > 0 ? modelList_.current() : nullptr;
+    const bool vertex = m && m->pickMode == 1;
+    const bool selected = m && m->hasSelectedPrimitives();
     if (actions_.actionEditPoint) actions_.actionEditPoint->setEnabled(vertex);
     if (actions_.actionMoveAllToSelect)
         actions_.actionMoveAllToSelect->setEnabled(vertex && modelList_.count() > 2);
+    if (actions_.actionEditSelectMaterial) actions_.actionEditSelectMaterial->setEnabled(selected);
+    if (actions_.actionMassSelectClean) actions_.actionMassSelectClean->setEnabled(selected);
+    if (actions_.actionMassSelectCheck && m) actions_.actionMassSelectCheck->setChecked(m->massSelect);
 }
 
 void GLWidget::wheelEvent(QWheelEvent* event) { zoom(event->angleDelta().y()); }

@@ -90,7 +90,7 @@ const WriterEntry* findWriterByExtension(const QString& path) {
 bool isModelFile(const QString& path) { return findReader(path) != nullptr; }
 
 int loadModelFile(ModelClass* model, const QString& path, const ViewConfig& config) {
-    if (!isModelFile(path)) return UnknownError;
+    if (!isModelFile(path)) return LoadResult::UnknownError;
     model->transform->reset();
     return readModelFile(model, path, config);
 }
@@ -101,13 +101,13 @@ int readModelFile(ModelClass* model, const QString& path, const ViewConfig& conf
     model->fileName = path;
     model->name = fileNamePart(path);
     const ReaderEntry* row = findReader(path);
-    int result = UnknownError;
+    int result = LoadResult::UnknownError;
     takeFailureLine();  // a line left by an earlier read on this thread is not this file's
     if (row && row->read)
         result = row->read(model, path, config);
     else
         qDebug() << "readModelFile: no reader for" << path;
-    model->loadFailureLine = result != Ok ? takeFailureLine() : 0;
+    model->loadFailureLine = result != LoadResult::Ok ? takeFailureLine() : 0;
     if (!model->functionNames.isEmpty())
         model->functionLocation = 1;
     else if (!model->cellFunctionNames.isEmpty())
@@ -122,12 +122,12 @@ QString savedFileName(const WriterEntry& writer, const QString& chosen) {
 
 int saveModelFile(ModelClass* model, const QString& filter, const QString& fileName,
                   const SaveOptions& options) {
-    if (!model) return Ok;
+    if (!model) return LoadResult::Ok;
     const WriterEntry* row = findWriterByTag(filter);
-    if (!row) return UnknownError;
+    if (!row) return LoadResult::UnknownError;
     if (!row->write) {
         qDebug() << "saveModelFile: no writer for" << filter;
-        return UnknownError;
+        return LoadResult::UnknownError;
     }
     return row->write(model, fileName, options);
 }

@@ -4,7 +4,11 @@
 
 #include <QString>
 
-enum LoadResult {
+// The codes travel as plain ints through every reader, writer and operation (their numbers are
+// what callers and the messages table rely on); the names live in their own scope so that no
+// bare `Ok` or `NoMemory` leaks into the code that includes this header.
+namespace LoadResult {
+enum Code : int {
     Ok = 0,
     UnknownError = 1,
     OpenError = 2,
@@ -16,6 +20,14 @@ enum LoadResult {
     UnknownPrimitive = 8,
     TooManyBlocks = 9,
 };
+}  // namespace LoadResult
+
+static_assert(LoadResult::Ok == 0 && LoadResult::UnknownError == 1 && LoadResult::OpenError == 2 &&
+                  LoadResult::FileTypeError == 3 && LoadResult::NoMemory == 4 &&
+                  LoadResult::FaceTooSmall == 5 && LoadResult::UnexpectedEnd == 6 &&
+                  LoadResult::NoPoints == 7 && LoadResult::UnknownPrimitive == 8 &&
+                  LoadResult::TooManyBlocks == 9,
+              "result codes are part of the file-facing and CLI-facing interface");
 
 class errors {
 public:

@@ -95,12 +95,12 @@ int parseMESH(ModelClass* model, ByteSpan bytes, const ByteSpan* companion) {
         // MeshVersionFormatted and Dimension are passed over on the way.
         for (;;) {
             const std::string_view line = cursor.nextDataLine();
-            if (line.empty()) throw errors(UnexpectedEnd);
+            if (line.empty()) throw errors(LoadResult::UnexpectedEnd);
             if (containsNoCase(line, "Vertices")) break;
         }
-        if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(UnexpectedEnd);
+        if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(LoadResult::UnexpectedEnd);
         const long long declared = countField(f[0]);
-        if (declared == 0) throw errors(NoPoints);
+        if (declared == 0) throw errors(LoadResult::NoPoints);
         const int n = checkCount(declared, 1, cursor.remaining());
 
         mesh->CountOfVertices = n;
@@ -135,12 +135,13 @@ int parseMESH(ModelClass* model, ByteSpan bytes, const ByteSpan* companion) {
                     kind = s.kind;
                     break;
                 }
-            if (kind == 0) throw errors(UnknownPrimitive);  // also the end of the file before "End"
-            if (seen[size_t(kind)]) throw errors(UnknownError);
+            if (kind == 0)
+                throw errors(LoadResult::UnknownPrimitive);  // also the end of the file before "End"
+            if (seen[size_t(kind)]) throw errors(LoadResult::UnknownError);
             seen[size_t(kind)] = true;
 
             const int per = verticesOfKind(kind);
-            if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(UnexpectedEnd);
+            if (splitFields(cursor.nextDataLine(), f) == 0) throw errors(LoadResult::UnexpectedEnd);
             const int c = checkCount(countField(f[0]), per + 1, cursor.remaining());
             std::vector<int>& prims = mesh->Primitives[size_t(kind)];
             std::vector<int>& mats = mesh->Materials[size_t(kind)];
@@ -202,12 +203,12 @@ int parseMESH(ModelClass* model, ByteSpan bytes, const ByteSpan* companion) {
     });
 
     qDebug() << "CountOfVertices: " << mesh->CountOfVertices;
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     mesh->ZoneNumber = 0;
     model->meshes.append(mesh.release());
     model->functionNames += names;
     model->cellFunctionNames += cellNames;
-    return Ok;
+    return LoadResult::Ok;
 }
 
 int readMESH(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -215,9 +216,9 @@ int readMESH(ModelClass* model, const QString& path, const ViewConfig&) {
     if (const int opened = file.open(path)) return opened;
     FileBytes companion;
     const int companionOpened = companion.open(derivedFileName(path, QStringLiteral(".bb")));
-    if (companionOpened == NoMemory) return NoMemory;
+    if (companionOpened == LoadResult::NoMemory) return LoadResult::NoMemory;
     const ByteSpan values = companion.bytes();
-    return parseMESH(model, file.bytes(), companionOpened == Ok ? &values : nullptr);
+    return parseMESH(model, file.bytes(), companionOpened == LoadResult::Ok ? &values : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,7 +532,7 @@ int writeMESH(ModelClass* model, const QString& fileName, const SaveOptions& opt
                 bb += elementValues;
         }
     });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     const QString meshName = derivedFileName(fileName, QStringLiteral(".mesh"));
     const QString bbName = derivedFileName(fileName, QStringLiteral(".bb"));
     // Both files or neither. Without values, a companion left from the replaced file would be

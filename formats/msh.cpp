@@ -150,7 +150,7 @@ private:
 
     // Binary values in the file's byte order.
     void need(unsigned long long bytes) const {
-        if (bytes > left()) throw errors(UnexpectedEnd);
+        if (bytes > left()) throw errors(LoadResult::UnexpectedEnd);
     }
     template <class T>
     T raw() {
@@ -176,7 +176,7 @@ private:
         need(size_t(sizeWidth_));
         if (sizeWidth_ == 4) return (long long)raw<uint32_t>();
         const uint64_t v = raw<uint64_t>();
-        if (v > uint64_t(LLONG_MAX)) throw errors(UnknownError);
+        if (v > uint64_t(LLONG_MAX)) throw errors(LoadResult::UnknownError);
         return (long long)v;
     }
     // A 4.1 count: a size_t in binary files, text otherwise.
@@ -199,7 +199,7 @@ private:
         const int i = nodeMap_.find(tag);
         if (i < 0) {
             qDebug() << "unknown node" << tag;
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         }
         return i;
     }
@@ -262,17 +262,17 @@ std::string_view MshReader::line() {
 
 long long MshReader::integer() {
     skipSpace();
-    if (p_ >= end_) throw errors(UnexpectedEnd);
+    if (p_ >= end_) throw errors(LoadResult::UnexpectedEnd);
     long long v = 0;
     const auto [ptr, ec] = std::from_chars(p_, end_, v);
-    if (ec != std::errc() || (ptr < end_ && !isSpace(*ptr))) throw errors(UnknownError);
+    if (ec != std::errc() || (ptr < end_ && !isSpace(*ptr))) throw errors(LoadResult::UnknownError);
     p_ = ptr;
     return v;
 }
 
 double MshReader::real() {
     skipSpace();
-    if (p_ >= end_) throw errors(UnexpectedEnd);
+    if (p_ >= end_) throw errors(LoadResult::UnexpectedEnd);
     double v = 0;
     const auto [ptr, ec] = std::from_chars(p_, end_, v, std::chars_format::general);
     if (ec == std::errc() && (ptr == end_ || isSpace(*ptr))) {
@@ -282,7 +282,7 @@ double MshReader::real() {
     // A '+' sign, a value beyond the double range: the shared conversion knows these.
     const char* stop = p_;
     while (stop < end_ && !isSpace(*stop)) ++stop;
-    if (!parseReal(std::string_view(p_, size_t(stop - p_)), v)) throw errors(UnknownError);
+    if (!parseReal(std::string_view(p_, size_t(stop - p_)), v)) throw errors(LoadResult::UnknownError);
     p_ = stop;
     return v;
 }
@@ -292,9 +292,9 @@ void MshReader::expectEnd(std::string_view section) {
     skipSpace();
     const std::string_view l = line();
     if (l.size() != section.size() + 4 || l.substr(0, 4) != "$End" || l.substr(4) != section) {
-        if (l.empty() && p_ >= end_) throw errors(UnexpectedEnd);
+        if (l.empty() && p_ >= end_) throw errors(LoadResult::UnexpectedEnd);
         qDebug() << "msh: expected $End" << QByteArray(section.data(), int(section.size()));
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
 }
 
@@ -303,7 +303,7 @@ void MshReader::skipSection(std::string_view section) {
         const std::string_view l = line();
         if (l.size() == section.size() + 4 && l.substr(0, 4) == "$End" && l.substr(4) == section) return;
     }
-    throw errors(UnexpectedEnd);
+    throw errors(LoadResult::UnexpectedEnd);
 }
 
 void MshReader::readFormat() {
@@ -311,15 +311,15 @@ void MshReader::readFormat() {
     std::vector<std::string_view> f;
     requireFields(splitFields(l, f), 3);
     double version = 0;
-    if (!parseReal(f[0], version)) throw errors(FileTypeError);
+    if (!parseReal(f[0], version)) throw errors(LoadResult::FileTypeError);
     const long long type = countField(f[1]), size = countField(f[2]);
     // 4.0 lays its blocks out differently and 3 never existed.
     if (!((version >= 2 && version < 3) || version == 4.1) || type < 0 || type > 1)
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
     major_ = version < 3 ? 2 : 4;
     binary_ = type == 1;
-    if (major_ == 2 && size != 8) throw errors(FileTypeError);
-    if (major_ == 4 && size != 4 && size != 8) throw errors(FileTypeError);
+    if (major_ == 2 && size != 8) throw errors(LoadResult::FileTypeError);
+    if (major_ == 4 && size != 4 && size != 8) throw errors(LoadResult::FileTypeError);
     sizeWidth_ = int(size);
     if (binary_) {
         need(4);
@@ -331,7 +331,7 @@ void MshReader::readFormat() {
         else if (one == 0x01000000)
             swap_ = true;
         else
-            throw errors(FileTypeError);
+            throw errors(LoadResult::FileTypeError);
     }
     expectEnd("MeshFormat");
 }
@@ -340,7 +340,7 @@ void MshReader::readPhysicalNames() {
     const long long n = countField(line());
     checkCount(n, 3, left());
     for (long long i = 0; i < n; ++i)
-        if (line().empty() && p_ >= end_) throw errors(UnexpectedEnd);
+        if (line().empty() && p_ >= end_) throw errors(LoadResult::UnexpectedEnd);
     physicalNames_ += int(n);
     expectEnd("PhysicalNames");
 }
@@ -422,7 +422,7 @@ void MshReader::readNodes4() {
         const long long m = count41();
         if (m < 0 || m > n - seen) {
             qDebug() << "msh: node blocks hold more than" << n << "nodes";
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         }
         // Parametric coordinates follow x, y, z: one per dimension of the entity.
         const int extra = parametric ? int(std::clamp<long long>(dim, 0, 3)) : 0;
@@ -451,7 +451,7 @@ void MshReader::readNodes4() {
     }
     if (seen != n) {
         qDebug() << "msh: node blocks hold" << seen << "of" << n << "nodes";
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     finishNodes();
     expectEnd("Nodes");
@@ -488,7 +488,7 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
             char* b = reinterpret_cast<char*>(&v);
             std::reverse(b, b + sizeof v);
         }
-        if (uint64_t(v) > uint64_t(LLONG_MAX)) throw errors(UnknownError);
+        if (uint64_t(v) > uint64_t(LLONG_MAX)) throw errors(LoadResult::UnknownError);
         return (long long)v;
     };
     const char* q = p_;
@@ -507,7 +507,7 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
 void MshReader::readElements2() {
     if (!nodesRead_) {
         qDebug() << "msh: $Elements before $Nodes";
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     const long long n = countField(line());
     checkCount(n, 1, left(), binary_ ? 16 : 8);
@@ -519,10 +519,10 @@ void MshReader::readElements2() {
             const ElementType t = elementType(type);
             if (t.nodes == 0) {
                 qDebug() << "msh: element type" << type << "cannot be skipped in a binary file";
-                throw errors(UnknownPrimitive);
+                throw errors(LoadResult::UnknownPrimitive);
             }
             if (following < 1 || following > n - read || tagCount < 0 || tagCount > 1000)
-                throw errors(UnknownError);
+                throw errors(LoadResult::UnknownError);
             const long long ints = 1 + tagCount + t.nodes;
             need((unsigned long long)following * (unsigned long long)ints * 4);
             for (long long e = 0; e < following; ++e) {
@@ -543,7 +543,7 @@ void MshReader::readElements2() {
     } else {
         for (long long e = 0; e < n; ++e) {
             const long long tag = integer(), type = integer(), tagCount = integer();
-            if (tagCount < 0) throw errors(UnknownError);
+            if (tagCount < 0) throw errors(LoadResult::UnknownError);
             long long tags[2] = {0, 0};
             for (long long k = 0; k < tagCount; ++k) {
                 const long long v = integer();
@@ -571,7 +571,7 @@ void MshReader::readElements2() {
 void MshReader::readElements4() {
     if (!nodesRead_) {
         qDebug() << "msh: $Elements before $Nodes";
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     const long long blocks = count41(), n = count41();
     count41();
@@ -587,7 +587,7 @@ void MshReader::readElements4() {
         const long long m = count41();
         if (m < 0 || m > n - seen) {
             qDebug() << "msh: element blocks hold more than" << n << "elements";
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         }
         seen += m;
         int material = entity >= INT_MIN && entity <= INT_MAX ? int(entity) : 0;
@@ -599,7 +599,7 @@ void MshReader::readElements4() {
         if (t.nodes == 0) {
             if (binary_) {
                 qDebug() << "msh: element type" << type << "cannot be skipped in a binary file";
-                throw errors(UnknownPrimitive);
+                throw errors(LoadResult::UnknownPrimitive);
             }
             unknownTypes_[type] += m;
             line();  // the rest of the block's header line
@@ -633,7 +633,7 @@ void MshReader::readElements4() {
     }
     if (seen != n) {
         qDebug() << "msh: element blocks hold" << seen << "of" << n << "elements";
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     expectEnd("Elements");
 }
@@ -662,11 +662,11 @@ void MshReader::readData(bool elementData) {
     }
     if (ints < 3) {
         qDebug() << "msh: data block without its integer tags";
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     block.step = intTags[0];
     const long long components = intTags[1], n = intTags[2];
-    if (components < 1 || components > 9) throw errors(UnknownError);
+    if (components < 1 || components > 9) throw errors(LoadResult::UnknownError);
     block.components = int(components);
     checkCount(n, 1 + components, left(), binary_ ? 4 : 2);
     block.tags.resize(size_t(n));
@@ -720,14 +720,14 @@ std::vector<double> MshReader::resolve(const std::vector<DataBlock>& blocks, con
 void MshReader::run(ModelClass* model, QString* leftOut) {
     // The first line decides the format: anything else is not a mesh file of this kind.
     skipSpace();
-    if (line() != "$MeshFormat") throw errors(FileTypeError);
+    if (line() != "$MeshFormat") throw errors(LoadResult::FileTypeError);
     readFormat();
     while (p_ < end_) {
         const std::string_view l = line();
         if (l.empty()) continue;
         if (l[0] != '$') {
             qDebug() << "msh: text outside a section";
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         }
         const std::string_view name = l.substr(1);
         if (name == "PhysicalNames")
@@ -743,13 +743,13 @@ void MshReader::run(ModelClass* model, QString* leftOut) {
         else if (name == "ElementData")
             readData(true);
         else if (name == "MeshFormat")
-            throw errors(UnknownError);
+            throw errors(LoadResult::UnknownError);
         else {
             if (name == "ElementNodeData") elementNodeData_ = true;
             skipSection(name);
         }
     }
-    if (vertices_.empty()) throw errors(NoPoints);
+    if (vertices_.empty()) throw errors(LoadResult::NoPoints);
 
     auto mesh = std::make_unique<Mesh>();
     const int vertexCount = int(nodeTags_.size());
@@ -906,7 +906,7 @@ int readMSH(ModelClass* model, const QString& path, const ViewConfig&) {
     if (const int opened = file.open(path)) return opened;
     QString leftOut;
     const int result = parseMSH(model, file.bytes(), &leftOut);
-    if (result == Ok && !leftOut.isEmpty()) {
+    if (result == LoadResult::Ok && !leftOut.isEmpty()) {
         qWarning().noquote() << fileNamePart(path) + QStringLiteral(": left out ") + leftOut;
         model->loadNotes << QStringLiteral("Left out on loading: %1.").arg(leftOut);
     }

@@ -28,7 +28,7 @@ int parseOBJ(ModelClass* model, ByteSpan bytes) {
             const size_t n = splitFields(line, f);
             if (f[0] == "v") {
                 requireFields(n, 4);
-                if (vertexCount == INT_MAX) throw errors(UnexpectedEnd);
+                if (vertexCount == INT_MAX) throw errors(LoadResult::UnexpectedEnd);
                 vertices.push_back(toDouble(f[1]));
                 vertices.push_back(toDouble(f[2]));
                 vertices.push_back(toDouble(f[3]));
@@ -36,7 +36,7 @@ int parseOBJ(ModelClass* model, ByteSpan bytes) {
             } else if (f[0] == "f") {
                 const size_t c = n - 1;
                 if (c < 2) continue;
-                if (c >= POLYGON_KINDS) throw errors(UnknownPrimitive);
+                if (c >= POLYGON_KINDS) throw errors(LoadResult::UnknownPrimitive);
                 std::vector<int>& prims = mesh->Primitives[c];
                 for (size_t k = 1; k <= c; ++k) {
                     // "v", "v/vt", "v//vn" or "v/vt/vn": only the vertex reference counts.
@@ -62,15 +62,15 @@ int parseOBJ(ModelClass* model, ByteSpan bytes) {
             }
         }
         if (maxReference >= 0) checkIndex(maxReference, vertexCount, maxReferenceLine);
-        if (vertexCount == 0) throw errors(NoPoints);
+        if (vertexCount == 0) throw errors(LoadResult::NoPoints);
         mesh->CountOfVertices = int(vertexCount);
     });
-    if (result != Ok) return result;
+    if (result != LoadResult::Ok) return result;
     mesh->Vertices.shrink_to_fit();
     for (auto& p : mesh->Primitives) p.shrink_to_fit();
     mesh->ZoneNumber = 0;
     model->meshes.append(mesh.release());
-    return Ok;
+    return LoadResult::Ok;
 }
 
 int readOBJ(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -99,6 +99,6 @@ int writeOBJ(ModelClass* model, const QString& fileName, const SaveOptions&) {
         for (const Grid* g : model->grids) writeVertices(*g);
         writeFaces(*model, out, false, 1, false);
     });
-    if (result != Ok) return result;
+    if (result != LoadResult::Ok) return result;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".obj")), out);
 }

@@ -132,7 +132,7 @@ void parseBody(ModelClass* model, TextCursor& cur) {
     else if (equalsNoCase(head, "NOFF"))
         kind = Header::Colors;
     else
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
 
     requireFields(splitFields(cur.nextDataLine(), f), 2);
     const long long declaredVertices = countField(f[0]);
@@ -140,7 +140,7 @@ void parseBody(ModelClass* model, TextCursor& cur) {
     // n values need at least 2n - 1 bytes: a value and a separator each, bar the last newline.
     const size_t room = cur.remaining() + 1;
     const int nv = checkCount(declaredVertices, 3, room);
-    if (nv < 1) throw errors(NoPoints);
+    if (nv < 1) throw errors(LoadResult::NoPoints);
     const int nf = checkCount(declaredFaces, 3, room);
     checkCount((long long)nv + nf, 3, room);
 
@@ -159,7 +159,7 @@ void parseBody(ModelClass* model, TextCursor& cur) {
             const char* end = p + line.size();
             if (!nextCoordinate(p, end, v[0]) || !nextCoordinate(p, end, v[1]) ||
                 !nextCoordinate(p, end, v[2]))
-                throw errors(UnexpectedEnd);
+                throw errors(LoadResult::UnexpectedEnd);
             float* c = colors ? &mesh->VertexColors[size_t(i) * size_t(colors)] : nullptr;
             for (int j = 0; j < colors; ++j) {
                 const std::string_view value = nextField(p, end);
@@ -201,8 +201,8 @@ void parseBody(ModelClass* model, TextCursor& cur) {
             requireFields(have, 2);
             const long long declared = countField(f[0]);
             // The count picks the kind slot, so it is checked before it is used as one.
-            if (declared < 2) throw errors(FaceTooSmall);
-            if (declared >= POLYGON_KINDS) throw errors(UnknownPrimitive);
+            if (declared < 2) throw errors(LoadResult::FaceTooSmall);
+            if (declared >= POLYGON_KINDS) throw errors(LoadResult::UnknownPrimitive);
             n = int(declared);
             requireFields(have, size_t(n) + 1);
             for (int j = 0; j < n; ++j) index[j] = faceIndex(f[size_t(j) + 1]);
@@ -339,6 +339,6 @@ int writeOFF(ModelClass* model, const QString& fileName, const SaveOptions& opti
         for (const Grid* g : model->grids) appendVertexLines(out, *g, cols);
         writeFaces(*model, out, true, 0, options.saveMatInOFF);
     });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".off")), out);
 }

@@ -311,14 +311,14 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
     TextCursor cursor(bytes);
     auto mesh = std::make_unique<Mesh>();
     const int result = guardedRun(kErrorLabel, cursor.lineCounter, [&] {
-        if (cursor.nextLine() != "ply") throw errors(FileTypeError);
+        if (cursor.nextLine() != "ply") throw errors(LoadResult::FileTypeError);
         const std::string_view format = cursor.nextLine();
         const bool big = format.rfind("format binary_big_endian", 0) == 0;
         if (big || format.rfind("format binary_little_endian", 0) == 0) {
             BinaryPlyReader(*mesh, cursor, big).run();
             return;
         }
-        if (format.find("format ascii") == std::string_view::npos) throw errors(FileTypeError);
+        if (format.find("format ascii") == std::string_view::npos) throw errors(LoadResult::FileTypeError);
 
         std::vector<Element> elements;
         std::vector<std::string_view> f;
@@ -335,7 +335,7 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
                 Element e;
                 const long long n = countField(f[2]);
                 if (f[1] == "vertex" && !haveVertices) {
-                    if (n < 1) throw errors(NoPoints);
+                    if (n < 1) throw errors(LoadResult::NoPoints);
                     e.role = VertexElement;
                     haveVertices = true;
                 } else if (f[1] == "face" && !haveFaces) {
@@ -348,8 +348,8 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
                 addProperty(elements.back(), f);
             }
         }
-        if (!ended) throw errors(UnexpectedEnd);
-        if (!haveVertices) throw errors(NoPoints);
+        if (!ended) throw errors(LoadResult::UnexpectedEnd);
+        if (!haveVertices) throw errors(LoadResult::NoPoints);
 
         // The vertex count is declared in the header, so faces are checked against it whatever
         // the element order.
@@ -378,12 +378,12 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
                     const char* end = p + line.size();
                     for (int k = 0; k < first; ++k) takeField(p, end);
                     const std::string_view count = takeField(p, end);
-                    if (count.empty()) throw errors(UnexpectedEnd);
+                    if (count.empty()) throw errors(LoadResult::UnexpectedEnd);
                     const long long c = countField(count);
-                    if (c >= POLYGON_KINDS) throw errors(UnknownPrimitive);
-                    if (c < 2) throw errors(FaceTooSmall);
+                    if (c >= POLYGON_KINDS) throw errors(LoadResult::UnknownPrimitive);
+                    if (c < 2) throw errors(LoadResult::FaceTooSmall);
                     for (size_t k = 0; k < size_t(c); ++k)
-                        if ((indices[k] = takeField(p, end)).empty()) throw errors(UnexpectedEnd);
+                        if ((indices[k] = takeField(p, end)).empty()) throw errors(LoadResult::UnexpectedEnd);
                     std::vector<int>& prims = mesh->Primitives[size_t(c)];
                     // Room for the remaining faces of this size, as far as the bytes left can hold.
                     if (prims.empty()) {
@@ -400,14 +400,14 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
                 }
             } else {
                 for (int i = 0; i < e.count; ++i)
-                    if (cursor.nextLine().empty()) throw errors(UnexpectedEnd);
+                    if (cursor.nextLine().empty()) throw errors(LoadResult::UnexpectedEnd);
             }
         }
     });
-    if (result != Ok) return result;
+    if (result != LoadResult::Ok) return result;
     mesh->ZoneNumber = 0;
     model->meshes.append(mesh.release());
-    return Ok;
+    return LoadResult::Ok;
 }
 
 int readPLY(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -446,6 +446,6 @@ int writePLY(ModelClass* model, const QString& fileName, const SaveOptions&) {
         for (const Grid* g : model->grids) writeVertices(*g);
         writeFaces(*model, out, true, 0, false);
     });
-    if (result != Ok) return result;
+    if (result != LoadResult::Ok) return result;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".ply")), out);
 }

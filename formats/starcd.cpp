@@ -104,17 +104,17 @@ int parseStarCD(ModelClass* model, ByteSpan vertexBytes, ByteSpan cellBytes) {
             const size_t n = splitFields(line, f);
             long long id = 0;
             if (!integerField(f[0], id)) continue;  // header lines of the newer layout
-            if (ids.size() >= size_t(INT_MAX)) throw errors(UnexpectedEnd);
+            if (ids.size() >= size_t(INT_MAX)) throw errors(LoadResult::UnexpectedEnd);
             double xyz[3];
             if (n >= 4) {
                 for (int c = 0; c < 3; ++c) xyz[c] = toDouble(f[size_t(c) + 1]);
             } else if (!repairVertexLine(line, xyz)) {
-                throw errors(UnexpectedEnd);
+                throw errors(LoadResult::UnexpectedEnd);
             }
             ids.add(id);
             v.insert(v.end(), xyz, xyz + 3);
         }
-        if (ids.size() == 0) throw errors(NoPoints);
+        if (ids.size() == 0) throw errors(LoadResult::NoPoints);
         mesh->CountOfVertices = int(ids.size());
         v.shrink_to_fit();
         ids.build();
@@ -129,7 +129,7 @@ int parseStarCD(ModelClass* model, ByteSpan vertexBytes, ByteSpan cellBytes) {
             long long id = 0;
             if (!integerField(f[0], id)) continue;
             requireFields(n, 9);
-            if (cells == INT_MAX) throw errors(UnexpectedEnd);
+            if (cells == INT_MAX) throw errors(LoadResult::UnexpectedEnd);
             for (int c = 0; c < 8; ++c) {
                 const long long index = ids.position(countField(f[size_t(kCorner[c])]));
                 checkIndex(index, mesh->CountOfVertices, cel.lineCounter);
@@ -140,10 +140,10 @@ int parseStarCD(ModelClass* model, ByteSpan vertexBytes, ByteSpan cellBytes) {
         hex.shrink_to_fit();
         mesh->CountOfPrimitives[KIND_HEXAHEDRON] = cells;
     });
-    if (result != Ok) return result;
+    if (result != LoadResult::Ok) return result;
     mesh->ZoneNumber = 0;
     model->meshes.append(mesh.release());
-    return Ok;
+    return LoadResult::Ok;
 }
 
 int readStarCD(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -151,7 +151,7 @@ int readStarCD(ModelClass* model, const QString& path, const ViewConfig&) {
     if (const int opened = vertices.open(derivedFileName(path, QStringLiteral(".vrt")))) return opened;
     // Without its cell file the model still shows its vertices.
     const int cellsOpened = cells.open(derivedFileName(path, QStringLiteral(".cel")));
-    if (cellsOpened == NoMemory) return NoMemory;
+    if (cellsOpened == LoadResult::NoMemory) return LoadResult::NoMemory;
     return parseStarCD(model, vertices.bytes(), cells.bytes());
 }
 
@@ -235,7 +235,7 @@ int writeStarCD(ModelClass* model, const QString& fileName, const SaveOptions&) 
             first += g->CountOfVertices;
         }
     });
-    if (result != Ok) return result;
+    if (result != LoadResult::Ok) return result;
 
     // Both files or neither: nothing is committed before both are written and flushed.
     return writeFiles({{derivedFileName(fileName, QStringLiteral(".vrt")), &vrt},

@@ -52,11 +52,12 @@ void fillTriangles(Mesh& mesh, int facets) {
 }
 
 void parseBinary(Mesh& mesh, ByteSpan bytes) {
-    if (bytes.size < kHeaderSize + 4) throw errors(UnexpectedEnd);
+    if (bytes.size < kHeaderSize + 4) throw errors(LoadResult::UnexpectedEnd);
     const uint32_t n = facetCountField(bytes);
     qDebug() << "count = " << n;
-    if ((unsigned long long)n * kRecordSize > bytes.size - kHeaderSize - 4) throw errors(UnexpectedEnd);
-    if (n == 0) throw errors(NoPoints);
+    if ((unsigned long long)n * kRecordSize > bytes.size - kHeaderSize - 4)
+        throw errors(LoadResult::UnexpectedEnd);
+    if (n == 0) throw errors(LoadResult::NoPoints);
     const int facets = checkedProduct(n, 3) / 3;
     mesh.Vertices.resize(size_t(facets) * 9);
     const char* record = bytes.data + kHeaderSize + 4;
@@ -103,22 +104,22 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
         const char* end = p + line.size();
         const std::string_view word = takeField(p, end);
         if (equalsNoCase(word, "vertex")) {
-            if (!open || corners == 3) throw errors(UnexpectedEnd);
+            if (!open || corners == 3) throw errors(LoadResult::UnexpectedEnd);
             const std::string_view x = takeField(p, end), y = takeField(p, end), z = takeField(p, end);
-            if (z.empty()) throw errors(UnexpectedEnd);  // fewer than four fields
+            if (z.empty()) throw errors(LoadResult::UnexpectedEnd);  // fewer than four fields
             v.push_back(toDouble(x));
             v.push_back(toDouble(y));
             v.push_back(toDouble(z));
             ++corners;
         } else if (equalsNoCase(word, "facet")) {
-            if (open) throw errors(UnexpectedEnd);
+            if (open) throw errors(LoadResult::UnexpectedEnd);
             open = true;
             corners = 0;
         } else if (equalsNoCase(word, "endfacet")) {
-            if (!open || corners != 3) throw errors(UnexpectedEnd);
+            if (!open || corners != 3) throw errors(LoadResult::UnexpectedEnd);
             open = false;
         } else if (containsNoCase(line, "endsolid")) {
-            if (open) throw errors(UnexpectedEnd);
+            if (open) throw errors(LoadResult::UnexpectedEnd);
             break;
         }
         // outer loop and endloop only frame the vertices.
@@ -130,7 +131,7 @@ void parseText(Mesh& mesh, TextCursor& cursor) {
     }
     const size_t vertices = v.size() / 3;
     const long long facets = (long long)(vertices / 3);
-    if (facets == 0) throw errors(NoPoints);
+    if (facets == 0) throw errors(LoadResult::NoPoints);
     const int count = checkedProduct(facets, 3) / 3;
     v.resize(size_t(count) * 9);
     // The reservation was an estimate: give back a large excess, not a small one (that would
@@ -153,11 +154,11 @@ int parseSTL(ModelClass* model, ByteSpan bytes) {
         TextCursor cursor(bytes);
         code = guardedRun("Error number: ", cursor.lineCounter, [&] { parseText(*mesh, cursor); });
     }
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     qDebug() << "load: Mesh_one->CountOfVertices =" << mesh->CountOfVertices;
     mesh->ZoneNumber = 0;
     model->meshes.append(mesh.release());
-    return Ok;
+    return LoadResult::Ok;
 }
 
 int readSTL(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -261,11 +262,11 @@ int writeBinarySTL(ModelClass* model, const QString& fileName) {
             out.append(2, '\0');
             ++facets;
         });
-        if (facets > 0xFFFFFFFFull) throw errors(UnknownError);
+        if (facets > 0xFFFFFFFFull) throw errors(LoadResult::UnknownError);
         const uint32_t n = qToLittleEndian(uint32_t(facets));
         std::memcpy(&out[kHeaderSize], &n, 4);
     });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".stl")), out);
 }
 
@@ -289,7 +290,7 @@ int writeTextSTL(ModelClass* model, const QString& fileName) {
         out += name;
         out += '\n';
     });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".stl")), out);
 }
 

@@ -88,8 +88,8 @@ bool isDataLine(std::string_view line) {
 // A file's size bounds what it can hold: text needs at least two bytes a value (the last one
 // may lack its separator).
 void requireValues(long long values, const TextCursor& cursor) {
-    if (values < 0) throw errors(UnknownError);
-    if ((unsigned long long)values > (cursor.remaining() + 1) / 2) throw errors(UnexpectedEnd);
+    if (values < 0) throw errors(LoadResult::UnknownError);
+    if ((unsigned long long)values > (cursor.remaining() + 1) / 2) throw errors(LoadResult::UnexpectedEnd);
 }
 
 // The first `count` fields of a line as reals; false when the line has fewer.
@@ -114,7 +114,7 @@ public:
             const std::string_view field = takeField(p_, end_);
             if (!field.empty()) return realField(field);
             const std::string_view line = cursor_.nextDataLine();
-            if (line.empty()) throw errors(UnexpectedEnd);
+            if (line.empty()) throw errors(LoadResult::UnexpectedEnd);
             p_ = line.data();
             end_ = p_ + line.size();
         }
@@ -464,11 +464,11 @@ void TecplotReader::read(const ByteSpan* solution) {
         line = nextZoneLine(cursor.nextDataLine());
     }
 
-    if (meshes_.empty() && grids_.empty()) throw errors(NoPoints);
+    if (meshes_.empty() && grids_.empty()) throw errors(LoadResult::NoPoints);
     long long vertices = 0;
     for (const auto& m : meshes_) vertices += m->CountOfVertices;
     for (const auto& g : grids_) vertices += g->CountOfVertices;
-    if (vertices == 0) throw errors(NoPoints);
+    if (vertices == 0) throw errors(LoadResult::NoPoints);
 
     // The coordinate names go once: three when any finite-element zone was read, else the most
     // coordinates of an ordered zone.
@@ -537,7 +537,7 @@ void TecplotReader::readElements(Mesh& mesh, int kind, int nodesPer, int count) 
 void TecplotReader::readElementZone(const ZoneHeader& h, const QString& keys) {
     if (h.nodes < 0 || h.elements < 0) {
         // A missing count is a header that never ended; a negative one a damaged file.
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     int kind = 3, nodesPer = 3;
     switch (h.type) {
@@ -590,7 +590,8 @@ void TecplotReader::readElementZone(const ZoneHeader& h, const QString& keys) {
     if (h.point) {
         std::vector<double> row(static_cast<size_t>(allVariables));
         for (int i = 0; i < n; ++i) {
-            if (!scanReals(cursor.nextDataLine(), row.data(), allVariables)) throw errors(UnexpectedEnd);
+            if (!scanReals(cursor.nextDataLine(), row.data(), allVariables))
+                throw errors(LoadResult::UnexpectedEnd);
             std::copy(row.begin(), row.begin() + 3, mesh->Vertices.begin() + 3 * i);
             for (int f = 0; f < vertexFunctions; ++f)
                 mesh->Functions[size_t(f)][size_t(i)] = row[size_t(3 + f)];
@@ -683,12 +684,12 @@ void TecplotReader::readOrderedZone(const ZoneHeader& h, const QString& keys) {
             size[a] = 1;
             continue;
         }
-        if (s < 0) throw errors(UnknownError);
-        if (s == 0) throw errors(NoPoints);
+        if (s < 0) throw errors(LoadResult::UnknownError);
+        if (s == 0) throw errors(LoadResult::NoPoints);
         size[a] = checkedProduct(s, 1);
         ++d;
     }
-    if (d == 0) throw errors(NoPoints);
+    if (d == 0) throw errors(LoadResult::NoPoints);
     const int n = checkedProduct(size[0], size[1], size[2]);
     checkedProduct(n, 3);
     const int c = variables_;
@@ -718,7 +719,7 @@ void TecplotReader::readOrderedZone(const ZoneHeader& h, const QString& keys) {
         const int need = std::max(c, d);
         std::vector<double> row(static_cast<size_t>(need));
         for (int i = 0; i < n; ++i) {
-            if (!scanReals(cursor.nextDataLine(), row.data(), need)) throw errors(UnexpectedEnd);
+            if (!scanReals(cursor.nextDataLine(), row.data(), need)) throw errors(LoadResult::UnexpectedEnd);
             std::copy(row.begin(), row.begin() + d, grid->Vertices.begin() + 3 * i);
             for (int f = 0; f < functions; ++f) grid->Functions[size_t(f)][size_t(i)] = row[size_t(d + f)];
         }
@@ -768,7 +769,7 @@ bool TecplotReader::readSolution(ByteSpan bytes) {
             const ZoneHeader h = parseZoneHeader(gatherHeader(sc, line.substr(findKey(line, "ZONE"))), &keys);
             const int own[3] = {grid.SizeI, grid.SizeJ, grid.SizeK};
             for (int a = 0; a < 3; ++a)
-                if (h.size[a] != -1 && h.size[a] != own[a]) throw errors(NoPoints);
+                if (h.size[a] != -1 && h.size[a] != own[a]) throw errors(LoadResult::NoPoints);
             cells = cellCentredVariables(keys, 1, c);
             const int cellFunctions = int(cells.size());
             requireValues((long long)checkedProduct(grid.CountOfVertices, c - cellFunctions) +
@@ -799,7 +800,7 @@ int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* s
 int parseTecplot(ModelClass* model, ByteSpan bytes, const ByteSpan* solution) {
     TecplotReader reader(bytes);
     const int code = guardedRun("Error number:", reader.cursor.lineCounter, [&] { reader.read(solution); });
-    if (code == Ok) reader.install(model);
+    if (code == LoadResult::Ok) reader.install(model);
     return code;
 }
 
@@ -813,7 +814,7 @@ int readTecplot(ModelClass* model, const QString& path, const ViewConfig&) {
     const QString companion = folder + parts[0] + QStringLiteral("_data.") + parts.value(1);
     FileBytes solution;
     const int solutionOpened = solution.open(companion);
-    if (solutionOpened == NoMemory) return NoMemory;
+    if (solutionOpened == LoadResult::NoMemory) return LoadResult::NoMemory;
     const ByteSpan values = solution.bytes();
-    return parseTecplot(model, file.bytes(), solutionOpened == Ok ? &values : nullptr);
+    return parseTecplot(model, file.bytes(), solutionOpened == LoadResult::Ok ? &values : nullptr);
 }

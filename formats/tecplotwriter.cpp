@@ -249,6 +249,6 @@ int writeTecplot(ModelClass* model, const QString& fileName, const SaveOptions&)
         for (const Grid* grid : model->grids) appendGridZone(out, *grid, columns);
         for (const Mesh* mesh : model->meshes) appendMeshZones(out, *mesh, columns);
     });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".dat")), out);
 }

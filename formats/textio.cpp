@@ -265,43 +265,43 @@ long long countField(std::string_view field) {
     if (!parseInteger(field, value)) {
         qDebug() << "not an integer:"
                  << QString::fromLatin1(field.data(), int(std::min<size_t>(field.size(), 64)));
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
     return value;
 }
 
 long long oneBasedIndexField(std::string_view field) {
     const long long value = countField(field);
-    if (value < 1) throw errors(UnknownError);
+    if (value < 1) throw errors(LoadResult::UnknownError);
     return value - 1;
 }
 
 long long truncatedIndexField(std::string_view field) {
     double v = 0;
-    if (!parseReal(field, v) || !(v > -9.2e18 && v < 9.2e18)) throw errors(UnknownError);
+    if (!parseReal(field, v) || !(v > -9.2e18 && v < 9.2e18)) throw errors(LoadResult::UnknownError);
     return static_cast<long long>(v);
 }
 
 int checkCount(long long count, long long valuesPer, size_t bytesLeft, int bytesPerValue) {
-    if (count < 0) throw errors(UnknownError);
+    if (count < 0) throw errors(LoadResult::UnknownError);
     const long long values = checkedProduct(count, valuesPer);
     if ((unsigned long long)values * (unsigned long long)bytesPerValue > bytesLeft)
-        throw errors(UnexpectedEnd);
+        throw errors(LoadResult::UnexpectedEnd);
     return int(count);
 }
 
 int checkedProduct(long long a, long long b, long long c) {
-    if (a < 0 || b < 0 || c < 0) throw errors(UnknownError);
+    if (a < 0 || b < 0 || c < 0) throw errors(LoadResult::UnknownError);
     long long ab = 0, abc = 0;
     if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc) || abc > INT_MAX)
-        throw errors(UnexpectedEnd);
+        throw errors(LoadResult::UnexpectedEnd);
     return int(abc);
 }
 
 void checkIndex(long long index, long long count, int lineCounter) {
     if (index < 0 || index >= count) {
         qDebug() << "index out of range" << lineCounter;
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     }
 }
 
@@ -392,36 +392,36 @@ int FileBytes::open(const QString& path) {
     const QByteArray native = encodeFileName(path);
     if (native != QFile::encodeName(path)) {
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return OpenError;
+        if (fd < 0) return LoadResult::OpenError;
         opened = file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
         if (!opened) {
             ::close(fd);
-            return OpenError;
+            return LoadResult::OpenError;
         }
     }
 #endif
     if (!opened) {
         file_.setFileName(path);
-        if (!file_.open(QIODevice::ReadOnly)) return OpenError;
+        if (!file_.open(QIODevice::ReadOnly)) return LoadResult::OpenError;
     }
     const qint64 size = file_.size();
     if (size > 0 && !file_.isSequential()) {
         if (uchar* map = file_.map(0, size)) {
             bytes_ = ByteSpan(reinterpret_cast<const char*>(map), size_t(size));
-            return Ok;
+            return LoadResult::Ok;
         }
         qDebug() << "FileBytes: cannot map" << path << file_.errorString();
     }
     // Pipes and files the system will not map (size 0 as in /proc) are read instead.
-    if (size >= qint64(INT_MAX)) return NoMemory;
+    if (size >= qint64(INT_MAX)) return LoadResult::NoMemory;
     try {
         buffer_ = file_.readAll();
     } catch (const std::bad_alloc&) {
-        return NoMemory;
+        return LoadResult::NoMemory;
     }
-    if (!file_.isSequential() && buffer_.size() < size) return NoMemory;
+    if (!file_.isSequential() && buffer_.size() < size) return LoadResult::NoMemory;
     bytes_ = ByteSpan(buffer_);
-    return Ok;
+    return LoadResult::Ok;
 }
 
 QString fileNamePart(const QString& path) {
@@ -593,7 +593,7 @@ int writeFiles(const std::vector<OutputFile>& files) {
         const QString path = f.path;
         rollBack(pending);
         noteFailedFile(path);
-        return OpenError;
+        return LoadResult::OpenError;
     };
     // Every file is on disk before the first replaces anything.
     for (PendingFile& f : pending)
@@ -615,7 +615,7 @@ int writeFiles(const std::vector<OutputFile>& files) {
         if (!f.backup.isEmpty()) ::unlink(f.backup.constData());
         syncFolder(f.target);
     }
-    return Ok;
+    return LoadResult::Ok;
 }
 
 #else
@@ -625,7 +625,7 @@ int writeFiles(const std::vector<OutputFile>& files) {
     // Notes which file of the set failed, so the message can name it.
     auto failed = [](const QString& path) {
         noteFailedFile(path);
-        return OpenError;
+        return LoadResult::OpenError;
     };
     std::vector<std::unique_ptr<QSaveFile> > open;
     for (const OutputFile& f : files) {
@@ -643,7 +643,7 @@ int writeFiles(const std::vector<OutputFile>& files) {
         if (!file->commit()) return failed(file->fileName());
     for (const OutputFile& f : files)
         if (!f.bytes && QFile::exists(f.path) && !QFile::remove(f.path)) return failed(f.path);
-    return Ok;
+    return LoadResult::Ok;
 }
 
 #endif
@@ -688,17 +688,17 @@ void appendInt(std::string& out, long long value) {
 }
 
 int resultFromCurrentException(const char* label, int lineCounter) {
-    int code = UnknownError;
+    int code = LoadResult::UnknownError;
     try {
         throw;
     } catch (const errors& e) {
         code = e.code;
     } catch (const std::bad_alloc&) {
-        code = NoMemory;
+        code = LoadResult::NoMemory;
     } catch (const std::length_error&) {
-        code = NoMemory;
+        code = LoadResult::NoMemory;
     } catch (...) {
-        code = UnknownError;
+        code = LoadResult::UnknownError;
     }
     qDebug().noquote() << label << lineCounter;
     noteFailureLine(lineCounter);

@@ -108,7 +108,7 @@ int checkedProduct(long long a, long long b, long long c = 1);
 void checkIndex(long long index, long long count, int lineCounter);
 // Field k must exist: code 6 otherwise.
 inline void requireFields(size_t have, size_t need) {
-    if (have < need) throw errors(UnexpectedEnd);
+    if (have < need) throw errors(LoadResult::UnexpectedEnd);
 }
 
 // Reads a whole file; false when it cannot be opened.
@@ -193,7 +193,7 @@ template <class Body>
 int guardedRun(const char* label, const int& lineCounter, Body&& body) {
     try {
         body();
-        return Ok;
+        return LoadResult::Ok;
     } catch (...) {
         return resultFromCurrentException(label, lineCounter);
     }

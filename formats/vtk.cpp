@@ -38,7 +38,7 @@ inline bool isKeyword(const std::vector<std::string_view>& f, std::string_view w
 // A count, size or index that must be an integer within int: anything else fails with code 1.
 inline int intField(std::string_view f) {
     const long long v = countField(f);
-    if (v < INT_MIN || v > INT_MAX) throw errors(UnknownError);
+    if (v < INT_MIN || v > INT_MAX) throw errors(LoadResult::UnknownError);
     return int(v);
 }
 
@@ -100,7 +100,7 @@ public:
     // A required integer: the end of the stream gives 6.
     int nextInt() {
         std::string_view f;
-        if (!next(f)) throw errors(UnexpectedEnd);
+        if (!next(f)) throw errors(LoadResult::UnexpectedEnd);
         // Plain integers take the short way; anything else must still be an integer.
         int value = 0;
         auto [ptr, ec] = std::from_chars(f.data(), f.data() + f.size(), value);
@@ -275,7 +275,7 @@ void VtkReader::readHeader() {
     binary = format == "BINARY";
     if (format != "ASCII" && !binary) {
         qDebug() << "Binary format detected!";
-        throw errors(OpenError);
+        throw errors(LoadResult::OpenError);
     }
     const std::string_view kind = cur.nextLine();
     if (containsNoCase(kind, "UNSTRUCTURED_GRID"))
@@ -287,14 +287,14 @@ void VtkReader::readHeader() {
     else if (containsNoCase(kind, "STRUCTURED_POINTS"))
         dataset = Dataset::Regular;
     else
-        throw errors(FileTypeError);
+        throw errors(LoadResult::FileTypeError);
 }
 
 void VtkReader::setDimensions() {
     requireFields(fields.size(), 4);
     for (int a = 0; a < 3; ++a) {
         sizes[a] = intField(fields[size_t(a) + 1]);
-        if (sizes[a] <= 0) throw errors(UnknownError);
+        if (sizes[a] <= 0) throw errors(LoadResult::UnknownError);
     }
     haveDimensions = true;
     auto cells = [](int s) { return s > 1 ? (long long)(s - 1) : 1LL; };
@@ -346,7 +346,7 @@ void VtkReader::readRegularGeometry() {
 void VtkReader::readPoints() {
     for (;;) {
         const std::string_view line = cur.nextDataLine();
-        if (line.empty()) throw errors(NoPoints);
+        if (line.empty()) throw errors(LoadResult::NoPoints);
         split(line);
         if (dataset == Dataset::Structured && isKeyword(fields, "DIMENSIONS")) setDimensions();
         if (isKeyword(fields, "POINTS")) break;
@@ -354,20 +354,20 @@ void VtkReader::readPoints() {
     }
     requireFields(fields.size(), 2);
     const long long n = countField(fields[1]);
-    if (n == 0) throw errors(NoPoints);
+    if (n == 0) throw errors(LoadResult::NoPoints);
     vertexCount = checkCount(n, 3, room());
     if (dataset == Dataset::Structured &&
         (!haveDimensions || (__int128)sizes[0] * sizes[1] * sizes[2] != vertexCount))
-        throw errors(UnknownError);
+        throw errors(LoadResult::UnknownError);
     const std::string_view type = fields.size() > 2 ? fields[2] : std::string_view();
     if (binary && binaryType(type) == Scalar::None) throw errors(LoadResult::FileTypeError);
-    if (!readValues(3LL * vertexCount, type, vertices)) throw errors(NoPoints);
+    if (!readValues(3LL * vertexCount, type, vertices)) throw errors(LoadResult::NoPoints);
 }
 
 void VtkReader::rejectInStructured(const char* message) {
     if (!structured()) return;
     qDebug() << message;
-    throw errors(UnknownPrimitive);
+    throw errors(LoadResult::UnknownPrimitive);
 }
 
 void VtkReader::readCells() {
@@ -389,7 +389,7 @@ void VtkReader::readCells() {
     // The newer layout gives the cells as an offsets array and a connectivity array.
     const bool arrays = nextLineIs("OFFSETS");
     if (binary) {
-        if (arrays && n < 1) throw errors(UnknownError);
+        if (arrays && n < 1) throw errors(LoadResult::UnknownError);
         pendingCells = arrays ? takeBinaryConnectivityArrays(n) : takeBinaryCellList(n, listSize);
         pendingCellCount = size_t(arrays ? n - 1 : n);
         cellsPending = true;
@@ -406,7 +406,7 @@ void VtkReader::readCells() {
     ValueStream values(cur);
     for (int c = 0; c < n; ++c) {
         const int m = values.nextInt();
-        if (m < 0) throw errors(UnknownError);
+        if (m < 0) throw errors(LoadResult::UnknownError);
         cellSizes.push_back(m);
         for (int i = 0; i < m; ++i) {
             const int index = values.nextInt();
@@ -420,7 +420,7 @@ void VtkReader::readCells() {
 // Appends the cells of an offsets array and a connectivity array to `sizes` and `indices`.
 void VtkReader::readConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
                                        std::vector<int>& indices) {
-    if (cells < 0) throw errors(UnknownError);
+    if (cells < 0) throw errors(LoadResult::UnknownError);
     if (binary) {
         appendStoredCells(takeBinaryConnectivityArrays(offsetCount), size_t(cells), sizes, indices);
         return;
@@ -431,15 +431,16 @@ void VtkReader::readConnectivityArrays(int cells, int offsetCount, std::vector<i
     long long previous = 0;
     for (int i = 0; i < offsetCount; ++i) {
         std::string_view f;
-        if (!offsets.next(f)) throw errors(UnexpectedEnd);
+        if (!offsets.next(f)) throw errors(LoadResult::UnexpectedEnd);
         const long long offset = countField(f);
         // Offsets start at 0 and never fall; anything else describes no cells.
-        if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX) throw errors(UnknownError);
+        if ((i == 0 && offset != 0) || offset < previous || offset > INT_MAX)
+            throw errors(LoadResult::UnknownError);
         if (i > 0) sizes[first + size_t(i) - 1] = int(offset - previous);
         previous = offset;
     }
     split(cur.nextLine());
-    if (!isKeyword(fields, "CONNECTIVITY")) throw errors(UnexpectedEnd);
+    if (!isKeyword(fields, "CONNECTIVITY")) throw errors(LoadResult::UnexpectedEnd);
     const int total = checkCount(previous, 1, room());
     const size_t base = indices.size();
     indices.resize(base + size_t(total));
@@ -502,7 +503,7 @@ void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
     ValueStream values(cur);
     for (int c = 0; c < n; ++c) {
         const int m = values.nextInt();
-        if (m < 0) throw errors(UnknownError);
+        if (m < 0) throw errors(LoadResult::UnknownError);
         cellSizes.push_back(m);
         cellTypes.push_back(m == 3 ? typeOf3 : m == 4 ? typeOf4 : otherType);
         for (int i = 0; i < m; ++i) {

@@ -271,9 +271,9 @@ void writeBody(const ModelClass& model, std::string& out) {
 
 int writeVTK(ModelClass* model, const QString& fileName, const SaveOptions&) {
     std::string out;
-    int code = Ok;
+    int code = LoadResult::Ok;
     const int line = 0;
     code = guardedRun("Error in function: writeVTK", line, [&] { writeBody(*model, out); });
-    if (code != Ok) return code;
+    if (code != LoadResult::Ok) return code;
     return writeWholeFile(derivedFileName(fileName, QStringLiteral(".vtk")), out);
 }

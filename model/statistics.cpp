@@ -249,12 +249,12 @@ QString statisticsReport(const ModelClass& model) {
 }  // namespace
 
 QString modelStatistics(const ModelClass& model, int* result) {
-    if (result) *result = Ok;
+    if (result) *result = LoadResult::Ok;
     try {
         return statisticsReport(model);
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: modelStatistics";
-        if (result) *result = NoMemory;
-        return loadResultMessage(NoMemory);
+        if (result) *result = LoadResult::NoMemory;
+        return loadResultMessage(LoadResult::NoMemory);
     }
 }

@@ -120,9 +120,10 @@ const WriterEntry* outputWriter(const Common& c, int& status) {
 
 int load(ModelClass& model, const QString& path) {
     const int code = loadModelFile(&model, path, ViewConfig());
-    if (code != Ok) return failure(failedLoadText(path, resultText(code), model.loadFailureLine));
+    if (code != LoadResult::Ok) return failure(failedLoadText(path, resultText(code), model.loadFailureLine));
     // Other codes leave a usable model (a damaged grid is skipped); no memory does not.
-    if (model.prepareData() == NoMemory) return failure(path + QStringLiteral(": ") + resultText(NoMemory));
+    if (model.prepareData() == LoadResult::NoMemory)
+        return failure(path + QStringLiteral(": ") + resultText(LoadResult::NoMemory));
     return 0;
 }
 
@@ -130,7 +131,7 @@ int save(ModelClass& model, const WriterEntry& writer, const QString& out) {
     const SaveOptions options;
     const int code = saveModelFile(&model, QLatin1String(writer.filter), out, options);
     const QString target = savedFileName(writer, out);
-    if (code != Ok) return failure(failedSaveText(target, resultText(code)));
+    if (code != LoadResult::Ok) return failure(failedSaveText(target, resultText(code)));
     // As in convert: what the format cannot hold is said, and the file still counts as written.
     const QString lost = saveLossWarning(writer, options, model);
     if (!lost.isEmpty()) print(stderr, target + QStringLiteral(": ") + lost + QLatin1Char('\n'));

@@ -95,7 +95,7 @@ int info(const QStringList& files, bool timing) {
         ModelClass model;
         const int code = loadModelFile(&model, path, config);
         const qint64 load = clock.nsecsElapsed();
-        if (code != Ok) {
+        if (code != LoadResult::Ok) {
             print(stderr, failedLoadText(path, resultText(code), model.loadFailureLine) + QLatin1Char('\n'));
             status = 1;
             continue;
@@ -108,9 +108,10 @@ int info(const QStringList& files, bool timing) {
         // a file of a million tiny zones does not build face buffers for each.
         model.prepareReport();
         const qint64 buffers = clock.nsecsElapsed();
-        const QString statistics = prepared == NoMemory ? QString() : modelStatistics(model, &prepared);
-        if (prepared == NoMemory) {
-            print(stderr, path + QStringLiteral(": ") + resultText(NoMemory) + QLatin1Char('\n'));
+        const QString statistics =
+            prepared == LoadResult::NoMemory ? QString() : modelStatistics(model, &prepared);
+        if (prepared == LoadResult::NoMemory) {
+            print(stderr, path + QStringLiteral(": ") + resultText(LoadResult::NoMemory) + QLatin1Char('\n'));
             status = 1;
             continue;
         }
@@ -162,7 +163,7 @@ int convert(const QString& in, const QString& out, bool binary, bool compress, b
     }
     ModelClass model;
     int code = loadModelFile(&model, in, ViewConfig());
-    if (code != Ok) {
+    if (code != LoadResult::Ok) {
         print(stderr, failedLoadText(in, resultText(code), model.loadFailureLine) + QLatin1Char('\n'));
         return 1;
     }
@@ -170,7 +171,7 @@ int convert(const QString& in, const QString& out, bool binary, bool compress, b
     options.binary = binary;
     options.compress = compress;
     code = writer->write(&model, out, options);
-    if (code != Ok) {
+    if (code != LoadResult::Ok) {
         print(stderr, failedSaveText(target, resultText(code)) + QLatin1Char('\n'));
         return 1;
     }
@@ -282,6 +283,6 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    std::fprintf(stderr, "%s\n", loadResultText(NoMemory));
+    std::fprintf(stderr, "%s\n", loadResultText(LoadResult::NoMemory));
     return 1;
 }

@@ -315,7 +315,7 @@ private slots:
     void guardedRunCodes() {
         int counter = 7;
         QCOMPARE(guardedRun("t", counter, [] {}), 0);
-        QCOMPARE(guardedRun("t", counter, [] { throw errors(FaceTooSmall); }), 5);
+        QCOMPARE(guardedRun("t", counter, [] { throw errors(LoadResult::FaceTooSmall); }), 5);
         QCOMPARE(guardedRun("t", counter, [] { throw std::bad_alloc(); }), 4);
         QCOMPARE(guardedRun("t", counter, [] { throw std::runtime_error("x"); }), 1);
     }

@@ -181,7 +181,8 @@ private slots:
         std::unique_ptr<ModelClass> model(tetraWith(0.5));
         SaveOptions options;
         options.binary = w.binary;
-        QCOMPARE(saveModelFile(model.get(), w.filter, disk.path("model.x"), options), int(OpenError));
+        QCOMPARE(saveModelFile(model.get(), w.filter, disk.path("model.x"), options),
+                 int(LoadResult::OpenError));
         for (const QString& name : w.files)
             QCOMPARE(testutil::readFile(disk.path(name)), "old " + name.toUtf8());
         QCOMPARE(disk.entries(), before);
@@ -249,7 +250,8 @@ private slots:
             model->functionNames.clear();
         }
         takeFailedFile();
-        QCOMPARE(saveModelFile(model.get(), filter, dir.filePath("model.x"), SaveOptions()), int(OpenError));
+        QCOMPARE(saveModelFile(model.get(), filter, dir.filePath("model.x"), SaveOptions()),
+                 int(LoadResult::OpenError));
         QCOMPARE(takeFailedFile(), dir.filePath(folder));
         QCOMPARE(testutil::readFile(dir.filePath(kept)), old);
         QCOMPARE(modeOf(dir.filePath(kept)), mode_t(0600));
@@ -294,7 +296,7 @@ private slots:
         if (root) QVERIFY(::seteuid(65534) == 0);
         const int result = saveModelFile(model.get(), "OFF(*.off)", path, SaveOptions());
         if (root) QVERIFY(::seteuid(0) == 0);
-        QCOMPARE(result, int(OpenError));
+        QCOMPARE(result, int(LoadResult::OpenError));
         QCOMPARE(testutil::readFile(path), QByteArray("old"));
         QCOMPARE(rawEntries(dir.path()), QList<QByteArray>{"ro.off"});
     }
@@ -311,7 +313,7 @@ private slots:
         QVERIFY(disk.fill());
         const testutil::CliRun r = testutil::runCli({"convert", disk.path("a.off"), disk.path("a.off")});
         QCOMPARE(r.code, 1);
-        QCOMPARE(r.err, disk.path("a.off") + ": " + loadResultText(OpenError) + "\n");
+        QCOMPARE(r.err, disk.path("a.off") + ": " + loadResultText(LoadResult::OpenError) + "\n");
         QCOMPARE(testutil::readFile(disk.path("a.off")), text);
     }
 
@@ -322,7 +324,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("model.bb"));  // nothing can replace a folder
         std::unique_ptr<ModelClass> model(tetraWith(0.5));
         QCOMPARE(saveModelFile(model.get(), "MESH(*.mesh)", dir.filePath("model.mesh"), SaveOptions()),
-                 int(OpenError));
+                 int(LoadResult::OpenError));
         QCOMPARE(testutil::readFile(dir.filePath("model.mesh")), QByteArray("old mesh"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.mesh"});
     }

@@ -60,7 +60,7 @@ private slots:
             }
         }
         QCOMPARE(guitest::warningsShown(fx.dialogs),
-                 QStringList{QStringLiteral("Warning|") + loadResultMessage(NoMemory)});
+                 QStringList{QStringLiteral("Warning|") + loadResultMessage(LoadResult::NoMemory)});
         QCOMPARE(fx.list().count(), 2);
         QCOMPARE(fx.list().current(), source);
         QVERIFY(source->children.isEmpty());

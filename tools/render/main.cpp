@@ -157,7 +157,7 @@ int loadInto(ModelListClass& list, ZoneRenderer& zones, const ViewConfig& config
              const Options& options) {
     std::unique_ptr<ModelClass> model(new ModelClass);
     const int result = loadModelFile(model.get(), path, config);
-    if (result != Ok) {
+    if (result != LoadResult::Ok) {
         printError(failedLoadText(path, resultText(result), model->loadFailureLine));
         return result;
     }
@@ -181,7 +181,7 @@ int loadInto(ModelListClass& list, ZoneRenderer& zones, const ViewConfig& config
     m->drawDataFlag = true;
     m->prepareDataForDraw();
     list.setCurrent(list.count() - 1);
-    return Ok;
+    return LoadResult::Ok;
 }
 
 int render(const Options& options) {
@@ -223,7 +223,7 @@ int render(const Options& options) {
     ModelListClass list;
     list.setListCompiler(&zones);
     for (const QString& path : options.inputs)
-        if (loadInto(list, zones, config, path, options) != Ok) return 1;
+        if (loadInto(list, zones, config, path, options) != LoadResult::Ok) return 1;
     if (!options.function.isEmpty()) {
         for (int i = 1; i < list.count(); ++i)
             if (functionIndex(*list.at(i), options.function) < 0) {

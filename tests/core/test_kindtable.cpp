@@ -125,6 +125,8 @@ private slots:
     void slotsKeepTheirKindAcrossForms() {
         static_assert(sizeof(void*) != 8 || sizeof(KindTable<int, KIND_COUNT, true>) == 16,
                       "a mesh holds seven tables");
+        // A file of a million zones holds a million meshes: one in malloc's 720-byte chunk.
+        static_assert(sizeof(void*) != 8 || sizeof(Mesh) <= 712, "a mesh grew past its chunk");
         KindTable<int, KIND_COUNT, true> t;
         const auto& view = t;
         std::vector<int>& cell = t[KIND_HEXAHEDRON];

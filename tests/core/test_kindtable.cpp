@@ -162,24 +162,25 @@ private slots:
         QCOMPARE(view[3], std::vector<int>{3});
         QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9}));
 
-        std::vector<int>& first = t[3];
-        t[KIND_HEXAHEDRON].clear();
-        t.compact();  // three to one: the first kind is kept
-        first.push_back(4);
-        QCOMPARE(heldKinds(t), std::vector<int>{3});
-        QCOMPARE(view[3], (std::vector<int>{3, 4}));
+        std::vector<int>& last = t[KIND_HEXAHEDRON];
+        t[3].clear();
+        t.compact();  // three to one: a kind other than the one this table was first given
+        last.push_back(4);
+        QCOMPARE(heldKinds(t), std::vector<int>{KIND_HEXAHEDRON});
+        QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 4}));
+        QVERIFY(view[3].empty());
         t[2] = {2};  // one to two, in front of the kept kind
-        QCOMPARE(heldKinds(t), (std::vector<int>{2, 3}));
-        QCOMPARE(view[3], (std::vector<int>{3, 4}));
+        QCOMPARE(heldKinds(t), (std::vector<int>{2, KIND_HEXAHEDRON}));
+        QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 4}));
 
         KindTable<int, KIND_COUNT, true> moved(std::move(one));
         QVERIFY(one.empty());
         QVERIFY(heldKinds(one).empty());
         QCOMPARE(std::as_const(moved)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 10, 11}));
         moved = std::move(t);  // the one-kind table's slot is freed, the two arrive
-        QCOMPARE(heldKinds(moved), (std::vector<int>{2, 3}));
-        first.push_back(5);
-        QCOMPARE(std::as_const(moved)[3], (std::vector<int>{3, 4, 5}));
+        QCOMPARE(heldKinds(moved), (std::vector<int>{2, KIND_HEXAHEDRON}));
+        last.push_back(5);
+        QCOMPARE(std::as_const(moved)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 4, 5}));
         moved = several;  // two replaced by a copy of one
         QCOMPARE(heldKinds(moved), std::vector<int>{KIND_HEXAHEDRON});
         QCOMPARE(std::as_const(moved)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 10, 12}));

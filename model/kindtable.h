@@ -68,24 +68,30 @@ public:
     // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
     // die; those to the kept ones stay valid.
     void compact() {
-        Node** list = count_ == 1 ? &store_.one : store_.many;
+        if (count_ == 1) {
+            if (store_.one->empty()) release();
+            return;
+        }
+        Entry* list = store_.many;
         int at = 0;
         for (int i = 0; i < count_; ++i) {
-            if (!list[i]->slot.empty())
+            if (!list[i].slot->empty())
                 list[at++] = list[i];
             else
-                delete list[i];
+                delete list[i].slot;
         }
         if (count_ > 1 && at < 2) {
-            Node* kept = at == 1 ? list[0] : nullptr;
-            delete[] store_.many;
-            store_.one = kept;
+            const Entry kept = at == 1 ? list[0] : Entry{0, nullptr};
+            delete[] list;
+            store_.one = kept.slot;
+            kind_ = kept.kind;
         }
-        count_ = at;
+        count_ = static_cast<unsigned short>(at);
     }
     // Exchanges the slots and presence; references follow their slots into the other table.
     void swap(KindTable& other) noexcept {
         std::swap(store_, other.store_);
+        std::swap(kind_, other.kind_);
         std::swap(count_, other.count_);
         std::swap(present_, other.present_);
     }
@@ -94,35 +100,34 @@ public:
     // that a later write makes, so read again after writing.
     // Linear in the number of held kinds, which is small for real files (one or two per mesh).
     const Slot& operator[](size_t kind) const {
-        Node* const* list = nodes();
         for (int i = 0; i < count_; ++i)
-            if (list[i]->kind == int(kind)) return list[i]->slot;
+            if (kindAt(i) == int(kind)) return *slotAt(i);
         return emptySlot();
     }
-    // Each slot lives in its own node, so a reference to one stays valid while other kinds are
-    // added (builds hold the triangle and quadrilateral slots at once). Makes the table present
-    // and the slot held even if nothing is then written to it; `compact` drops it again.
+    // Each slot has an allocation of its own, so a reference to one stays valid while other
+    // kinds are added (builds hold the triangle and quadrilateral slots at once). Makes the
+    // table present and the slot held even if nothing is then written to it; `compact` drops
+    // it again.
     Slot& operator[](size_t kind) {
         present_ = true;
-        Node* const* list = nodes();
         int at = 0;
-        while (at < count_ && list[at]->kind < int(kind)) ++at;
-        if (at < count_ && list[at]->kind == int(kind)) return list[at]->slot;
-        std::unique_ptr<Node> node(new Node{int(kind), Slot()});
+        while (at < count_ && kindAt(at) < int(kind)) ++at;
+        if (at < count_ && kindAt(at) == int(kind)) return *slotAt(at);
+        std::unique_ptr<Slot> slot(new Slot());
         if (count_ == 0) {
-            store_.one = node.release();
+            store_.one = slot.release();
+            kind_ = int(kind);
             count_ = 1;
-            return store_.one->slot;
+            return *store_.one;
         }
         // Kinds stay sorted so iteration runs in kind order.
-        Node** next = new Node*[size_t(count_) + 1];
-        std::copy(list, list + at, next);
-        std::copy(list + at, list + count_, next + at + 1);
-        next[at] = node.release();
+        Entry* next = new Entry[size_t(count_) + 1];
+        for (int i = 0; i < count_; ++i) next[i < at ? i : i + 1] = {kindAt(i), slotAt(i)};
+        next[at] = {int(kind), slot.release()};
         if (count_ > 1) delete[] store_.many;
         store_.many = next;
         ++count_;
-        return next[at]->slot;
+        return *next[at].slot;
     }
 
     // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
@@ -130,51 +135,52 @@ public:
     // f(int kind, Slot& slot).
     template <class F>
     void forEach(F f) {
-        Node* const* list = nodes();
-        for (int i = 0; i < count_; ++i) f(list[i]->kind, list[i]->slot);
+        for (int i = 0; i < count_; ++i) f(kindAt(i), *slotAt(i));
     }
     // f(int kind, const Slot& slot).
     template <class F>
     void forEach(F f) const {
-        Node* const* list = nodes();
-        for (int i = 0; i < count_; ++i) f(list[i]->kind, std::as_const(list[i]->slot));
+        for (int i = 0; i < count_; ++i) f(kindAt(i), std::as_const(*slotAt(i)));
     }
 
     // Iteration visits the held slots in kind order (absent kinds are empty anyway). The
     // position in the loop is not the kind: use forEach where the kind matters.
-    // One held slot with its kind; nodes never move, so references to `slot` stay valid.
-    struct Node {
-        int kind;
-        Slot slot;
-    };
     // Forward iteration over the held slots only; dereferencing gives the slot, not the kind.
     template <class S>
     struct Iter {
-        Node* const* n;
-        S& operator*() const { return (*n)->slot; }
+        const KindTable* table;
+        int at;
+        S& operator*() const { return *table->slotAt(at); }
         Iter& operator++() {
-            ++n;
+            ++at;
             return *this;
         }
-        bool operator!=(const Iter& o) const { return n != o.n; }
-        bool operator==(const Iter& o) const { return n == o.n; }
+        bool operator!=(const Iter& o) const { return at != o.at; }
+        bool operator==(const Iter& o) const { return at == o.at; }
     };
-    // Adding a kind invalidates iterators (the node array is replaced), not slot references.
-    Iter<Slot> begin() { return {nodes()}; }
-    Iter<Slot> end() { return {nodes() + count_}; }
-    Iter<const Slot> begin() const { return {nodes()}; }
-    Iter<const Slot> end() const { return {nodes() + count_}; }
+    // Adding or dropping a kind invalidates iterators, not slot references.
+    Iter<Slot> begin() { return {this, 0}; }
+    Iter<Slot> end() { return {this, count_}; }
+    Iter<const Slot> begin() const { return {this, 0}; }
+    Iter<const Slot> end() const { return {this, count_}; }
 
 private:
+    // One held kind of a table of several, with its slot.
+    struct Entry {
+        int kind;
+        Slot* slot;
+    };
+
     // A plain table is present whatever `present_` says.
     bool present() const { return !Nullable || present_; }
-    // The held nodes in kind order; null when none is held.
-    Node* const* nodes() const { return count_ == 0 ? nullptr : count_ == 1 ? &store_.one : store_.many; }
+    // The i-th held kind and its slot, in kind order; i below `count_`.
+    int kindAt(int i) const { return count_ == 1 ? kind_ : store_.many[i].kind; }
+    Slot* slotAt(int i) const { return count_ == 1 ? store_.one : store_.many[i].slot; }
     void release() noexcept {
-        Node* const* list = nodes();
-        for (int i = 0; i < count_; ++i) delete list[i];
+        for (int i = 0; i < count_; ++i) delete slotAt(i);
         if (count_ > 1) delete[] store_.many;
         store_.one = nullptr;
+        kind_ = 0;
         count_ = 0;
     }
     static const Slot& emptySlot() {
@@ -182,16 +188,20 @@ private:
         return none;
     }
 
-    // `present_` marks a nullable table present.
-    // A single held slot (the usual mesh of a many-zone file) is pointed to directly, more
-    // through an array of node pointers: one allocation fewer per table and zone. `count_`
-    // tells which member is in use.
+    // A single held slot (the usual mesh of a many-zone file) is pointed to directly, its kind
+    // kept in `kind_` beside the pointer; several go through an array of (kind, slot) entries.
+    // A slot alone is 24 bytes, which malloc serves from its 32-byte chunk where a slot with
+    // its kind took a 48-byte one; the kind fits in what was the table's padding, so the table
+    // stays 16 bytes. `count_` tells which member is in use; `present_` marks a nullable table
+    // present.
     union Store {
-        Node* one;
-        Node** many;
+        Slot* one;
+        Entry* many;
     };
+    static_assert(N <= 0xffff, "count_ holds up to N kinds");
     Store store_{nullptr};
-    int count_ = 0;
+    int kind_ = 0;
+    unsigned short count_ = 0;
     bool present_ = false;
 };
 

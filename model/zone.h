@@ -137,22 +137,23 @@ public:
     float HalfSize[3];
     float Center[3];
     float Radius;
+    // Distance of the box centre from the origin plus the box diagonal.
+    float Extent;
     // Per function, over its finite values only; 0..0 for a function with none.
     std::vector<float> FunctionsMin, FunctionsMax;
     std::vector<float> CellFunctionsMin, CellFunctionsMax;
-    // Distance of the box centre from the origin plus the box diagonal.
-    float Extent;
     // Mirrors the model's mass-select mode (setMassSelect); nothing reads it per zone today.
     unsigned char MultiSelect;
     // The zone's place among its file's zones, by which the zone filter shows it; 0 for a file of
     // one zone.
     int ZoneNumber;
-    // The zone's copy of the model's drawing switches, set by copySwitches.
-    unsigned char ViewVertices;
+    // The zone's copy of the model's drawing switches, set by copySwitches. Ordered by size,
+    // as are the counts below: a file of a million zones pays for every byte of padding.
+    double Opacity;
     int EdgesMode;
     int FacesMode;
+    unsigned char ViewVertices;
     unsigned char Transparent;
-    double Opacity;
     unsigned char ViewColorLines;
     unsigned char ViewBBox;
     unsigned char ViewInnerEdges;
@@ -162,14 +163,17 @@ public:
     // The declared count: Vertices holds 3 * CountOfVertices values once a reader succeeded; the
     // builds still check it against the array before trusting it.
     int CountOfVertices;
-    std::vector<double> Vertices;  // x, y, z per vertex
-    int CountOfFunctions;
+    int CountOfFunctions;                        // rows of Functions
+    std::vector<double> Vertices;                // x, y, z per vertex
     std::vector<std::vector<double>> Functions;  // [function][vertex]
     // Per function, 1 when its values are material numbers rather than a field, else 0.
     std::vector<unsigned char> FunctionIsMaterial;
     // CountOfColorComponents floats per vertex; empty when the file has no colours.
     std::vector<float> VertexColors;
     int CountOfColorComponents;
+    // The number of cell functions (rows of Grid::CellFunctions, values per primitive in
+    // Mesh::CellFunctions); 0 when the file has none.
+    int CountOfCellFunctions;
 
     // The draw buffers live in a block made on first write: a zone that is never drawn (a
     // report of a million tiny zones) keeps one pointer instead of eleven vectors.
@@ -206,9 +210,6 @@ public:
     // Who compiled the lists at ListBase, and so deletes them; set by the compiler.
     ListCompiler* Compiler = nullptr;
     void releaseLists(int first, int count);  // lists ListBase + first, ...; none before a build
-    // The number of cell functions (rows of Grid::CellFunctions, values per primitive in
-    // Mesh::CellFunctions); 0 when the file has none.
-    int CountOfCellFunctions;
 
     // The colour lines: the level lines of the palette's `size` entries across the face
     // triangles, coloured as the palette of that period and alpha. Needs the face texture

@@ -118,6 +118,79 @@ private slots:
         QCOMPARE(std::as_const(several)[7], 1);
     }
 
+    // The kind of a lone slot is kept beside its pointer and the slots of several in an entry
+    // array: a slot taken by reference keeps its place and its kind while the table goes from
+    // one kind to several and back (either way round, by compact or by swap), and copies and
+    // moves carry every kind. The sanitizer catches a slot that was freed or moved.
+    void slotsKeepTheirKindAcrossForms() {
+        static_assert(sizeof(void*) != 8 || sizeof(KindTable<int, KIND_COUNT, true>) == 16,
+                      "a mesh holds seven tables");
+        // A file of a million zones holds a million meshes: one in malloc's 720-byte chunk.
+        static_assert(sizeof(void*) != 8 || sizeof(Mesh) <= 712, "a mesh grew past its chunk");
+        KindTable<int, KIND_COUNT, true> t;
+        const auto& view = t;
+        std::vector<int>& cell = t[KIND_HEXAHEDRON];
+        cell = {8};
+        std::vector<int>& tri = t[3];  // one kind to two, the new one first
+        t[KIND_TETRAHEDRON];           // touched, left empty, between them
+        cell.push_back(9);
+        tri.push_back(3);
+        QCOMPARE(heldKinds(t), (std::vector<int>{3, KIND_TETRAHEDRON, KIND_HEXAHEDRON}));
+
+        KindTable<int, KIND_COUNT, true> several = t;
+        tri.clear();
+        t.compact();  // three to one: the last kind is kept
+        QCOMPARE(heldKinds(t), std::vector<int>{KIND_HEXAHEDRON});
+        cell.push_back(10);
+        QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 10}));
+        QVERIFY(view[3].empty());
+        QVERIFY(view[KIND_TETRAHEDRON].empty());
+        int held = 0;
+        for (const std::vector<int>& s : view) {
+            ++held;
+            QCOMPARE(s, (std::vector<int>{8, 9, 10}));
+        }
+        QCOMPARE(held, 1);
+
+        KindTable<int, KIND_COUNT, true> one = t;
+        one[KIND_HEXAHEDRON].push_back(11);  // deep: the original keeps its three
+        QCOMPARE(view[KIND_HEXAHEDRON].size(), size_t(3));
+        t.swap(several);  // a reference follows its slot into the other table
+        cell.push_back(12);
+        QCOMPARE(std::as_const(several)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 10, 12}));
+        QCOMPARE(heldKinds(t), (std::vector<int>{3, KIND_TETRAHEDRON, KIND_HEXAHEDRON}));
+        QCOMPARE(view[3], std::vector<int>{3});
+        QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9}));
+
+        std::vector<int>& last = t[KIND_HEXAHEDRON];
+        t[3].clear();
+        t.compact();  // three to one: a kind other than the one this table was first given
+        last.push_back(4);
+        QCOMPARE(heldKinds(t), std::vector<int>{KIND_HEXAHEDRON});
+        QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 4}));
+        QVERIFY(view[3].empty());
+        t[2] = {2};  // one to two, in front of the kept kind
+        QCOMPARE(heldKinds(t), (std::vector<int>{2, KIND_HEXAHEDRON}));
+        QCOMPARE(view[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 4}));
+
+        KindTable<int, KIND_COUNT, true> moved(std::move(one));
+        QVERIFY(one.empty());
+        QVERIFY(heldKinds(one).empty());
+        QCOMPARE(std::as_const(moved)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 10, 11}));
+        moved = std::move(t);  // the one-kind table's slot is freed, the two arrive
+        QCOMPARE(heldKinds(moved), (std::vector<int>{2, KIND_HEXAHEDRON}));
+        last.push_back(5);
+        QCOMPARE(std::as_const(moved)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 4, 5}));
+        moved = several;  // two replaced by a copy of one
+        QCOMPARE(heldKinds(moved), std::vector<int>{KIND_HEXAHEDRON});
+        QCOMPARE(std::as_const(moved)[KIND_HEXAHEDRON], (std::vector<int>{8, 9, 10, 12}));
+        moved[KIND_HEXAHEDRON].clear();
+        moved.compact();  // one to none; the table stays present
+        QVERIFY(heldKinds(moved).empty());
+        QVERIFY(!moved.empty());
+        QVERIFY(!(moved.begin() != moved.end()));
+    }
+
     // An absent table is null to every caller; a write, a copy and a clear behave as for arrays.
     void nullableTableLifecycle() {
         KindTable<unsigned char, KIND_COUNT, true> mask;

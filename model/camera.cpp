@@ -8,17 +8,6 @@
 #include "model/viewconfig.h"
 
 namespace {
-// out = a * b, column-major 4x4.
-void multiply(const double a[16], const double b[16], double out[16]) {
-    for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[col * 4 + k];
-            out[col * 4 + row] = s;
-        }
-}
-
-// Gauss-Jordan with partial pivoting; false for a singular matrix.
 bool invert(const double m[16], double out[16]) {
     double a[4][8];
     for (int r = 0; r < 4; ++r)
@@ -166,6 +155,15 @@ bool Camera::project(const double object[3], const double modelview[16], const d
     window[1] = viewport[1] + (1 + clip[1]) * viewport[3] / 2;
     window[2] = (1 + clip[2]) / 2;
     return true;
+}
+
+void Camera::multiply(const double a[16], const double b[16], double out[16]) {
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k) s += a[k * 4 + row] * b[col * 4 + k];
+            out[col * 4 + row] = s;
+        }
 }
 
 bool Camera::unproject(const double window[3], const double modelview[16], const double projection[16],

@@ -63,6 +63,8 @@ public:
     // maps to infinity.
     static bool unproject(const double window[3], const double modelview[16], const double projection[16],
                           const int viewport[4], double object[3]);
+    // out = a * b for column-major 4x4 matrices as GL stores them; out may not alias a or b.
+    static void multiply(const double a[16], const double b[16], double out[16]);
 
 private:
     // The viewport of the last setViewport; 1 x 1 with the unit box before the first.

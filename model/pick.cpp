@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "model/camera.h"
 #include "model/modelclass.h"
 #include "model/parallel.h"
 
@@ -18,16 +19,6 @@ constexpr int kChunk = 8192;
 struct Clip {
     double x, y, z, w;
 };
-
-// out = a * b, column-major.
-void multiply(const double a[16], const double b[16], double out[16]) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k) s += a[k * 4 + r] * b[c * 4 + k];
-            out[c * 4 + r] = s;
-        }
-}
 
 inline Clip transform(const double m[16], double x, double y, double z) {
     return {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
@@ -127,8 +118,8 @@ PickHit pickElement(ModelClass& model, int x, int y, PickKind kind, const int vi
     pick[12] = (viewport[2] - 2 * (cx - viewport[0])) / side;
     pick[13] = (viewport[3] - 2 * (cy - viewport[1])) / side;
     double pm[16], all[16];
-    multiply(pick, projection, pm);
-    multiply(pm, modelview, all);
+    Camera::multiply(pick, projection, pm);
+    Camera::multiply(pm, modelview, all);
 
     // Shown zones in name order, with the names before each.
     std::vector<PickZone> zones;

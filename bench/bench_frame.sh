@@ -10,24 +10,7 @@ cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
 width=800
 height=600
-build=build-bench
-off=bench/data/torus.off
-stl=bench/data/torus.stl
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-ninja -C "$build" polyvane_view polyvane-cli >/dev/null
-cmake -S bench/frame -B "$build/bench-frame" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
-ninja -C "$build/bench-frame" >/dev/null
-bench=$build/bench-frame/bench_frame
-
-mkdir -p bench/data
-[ -f "$off" ] || python3 bench/gen_surface.py "$off"
-[ -f "$stl" ] || "$build/tools/polyvane-cli" convert --binary "$off" "$stl" >/dev/null
-
-# The Debian VTK lives with the system interpreter.
-py=/usr/bin/python3
-"$py" -c "import vtk" 2>/dev/null || { echo "python3-vtk9 is not installed" >&2; exit 1; }
+. bench/torusbench.sh frame
 command -v f3d >/dev/null || { echo "f3d is not installed" >&2; exit 1; }
 
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb

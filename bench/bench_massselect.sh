@@ -12,24 +12,7 @@ runs=${RUNS:-5}
 selections=${ROUNDS:-5}
 width=800
 height=600
-build=build-bench
-off=bench/data/torus.off
-stl=bench/data/torus.stl
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-ninja -C "$build" -j2 polyvane_view polyvane-cli >/dev/null
-cmake -S bench/massselect -B "$build/bench-massselect" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
-ninja -C "$build/bench-massselect" >/dev/null
-bench=$build/bench-massselect/bench_massselect
-
-mkdir -p bench/data
-[ -f "$off" ] || python3 bench/gen_surface.py "$off"
-[ -f "$stl" ] || "$build/tools/polyvane-cli" convert --binary "$off" "$stl" >/dev/null
-
-# The Debian VTK lives with the system interpreter.
-py=/usr/bin/python3
-"$py" -c "import vtk" 2>/dev/null || { echo "python3-vtk9 is not installed" >&2; exit 1; }
+. bench/torusbench.sh massselect
 
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 declare -A T

@@ -12,25 +12,9 @@ runs=${RUNS:-3}
 clicks=${CLICKS:-3}
 width=800
 height=600
-build=build-bench
-off=bench/data/torus.off
-stl=bench/data/torus.stl
+. bench/torusbench.sh pick
 # Points on the top of the ring (z = 1), a third of a turn apart.
 points="3,0,1 -1.5,2.598076,1 -1.5,-2.598076,1"
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-ninja -C "$build" polyvane_view polyvane-cli >/dev/null
-cmake -S bench/pick -B "$build/bench-pick" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
-ninja -C "$build/bench-pick" >/dev/null
-bench=$build/bench-pick/bench_pick
-
-mkdir -p bench/data
-[ -f "$off" ] || python3 bench/gen_surface.py "$off"
-[ -f "$stl" ] || "$build/tools/polyvane-cli" convert --binary "$off" "$stl" >/dev/null
-
-py=/usr/bin/python3
-"$py" -c "import vtk" 2>/dev/null || { echo "python3-vtk9 is not installed" >&2; exit 1; }
 
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 declare -A T

@@ -6,7 +6,8 @@
 # reading): vtkContourFilter and vtkFlyingEdges3D, and vtkExtractGeometry keeping whole cells
 # followed by vtkDataSetSurfaceFilter. `polyvane-cli isosurface` and `cut` are timed whole
 # (load, operation, write) when the CLI has them. Rounds are interleaved, ROUNDS of them
-# (default 3), each taking the median of RUNS repetitions (default 3); the medians over the
+# (default 3), each taking the median of RUNS repetitions (default 3); BEFORE_BENCH, the
+# bench_derived program of an earlier tree, runs in the same rounds. The medians over the
 # rounds are printed and written to bench/RESULTS.md in place of the previous run's section.
 # Needs python3-vtk9 and python3-numpy.
 set -euo pipefail
@@ -43,8 +44,13 @@ peer() { awk -v k="$1" '$1 == k {print $2, $3}'; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-declare -a p_iso p_cut r_iso r_cut v_contour v_flying v_cut c_iso c_cut
+before=${BEFORE_BENCH:-}
+declare -a p_iso p_cut r_iso r_cut v_contour v_flying v_cut c_iso c_cut b_iso b_cut
 for ((r = 1; r <= rounds; r++)); do
+    if [ -n "$before" ]; then
+        b_iso+=("$(field time <<<"$("$before" iso "$grid" 3 "$runs")")")
+        b_cut+=("$(field time <<<"$("$before" cut "$tets" "$point" "$normal" "$runs")")")
+    fi
     res=$("$bench" iso "$grid" 3 "$runs")
     p_iso+=("$(field time <<<"$res")"); r_iso+=("$(field rebuild <<<"$res")"); p_iso_polys=$(field polygons <<<"$res")
     res=$("$py" bench/derived_peers.py iso "$grid" 3 "$runs")
@@ -88,7 +94,8 @@ isosurfaces ${ri} s (the new model's topology and draw buffers, so the surfaces 
 about $(python3 -c "print(f'{$pi - $ri:.4f}')") s), cut ${rc} s (the surface-face rebuild, one sort of the face records, and the
 draw buffers; the cells themselves are classified in the rest).
 
-Whole \`polyvane-cli\` runs (load, operation, write): isosurface ${ci:-not available in this CLI}, cut ${cc:-not available in this CLI}.
+${before:+Before ($before), same rounds: isosurfaces $(median "${b_iso[@]}") s, cut $(median "${b_cut[@]}") s.
+}Whole \`polyvane-cli\` runs (load, operation, write): isosurface ${ci:-not available in this CLI}, cut ${cc:-not available in this CLI}.
 All rounds: polyvane iso=${p_iso[*]} contour=${v_contour[*]} flying=${v_flying[*]} cut=${p_cut[*]} vtk cut=${v_cut[*]}.
 EOF
 )

@@ -4,7 +4,8 @@
 # window started as the program starts it, the view at the given size, faces only), VTK
 # (python3-vtk9, a vtkPolyDataMapper in a window of the same size) and f3d (`f3d --output`,
 # start to its image). Runs are interleaved, RUNS rounds (default 5); medians are appended to
-# bench/RESULTS.md. Needs python3-vtk9 and f3d installed.
+# bench/RESULTS.md. BEFORE_BENCH, the bench_frame program of an earlier tree, runs in the same
+# rounds for a before/after row. Needs python3-vtk9 and f3d installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
@@ -23,16 +24,23 @@ field() { sed -n "s/^$1 //p"; }
 . bench/xvfb.sh
 
 cat "$off" "$stl" >/dev/null
+before=${BEFORE_BENCH:-}
 declare -a pv_first pv_redraw pvs_first pvs_redraw vtk_first vtk_redraw f3d_time
+declare -a b_first b_redraw bs_first bs_redraw
 for ((r = 1; r <= runs; r++)); do
     for input in "$off" "$stl"; do
-        s=$(now); out=$("$bench" "$input" $width $height 30)
-        first=$(sub "$s" "$(echo "$out" | field first_frame_epoch)")
-        redraw=$(echo "$out" | field redraw_ms)
-        rebuilt=$(echo "$out" | field lists_rebuilt)
-        [ "$rebuilt" = 0 ] || { echo "lists rebuilt on rotation: $rebuilt" >&2; exit 1; }
-        if [ "$input" = "$off" ]; then pv_first+=("$first"); pv_redraw+=("$redraw")
-        else pvs_first+=("$first"); pvs_redraw+=("$redraw"); fi
+        for prog in "$bench" ${before:+"$before"}; do
+            s=$(now); out=$("$prog" "$input" $width $height 30)
+            first=$(sub "$s" "$(echo "$out" | field first_frame_epoch)")
+            redraw=$(echo "$out" | field redraw_ms)
+            rebuilt=$(echo "$out" | field lists_rebuilt)
+            [ "$rebuilt" = 0 ] || { echo "lists rebuilt on rotation: $rebuilt" >&2; exit 1; }
+            if [ "$prog" = "$bench" ]; then
+                if [ "$input" = "$off" ]; then pv_first+=("$first"); pv_redraw+=("$redraw")
+                else pvs_first+=("$first"); pvs_redraw+=("$redraw"); fi
+            elif [ "$input" = "$off" ]; then b_first+=("$first"); b_redraw+=("$redraw")
+            else bs_first+=("$first"); bs_redraw+=("$redraw"); fi
+        done
     done
     s=$(now); out=$("$py" bench/frame_peers.py "$stl" $width $height 30)
     vtk_first+=("$(sub "$s" "$(echo "$out" | field first_frame_epoch)")")
@@ -60,6 +68,10 @@ triangles=$(sed -n 2p "$off" | awk '{print $2}')
     echo "|---|---|---|---|"
     echo "| Polyvane | OFF | $m_pv_first | $m_pv_redraw |"
     echo "| Polyvane | binary STL | $m_pvs_first | $m_pvs_redraw |"
+    if [ -n "$before" ]; then
+        echo "| Polyvane before ($before) | OFF | $(median "${b_first[@]}") | $(median "${b_redraw[@]}") |"
+        echo "| Polyvane before | binary STL | $(median "${bs_first[@]}") | $(median "${bs_redraw[@]}") |"
+    fi
     echo "| VTK (vtkPolyDataMapper) | binary STL | $m_vtk_first | $m_vtk_redraw |"
     echo "| f3d --output | binary STL | $m_f3d (to its image) | — |"
     echo

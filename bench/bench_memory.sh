@@ -20,7 +20,7 @@ bench=$build/bench-frame/bench_frame
 arrays=$build/zone_arrays
 # shellcheck disable=SC2046
 g++ -std=c++17 -O2 -fPIC -I. $(pkg-config --cflags Qt5Core) bench/memory/zone_arrays.cpp \
-    "$build/libpolyvane_core.a" $(pkg-config --libs Qt5Core) -lpthread -o "$arrays"
+    "$build/libpolyvane_core.a" $(pkg-config --libs Qt5Core) -lz -lpthread -o "$arrays"
 
 mkdir -p bench/data
 [ -f "$off" ] || python3 bench/gen_surface.py "$off"

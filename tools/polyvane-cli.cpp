@@ -190,7 +190,7 @@ int convert(const QString& in, const QString& out, bool binary, bool compress, b
 
 // The environment of the companion: the process holds a million-element model and its draw
 // arrays only for one picture, and with glibc's transparent huge pages those arrays fault in
-// 2 MB pages instead of 4 kB ones (a tenth of the page faults, a third less processor time).
+// 2 MB pages instead of 4 kB ones (for a million triangles, a tenth of the page faults).
 // A setting of the user's own for the same tunable wins.
 std::vector<std::string> renderEnvironment() {
     std::vector<std::string> env;

@@ -6,6 +6,10 @@
 # viewer under Xvfb, bench/render), beside vtkGL2PSExporter (python3-vtk9), and the same SVG/PDF
 # written headless by `polyvane-cli render`. RUNS rounds (default 5); medians are appended to
 # bench/RESULTS.md with the load average. Needs f3d and python3-vtk9.
+# The PNG renders and f3d also record their processor time (user + system, from /usr/bin/time),
+# which a loaded machine disturbs less than the wall time. BEFORE_CLI, the polyvane-cli of an
+# earlier build (with its polyvane-render beside it), renders the same files in the same
+# rounds for a before/after row; RASTER_ONLY=1 leaves out the vector and in-viewer exports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
@@ -18,12 +22,16 @@ small_off=bench/data/torus100k.off
 small_stl=bench/data/torus100k.stl
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-ninja -C "$build" polyvane-cli polyvane-render polyvane_view >/dev/null
-cmake -S bench/render -B "$build/bench-render" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
-ninja -C "$build/bench-render" >/dev/null
+ninja -j2 -C "$build" polyvane-cli polyvane-render polyvane_view >/dev/null
+raster_only=${RASTER_ONLY:-}
+if [ -z "$raster_only" ]; then
+    cmake -S bench/render -B "$build/bench-render" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DPOLYVANE_BUILD="$PWD/$build" >/dev/null
+    ninja -j2 -C "$build/bench-render" >/dev/null
+fi
 cli=$build/tools/polyvane-cli
 exporter=$build/bench-render/bench_export
+before=${BEFORE_CLI:-}
 
 mkdir -p bench/data
 [ -f "$off" ] || python3 bench/gen_surface.py "$off"
@@ -41,19 +49,35 @@ declare -A T
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # Polyvane renders with no display at all; f3d and the viewer's exports get one Xvfb display.
-headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+headless() { "${nodisplay[@]}" "$@"; }
 . bench/xvfb.sh
 trap 'kill $xvfb; rm -f "$dfile"; rm -rf "$out"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
+# timed, and the process's user + system seconds under "<key>_cpu" (a program, not a function).
+cputimed() {
+    local key=$1 tool=$2; shift 2
+    timed "$key" "$tool" /usr/bin/time -f '%U %S' -o "$out/cpu" "$@" || return 1
+    add "${key}_cpu" "$tool" "$(awk '{print $1 + $2}' "$out/cpu")"
+}
 
 cat "$off" "$stl" "$small_off" "$small_stl" >/dev/null
 for ((r = 1; r <= runs; r++)); do
-    timed render_stl polyvane headless "$cli" render "$stl" "$out/p.png" --size ${width}x$height \
+    cputimed render_stl polyvane "${nodisplay[@]}" "$cli" render "$stl" "$out/p.png" --size ${width}x$height \
         || { echo "render of $stl failed" >&2; exit 1; }
-    timed render_stl f3d f3d --output "$out/f.png" --resolution "$width,$height" "$stl" \
+    if [ -n "$before" ]; then
+        cputimed render_stl before "${nodisplay[@]}" "$before" render "$stl" "$out/b.png" --size ${width}x$height \
+            || { echo "earlier render of $stl failed" >&2; exit 1; }
+    fi
+    cputimed render_stl f3d f3d --output "$out/f.png" --resolution "$width,$height" "$stl" \
         || { echo "f3d failed" >&2; exit 1; }
-    timed render_off polyvane headless "$cli" render "$off" "$out/p.png" --size ${width}x$height \
+    cputimed render_off polyvane "${nodisplay[@]}" "$cli" render "$off" "$out/p.png" --size ${width}x$height \
         || { echo "render of $off failed" >&2; exit 1; }
+    if [ -n "$before" ]; then
+        cputimed render_off before "${nodisplay[@]}" "$before" render "$off" "$out/b.png" --size ${width}x$height \
+            || { echo "earlier render of $off failed" >&2; exit 1; }
+    fi
+    [ -n "$raster_only" ] && continue
     for fmt in svg pdf; do
         timed "vector_$fmt" headless headless "$cli" render "$small_off" "$out/p.$fmt" \
             --size ${width}x$height || { echo "$fmt render failed" >&2; exit 1; }
@@ -67,9 +91,13 @@ for ((r = 1; r <= runs; r++)); do
         add "vector_$fmt" vtk "$("$py" bench/gl2ps_peer.py "$small_stl" $width $height "$out/k.$fmt" | awk '{print $2}')"
     done
 done
+if [ -n "$before" ] && ! cmp -s "$out/p.png" "$out/b.png"; then
+    echo "the earlier build's picture differs from this build's" >&2
+    exit 1
+fi
 
 m() { median "${T["$1,$2"]:-}"; }
-ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+ratio() { python3 -c "print('—' if 'n/a' in '$1 $2' else f'{$1 / $2:.2f}')"; }
 triangles=$(sed -n 2p "$off" | awk '{print $2}')
 small_triangles=$(sed -n 2p "$small_off" | awk '{print $2}')
 size() { stat -c %s "$1" | awk '{printf "%.1f MB", $1 / 1e6}'; }
@@ -85,12 +113,20 @@ size() { stat -c %s "$1" | awk '{printf "%.1f MB", $1 / 1e6}'; }
     echo "| What | Input | Polyvane (s) | Peer (s) | Ratio |"
     echo "|---|---|---|---|---|"
     echo "| render to PNG, whole process | torus binary STL, $triangles triangles | $(m render_stl polyvane) | f3d --output $(m render_stl f3d) | $(ratio "$(m render_stl polyvane)" "$(m render_stl f3d)") |"
+    echo "| processor time (user + system) of that render | torus binary STL | $(m render_stl_cpu polyvane) | f3d --output $(m render_stl_cpu f3d) | $(ratio "$(m render_stl_cpu polyvane)" "$(m render_stl_cpu f3d)") |"
     echo "| render to PNG, whole process | torus OFF, $triangles triangles | $(m render_off polyvane) | — | — |"
-    echo "| supersampled grab q = 4 (3200x2400), in the viewer | torus OFF, $small_triangles triangles | $(m grab4 view) | — | — |"
-    echo "| SVG export, in the viewer | torus, $small_triangles triangles | $(m vector_svg view) | vtkGL2PSExporter $(m vector_svg vtk) | $(ratio "$(m vector_svg view)" "$(m vector_svg vtk)") |"
-    echo "| PDF export, in the viewer | torus, $small_triangles triangles | $(m vector_pdf view) | vtkGL2PSExporter $(m vector_pdf vtk) | $(ratio "$(m vector_pdf view)" "$(m vector_pdf vtk)") |"
-    echo "| SVG, polyvane-cli render, whole process | torus OFF, $small_triangles triangles | $(m vector_svg headless) | — | — |"
-    echo "| PDF, polyvane-cli render, whole process | torus OFF, $small_triangles triangles | $(m vector_pdf headless) | — | — |"
+    if [ -n "$before" ]; then
+        echo "| render to PNG, whole process, earlier build ($before) | torus binary STL | $(m render_stl before) | this build $(m render_stl polyvane) | $(ratio "$(m render_stl polyvane)" "$(m render_stl before)") |"
+        echo "| processor time of that render, earlier build | torus binary STL | $(m render_stl_cpu before) | this build $(m render_stl_cpu polyvane) | $(ratio "$(m render_stl_cpu polyvane)" "$(m render_stl_cpu before)") |"
+        echo "| render to PNG, whole process, earlier build | torus OFF | $(m render_off before) | this build $(m render_off polyvane) | $(ratio "$(m render_off polyvane)" "$(m render_off before)") |"
+    fi
+    if [ -z "$raster_only" ]; then
+        echo "| supersampled grab q = 4 (3200x2400), in the viewer | torus OFF, $small_triangles triangles | $(m grab4 view) | — | — |"
+        echo "| SVG export, in the viewer | torus, $small_triangles triangles | $(m vector_svg view) | vtkGL2PSExporter $(m vector_svg vtk) | $(ratio "$(m vector_svg view)" "$(m vector_svg vtk)") |"
+        echo "| PDF export, in the viewer | torus, $small_triangles triangles | $(m vector_pdf view) | vtkGL2PSExporter $(m vector_pdf vtk) | $(ratio "$(m vector_pdf view)" "$(m vector_pdf vtk)") |"
+        echo "| SVG, polyvane-cli render, whole process | torus OFF, $small_triangles triangles | $(m vector_svg headless) | — | — |"
+        echo "| PDF, polyvane-cli render, whole process | torus OFF, $small_triangles triangles | $(m vector_pdf headless) | — | — |"
+    fi
     echo
-    echo "File sizes of the last round: view SVG $(size "$out/v.svg"), VTK SVG $(size "$out/k.svg"), view PDF $(size "$out/v.pdf"), VTK PDF $(size "$out/k.pdf")."
+    [ -n "$raster_only" ] || echo "File sizes of the last round: view SVG $(size "$out/v.svg"), VTK SVG $(size "$out/k.svg"), view PDF $(size "$out/v.pdf"), VTK PDF $(size "$out/k.pdf")."
 } | tee -a bench/RESULTS.md

@@ -1,16 +1,22 @@
 // polyvane-cli: the model information report of any model file, and conversion between
 // formats, without a display.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QProcess>
 #include <QStringList>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "formats/formats.h"
 #include "formats/textio.h"
@@ -182,28 +188,70 @@ int convert(const QString& in, const QString& out, bool binary, bool compress, b
     return 0;
 }
 
+// The environment of the companion: the process holds a million-element model and its draw
+// arrays only for one picture, and with glibc's transparent huge pages those arrays fault in
+// 2 MB pages instead of 4 kB ones (for a million triangles, a tenth of the page faults).
+// A setting of the user's own for the same tunable wins.
+std::vector<std::string> renderEnvironment() {
+    std::vector<std::string> env;
+    bool tunables = false;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        if (entry.compare(0, 15, "GLIBC_TUNABLES=") == 0) {
+            tunables = true;
+            if (entry.find("glibc.malloc.hugetlb") == std::string::npos)
+                entry += entry.size() > 15 ? ":glibc.malloc.hugetlb=1" : "glibc.malloc.hugetlb=1";
+        }
+        env.push_back(std::move(entry));
+    }
+    if (!tunables) env.emplace_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+    return env;
+}
+
+// The companion's path beside this program, as the bytes the system spells it with (an
+// install folder whose name is not UTF-8 included).
+QByteArray renderProgram() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    QByteArray self = n > 0 && n < ssize_t(sizeof buf) ? QByteArray(buf, int(n)) : QByteArray();
+    if (self.isEmpty() || !self.contains('/')) self = encodeFileName(QCoreApplication::applicationFilePath());
+    return self.left(self.lastIndexOf('/') + 1) + "polyvane-render";
+}
+
 // Drawing needs OpenGL, which this program does not link: a companion program beside it does
-// the work, with the same arguments, output and exit status.
+// the work, with the same output and exit status. Its arguments are this program's own bytes,
+// passed on untouched: a round trip through QString would respell a file name that is not
+// valid UTF-8.
 int render(int argc, char** argv) {
-    const QString program =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("polyvane-render"));
-    QStringList args;
-    for (int i = 2; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(program, args, QIODevice::NotOpen);
-    if (!process.waitForStarted(-1)) {
+    const QByteArray program = renderProgram();
+    std::vector<char*> args{const_cast<char*>(program.constData())};
+    for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    std::vector<std::string> env = renderEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
+    std::fflush(nullptr);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.constData(), nullptr, nullptr, args.data(), envp.data());
+    if (error != 0) {
         print(stderr, QStringLiteral("polyvane-cli render: cannot run %1 (%2); it is built with the viewer\n")
-                          .arg(program, process.errorString()));
+                          .arg(decodeFileName(program), QString::fromLocal8Bit(std::strerror(error))));
         return 1;
     }
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit) {
-        print(stderr, QStringLiteral("polyvane-cli render: %1 stopped abnormally\n").arg(program));
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) {
+            status = -1;
+            break;
+        }
+    if (status == -1 || !WIFEXITED(status)) {
+        print(stderr,
+              QStringLiteral("polyvane-cli render: %1 stopped abnormally\n").arg(decodeFileName(program)));
         return 1;
     }
-    return process.exitCode();
+    return WEXITSTATUS(status);
 }
 
 int run(int argc, char** argv) {

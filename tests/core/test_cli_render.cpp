@@ -1,7 +1,13 @@
 // polyvane-cli render with no display: every image format, and the failures a user meets (a
 // file that does not load, an output that cannot be written, bad options).
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QImage>
+#include <algorithm>
+#include <cstring>
 
 #include "formats/loadresult.h"
 #include "testutil.h"
@@ -22,6 +28,35 @@ testutil::CliRun render(const QStringList& args, const QString& cli = QStringLit
     if (!p.waitForFinished(120000)) return {-1, {}, QStringLiteral("timed out")};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The names in `folder`, as the system spells them.
+QList<QByteArray> namesIn(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* d = opendir(folder.constData())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names << e->d_name;
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray readNative(const QByteArray& path) {
+    QFile f;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return QByteArray();
+    return f.readAll();
+}
+
+// printf's octal escapes for every byte outside printable ASCII.
+QByteArray escaped(const QByteArray& name) {
+    QByteArray out;
+    for (const char c : name)
+        out += uchar(c) >= 0x20 && uchar(c) < 0x7f && c != '\\' && c != '%'
+                   ? QByteArray(1, c)
+                   : "\\" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+    return out;
 }
 
 bool near(QRgb c, int r, int g, int b, int tol) {
@@ -193,6 +228,58 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.contains("polyvane-cli render IN... OUT"));
         QVERIFY(r.out.contains("--view    front (default), back, left, right, top, bottom or iso"));
+    }
+
+    // Names whose bytes are not UTF-8, in and out: the picture of exactly that file goes to
+    // exactly that name (a QString on the way would turn \xe9 into U+FFFD and miss both).
+    void nonUtf8Names_data() {
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("png") << QByteArray("\xe9t\xe9.png") << QByteArray("\x89PNG");
+        QTest::newRow("svg, through gl2ps") << QByteArray("\xff.svg") << QByteArray("<?xml");
+    }
+    void nonUtf8Names() {
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, magic);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(kOctahedron, dir.filePath("x")));
+        const QByteArray folder = QFile::encodeName(dir.path());
+        // QTemporaryDir cannot remove names Qt cannot spell.
+        struct Cleanup {
+            QByteArray folder;
+            ~Cleanup() {
+                for (const QByteArray& name : namesIn(folder)) ::unlink((folder + '/' + name).constData());
+            }
+        } cleanup{folder};
+        const QByteArray in = "caf\xe9.off";
+        QVERIFY(::rename((folder + "/x").constData(), (folder + '/' + in).constData()) == 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("LC_ALL", "C.UTF-8");
+        p.setProcessEnvironment(env);
+        // The shell hands the bytes over as they are; QProcess would encode a QString.
+        p.start("/bin/sh",
+                {"-c", "exec \"$0\" render \"$1/$(printf \"$2\")\" \"$1/$(printf \"$3\")\" --size 160x120",
+                 QStringLiteral(POLYVANE_CLI), dir.path(), QString::fromLatin1(escaped(in)),
+                 QString::fromLatin1(escaped(out))});
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(err));
+        QCOMPARE(namesIn(folder), (QList<QByteArray>{in, out}));
+        const QByteArray bytes = readNative(folder + '/' + out);
+        QVERIFY(bytes.startsWith(magic));
+        if (out.endsWith(".png")) {
+            const QImage img = QImage::fromData(bytes);
+            QCOMPARE(img.size(), QSize(160, 120));
+            const QRgb centre = img.pixel(105, 35);  // the octahedron's blue front, as above
+            QVERIFY2(qBlue(centre) > 100 && qRed(centre) < 60 && qGreen(centre) < 60,
+                     qPrintable(QColor(centre).name()));
+        } else {
+            QVERIFY(bytes.contains("<polygon"));
+        }
     }
 
     // polyvane-cli alone, without the program that draws: a message, not a crash or a hang.

@@ -1,17 +1,26 @@
 // polyvane-render: draws model files as the viewer would show them after loading and writes the
 // picture to an image file, with no display server. polyvane-cli's render command runs it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "formats/formats.h"
 #include "formats/textio.h"
@@ -72,7 +81,9 @@ int usageError(const QString& what) {
     return 2;
 }
 
-void printError(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+// A file name in the text prints as the bytes the user typed, not with its undecodable bytes
+// replaced.
+void printError(const QString& text) { std::fprintf(stderr, "%s\n", encodeFileName(text).constData()); }
 
 // A mode by name or number; -1 for neither.
 template <size_t N>
@@ -151,11 +162,11 @@ int functionIndex(const ModelClass& m, const QString& name) {
     return (m.functionLocation == 2 ? m.cellFunctionNames : m.functionNames).indexOf(name);
 }
 
-// Loads `path` into the list the way the viewer's load does, with the view modes chosen;
-// returns the reader's code.
-int loadInto(ModelListClass& list, ZoneRenderer& zones, const ViewConfig& config, const QString& path,
-             const Options& options) {
-    std::unique_ptr<ModelClass> model(new ModelClass);
+// Loads `path` and prepares it the way the viewer's load does before anything is drawn, with
+// the view modes chosen; needs no GL context. Returns the reader's code.
+int loadModel(std::unique_ptr<ModelClass>& model, ZoneRenderer& zones, const ViewConfig& config,
+              const QString& path, const Options& options) {
+    model.reset(new ModelClass);
     const int result = loadModelFile(model.get(), path, config);
     if (result != LoadResult::Ok) {
         printError(failedLoadText(path, resultText(result), model->loadFailureLine));
@@ -168,6 +179,13 @@ int loadInto(ModelListClass& list, ZoneRenderer& zones, const ViewConfig& config
     model->prepareData();
     const long long dots = GLWidget::kMaxStartVertexDots;
     model->setViewVertices(options.vertices && drawnPointCount(*model, dots) <= dots);
+    return LoadResult::Ok;
+}
+
+// The rest of the viewer's load: placed, added to the list and given its draw buffers and
+// lists, in the current context.
+void addLoaded(ModelListClass& list, std::unique_ptr<ModelClass> model, const ViewConfig& config,
+               const Options& options) {
     Camera::placeLoaded(*model, list, config);
     ModelClass* m = model.release();
     list.append(m);
@@ -181,33 +199,77 @@ int loadInto(ModelListClass& list, ZoneRenderer& zones, const ViewConfig& config
     m->drawDataFlag = true;
     m->prepareDataForDraw();
     list.setCurrent(list.count() - 1);
-    return LoadResult::Ok;
+}
+
+// Why the image cannot be written to `path`, or empty when it looks writable: a folder cannot
+// be replaced by an image, and a folder that is missing or closed to us, or a file made
+// read-only, will not take it later either. The write itself has the last word.
+QString outputProblem(const QString& path) {
+    const QByteArray native = encodeFileName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return QStringLiteral("it is a folder");
+        if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    const int slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+void cannotWrite(const QString& path, const QString& why) {
+    printError(path + QStringLiteral(": cannot write the image") +
+               (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+}
+
+// The picture is in its file: freeing a million-element model, its draw arrays and the GL
+// context would only cost time, so the process ends without tearing them down.
+[[noreturn]] void finishNow(int status) {
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 int render(const Options& options) {
     const ImageFileFormat& format = *imageFormatBySuffix(QFileInfo(options.output).suffix());
-    // Refused before any work: a folder cannot be replaced by an image, and a save file that
-    // cannot be opened will not open later either.
-    QSaveFile file(options.output);
-    if (QFileInfo(options.output).isDir() || !file.open(QIODevice::WriteOnly)) {
-        printError(options.output + QStringLiteral(": cannot write the image") +
-                   (file.errorString().isEmpty() || QFileInfo(options.output).isDir()
-                        ? QStringLiteral(" (it is a folder)")
-                        : QStringLiteral(" (") + file.errorString() + QLatin1Char(')')));
+    // Refused before any work.
+    const QString problem = outputProblem(options.output);
+    if (!problem.isEmpty()) {
+        cannotWrite(options.output, problem);
         return 1;
     }
 
+    // The GL driver loads while the files load: each is a good part of the time on its own.
     OffscreenContext context;
     QString error;
-    if (!context.create(options.width, options.height, &error)) {
+    bool contextMade = false;
+    std::thread maker([&] {
+        contextMade = context.create(options.width, options.height, &error);
+        context.release();
+    });
+    struct Joiner {
+        std::thread& thread;
+        ~Joiner() {
+            if (thread.joinable()) thread.join();
+        }
+    } joiner{maker};
+
+    ViewConfig config;
+    if (!options.background.isEmpty()) config.background = options.background;
+    ZoneRenderer zones(config, [] { return true; });
+    std::vector<std::unique_ptr<ModelClass>> loaded(size_t(options.inputs.size()));
+    for (int i = 0; i < options.inputs.size(); ++i)
+        if (loadModel(loaded[size_t(i)], zones, config, options.inputs[i], options) != LoadResult::Ok)
+            return 1;
+    maker.join();
+    if (!contextMade || !context.makeCurrent(&error)) {
         printError(QStringLiteral("polyvane-cli render: ") + error);
         return 1;
     }
-    ViewConfig config;
-    if (!options.background.isEmpty()) config.background = options.background;
+
     float background[4] = {0, 0, 0, 1};
     parseColor(config.background, background);
-    ZoneRenderer zones(config, [] { return true; });
     FrameRenderer frame(zones, config);
     frame.initialize(background);
     Light light;
@@ -222,8 +284,7 @@ int render(const Options& options) {
     // Declared after the context, so the models' lists go while it is still current.
     ModelListClass list;
     list.setListCompiler(&zones);
-    for (const QString& path : options.inputs)
-        if (loadInto(list, zones, config, path, options) != LoadResult::Ok) return 1;
+    for (auto& model : loaded) addLoaded(list, std::move(model), config, options);
     if (!options.function.isEmpty()) {
         for (int i = 1; i < list.count(); ++i)
             if (functionIndex(*list.at(i), options.function) < 0) {
@@ -249,24 +310,32 @@ int render(const Options& options) {
     camera.applyTo(list);
     int viewport[4];
     frame.applyProjection(camera, viewport);
+    // The picture is made in memory and written under the name's own bytes (which a QFile
+    // would respell when they are not UTF-8).
+    QByteArray bytes;
     bool written = false;
     if (format.rasterFormat) {
         frame.setTextSink(drawTextPixels);
         frame.draw(list, scene);
-        written = writeRasterImage(file, context.read(), format);
+        QBuffer buffer(&bytes);
+        written = buffer.open(QIODevice::WriteOnly) && writeRasterImage(buffer, context.read(), format);
     } else {
+        // gl2ps writes to a file of its own.
         frame.setTextSink(drawTextVector);
         const QByteArray title = list.current()->name.toUtf8();
-        written = writeVectorImage(file, format, title, config.isBSPenable, [&] { frame.draw(list, scene); });
+        QTemporaryFile vector;
+        written = vector.open() && writeVectorImage(vector, format, title, config.isBSPenable,
+                                                    [&] { frame.draw(list, scene); });
+        QFile back(vector.fileName());
+        written = written && back.open(QIODevice::ReadOnly);
+        if (written) bytes = back.readAll();
     }
-    if (!written || !file.commit()) {
-        printError(options.output + QStringLiteral(": cannot write the image") +
-                   (file.errorString().isEmpty()
-                        ? QString()
-                        : QStringLiteral(" (") + file.errorString() + QLatin1Char(')')));
+    if (!written ||
+        writeWholeFile(options.output, std::string(bytes.constData(), size_t(bytes.size()))) != 0) {
+        cannotWrite(options.output, QString());
         return 1;
     }
-    return 0;
+    finishNow(0);
 }
 
 }  // namespace

@@ -120,6 +120,20 @@ bool OffscreenContext::create(int w, int h, QString* error) {
     return true;
 }
 
+void OffscreenContext::release() {
+    if (display_) eglMakeCurrent(EGLDisplay(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+bool OffscreenContext::makeCurrent(QString* error) {
+    if (display_ && context_ &&
+        eglMakeCurrent(EGLDisplay(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGLContext(context_)))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot make the OpenGL context current (EGL error 0x%1)")
+                     .arg(eglGetError(), 0, 16);
+    return false;
+}
+
 QImage OffscreenContext::read() const {
     QImage image(width_, height_, QImage::Format_RGBA8888);
     if (image.isNull()) return image;

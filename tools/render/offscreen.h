@@ -16,6 +16,11 @@ public:
     // Makes a context current with a w x h colour and depth framebuffer bound for drawing;
     // false, with `error` set, when the platform, the context or the buffer cannot be had.
     bool create(int w, int h, QString* error);
+    // Hands the context over to another thread: release it on the thread that has it, then
+    // make it current on the other (false, with `error` set, when that fails). The buffer
+    // stays bound.
+    void release();
+    bool makeCurrent(QString* error);
     // The framebuffer's pixels, top row first, without alpha.
     QImage read() const;
 

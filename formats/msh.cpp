@@ -15,7 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/binaryio.h"
 #include "formats/formats.h"
+#include "formats/recordpieces.h"
 #include "formats/textio.h"
 #include "model/modelclass.h"
 
@@ -92,6 +94,12 @@ public:
             hash_.reserve(tags.size());
             for (size_t i = 0; i < tags.size(); ++i) hash_[tags[i]] = int(i);
         }
+    }
+    // Whether the tags are first..first+count-1 in order, and if so `first` and `count`.
+    bool consecutive(long long& first, long long& count) const {
+        first = first_;
+        count = count_;
+        return contiguous_;
     }
     // -1 when the tag is not known.
     int find(long long tag) const {
@@ -193,8 +201,11 @@ private:
     void addNodes(long long count);
     void finishNodes();
     void addElement(int slot, const ElementType& t, long long tag, const long long* nodes, int material);
+    void readBinaryTags(long long m);
     template <class Size>
     void readBinaryBlock(const ElementType& t, long long m, int material);
+    template <class Size, bool Swap>
+    bool storeBinaryBlock(const ElementType& t, size_t m, int material);
     int nodeIndex(long long tag) const {
         const int i = nodeMap_.find(tag);
         if (i < 0) {
@@ -240,6 +251,11 @@ private:
             }
         }
         elementRuns_.push_back({tag, 1, slot});
+    }
+    // `count` consecutive tags from `first` on, as that many addTag calls would add them.
+    void addTags(long long first, long long count, int slot) {
+        addTag(first, slot);
+        elementRuns_.back().count += count - 1;
     }
     long long highOrder_ = 0, pointsSkipped_ = 0;
     std::map<long long, long long> unknownTypes_;  // type -> elements skipped
@@ -378,7 +394,10 @@ void MshReader::addNodes(long long count) {
     const long long total = (long long)nodeTags_.size() + count;
     checkCount(total, 3, left() + vertices_.size() * 8, binary_ ? 8 : 2);
     nodeTags_.reserve(size_t(total));
-    vertices_.reserve(size_t(total) * 3);
+    if (vertices_.empty())
+        reserveLarge(vertices_, size_t(total) * 3);
+    else
+        vertices_.reserve(size_t(total) * 3);
 }
 
 void MshReader::finishNodes() {
@@ -428,7 +447,7 @@ void MshReader::readNodes4() {
         const int extra = parametric ? int(std::clamp<long long>(dim, 0, 3)) : 0;
         if (binary_) {
             need((unsigned long long)m * (unsigned long long)(sizeWidth_ + 8 * (3 + extra)));
-            for (long long i = 0; i < m; ++i) nodeTags_.push_back(binSize());
+            readBinaryTags(m);
             if (!swap_ && extra == 0) {
                 const size_t at = vertices_.size();
                 vertices_.resize(at + size_t(m) * 3);
@@ -470,10 +489,34 @@ void MshReader::addElement(int slot, const ElementType& t, long long tag, const 
     if (t.nodes > corners) ++highOrder_;
 }
 
+// A 4.1 node block's tags, whose bytes were checked against the bytes left: decoded in one
+// loop. A tag beyond the signed range is read again by binSize, which fails where it lies.
+void MshReader::readBinaryTags(long long m) {
+    const size_t at = nodeTags_.size(), count = size_t(m);
+    nodeTags_.resize(at + count);
+    long long* out = nodeTags_.data() + at;
+    bool bad = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t v = sizeWidth_ == 4 ? loadScalar<uint32_t>(p_ + 4 * i, swap_)
+                                           : loadScalar<uint64_t>(p_ + 8 * i, swap_);
+        bad |= v > uint64_t(LLONG_MAX);
+        out[i] = (long long)v;
+    }
+    if (bad) {
+        nodeTags_.resize(at);
+        for (size_t i = 0; i < count; ++i) nodeTags_.push_back(binSize());
+    }
+    p_ += count * size_t(sizeWidth_);
+}
+
 // A 4.1 binary element block, whose size was checked against the bytes left: the bulk of a
-// large file, so it fills the tables in place instead of element by element.
+// large file. It is stored in one pass when every value is sound; otherwise the element-by-element
+// walk below reads it again and fails at the first bad value, as it always has.
 template <class Size>
 void MshReader::readBinaryBlock(const ElementType& t, long long m, int material) {
+    if (swap_ ? storeBinaryBlock<Size, true>(t, size_t(m), material)
+              : storeBinaryBlock<Size, false>(t, size_t(m), material))
+        return;
     const int slot = t.slot, corners = kSlotCorners[slot];
     const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
     std::vector<int>& prims = prims_[slot];
@@ -482,13 +525,8 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     int* out = prims.data() + first;
     mats_[slot].insert(mats_[slot].end(), size_t(m), material);
     auto load = [this](const char* q) {
-        Size v;
-        std::memcpy(&v, q, sizeof v);
-        if (swap_) {
-            char* b = reinterpret_cast<char*>(&v);
-            std::reverse(b, b + sizeof v);
-        }
-        if (uint64_t(v) > uint64_t(LLONG_MAX)) throw errors(LoadResult::UnknownError);
+        const uint64_t v = loadScalar<Size>(q, swap_);
+        if (v > uint64_t(LLONG_MAX)) throw errors(LoadResult::UnknownError);
         return (long long)v;
     };
     const char* q = p_;
@@ -502,6 +540,78 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     }
     if (t.nodes > corners) highOrder_ += m;
     p_ = q;
+}
+
+// The elements of a block straight into the slot's tables, split between the cores, every
+// tag and node checked as it is stored. False, with the tables and the position as they were,
+// when any value is out of range or names no node.
+template <class Size, bool Swap>
+bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
+    if (m == 0) return true;
+    const int slot = t.slot, corners = kSlotCorners[slot];
+    const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
+    std::vector<int>& prims = prims_[slot];
+    std::vector<int>& mats = mats_[slot];
+    const size_t firstPrim = prims.size(), firstMat = mats.size();
+    if (prims.empty()) reserveLarge(prims, m * size_t(corners));
+    prims.resize(firstPrim + m * size_t(corners));
+    if (mats.empty()) reserveLarge(mats, m);
+    mats.resize(firstMat + m, material);
+
+    static constexpr int kInOrder[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int* order = slot == PrismSlot ? kPrismOrder : kInOrder;
+    long long firstNode = 0, nodeCount = 0;
+    const bool consecutive = nodeMap_.consecutive(firstNode, nodeCount);
+    const char* base = p_;
+    const uint64_t firstTag = uint64_t(loadScalar<Size>(base, Swap));
+    const int pieces = recordPieces(m);
+    // Per piece: a value out of range, and element tags that do not run on from the first.
+    std::unique_ptr<bool[]> bad(new bool[size_t(pieces)]()), gaps(new bool[size_t(pieces)]());
+    forEachRecordPiece(m, [&](int k, size_t begin, size_t end) {
+        bool outside = false, gap = false;
+        int* out = prims.data() + firstPrim + begin * size_t(corners);
+        const char* q = base + begin * stride;
+        for (size_t e = begin; e < end; ++e, q += stride) {
+            const uint64_t tag = uint64_t(loadScalar<Size>(q, Swap));
+            outside |= tag > uint64_t(LLONG_MAX);
+            gap |= tag != firstTag + e;
+            const char* nodes = q + sizeof(Size);
+            for (int c = 0; c < corners; ++c) {
+                const uint64_t node =
+                    uint64_t(loadScalar<Size>(nodes + sizeof(Size) * size_t(order[c]), Swap));
+                outside |= node > uint64_t(LLONG_MAX);
+                int index;
+                if (consecutive) {
+                    const uint64_t at = node - uint64_t(firstNode);
+                    outside |= at >= uint64_t(nodeCount);
+                    index = int(at);
+                } else {
+                    index = nodeMap_.find((long long)node);
+                    outside |= index < 0;
+                }
+                *out++ = index;
+            }
+        }
+        bad[size_t(k)] = outside;
+        gaps[size_t(k)] = gap;
+    });
+    bool anyGap = false;
+    for (int k = 0; k < pieces; ++k) {
+        if (bad[size_t(k)]) {
+            prims.resize(firstPrim);
+            mats.resize(firstMat);
+            return false;
+        }
+        anyGap |= gaps[size_t(k)];
+    }
+    if (!anyGap) {
+        addTags((long long)firstTag, (long long)m, slot);
+    } else {
+        for (size_t e = 0; e < m; ++e) addTag((long long)loadScalar<Size>(base + e * stride, Swap), slot);
+    }
+    if (t.nodes > corners) highOrder_ += (long long)m;
+    p_ = base + m * stride;
+    return true;
 }
 
 void MshReader::readElements2() {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -206,6 +207,11 @@ private:
     void readBinaryBlock(const ElementType& t, long long m, int material);
     template <class Size, bool Swap>
     bool storeBinaryBlock(const ElementType& t, size_t m, int material);
+    template <bool Swap>
+    bool storeBinaryBlock22(const ElementType& t, size_t m, int tagCount);
+    template <class Value, bool Swap>
+    bool storeElements(const ElementType& t, size_t m, const char* base, size_t stride, size_t nodesAt,
+                       int tagCount, int material);
     int nodeIndex(long long tag) const {
         const int i = nodeMap_.find(tag);
         if (i < 0) {
@@ -542,14 +548,26 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     p_ = q;
 }
 
-// The elements of a block straight into the slot's tables, split between the cores, every
-// tag and node checked as it is stored. False, with the tables and the position as they were,
-// when any value is out of range or names no node.
-template <class Size, bool Swap>
-bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
+// A tag or node number of a binary block; `outside` is set for a 64-bit one beyond the signed
+// range, which the element-by-element read rejects.
+template <class Value, bool Swap>
+inline long long blockValue(const char* p, bool& outside) {
+    const Value v = loadScalar<Value>(p, Swap);
+    if constexpr (std::is_same_v<Value, uint64_t>) outside |= v > uint64_t(LLONG_MAX);
+    return (long long)v;
+}
+
+// The m elements of a binary block straight into the slot's tables, split between the cores,
+// every tag and node checked as it is stored. Element e lies at base + e * stride: its tag,
+// then (2.2) `tagCount` int tags whose first non-zero of the first two is its material, and
+// its nodes from `nodesAt` on. With no tags every element takes `material`. False, with the
+// tables as they were, when any value is out of range or names no node; the position is the
+// caller's to move.
+template <class Value, bool Swap>
+bool MshReader::storeElements(const ElementType& t, size_t m, const char* base, size_t stride, size_t nodesAt,
+                              int tagCount, int material) {
     if (m == 0) return true;
     const int slot = t.slot, corners = kSlotCorners[slot];
-    const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
     std::vector<int>& prims = prims_[slot];
     std::vector<int>& mats = mats_[slot];
     const size_t firstPrim = prims.size(), firstMat = mats.size();
@@ -562,8 +580,8 @@ bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
     const int* order = slot == PrismSlot ? kPrismOrder : kInOrder;
     long long firstNode = 0, nodeCount = 0;
     const bool consecutive = nodeMap_.consecutive(firstNode, nodeCount);
-    const char* base = p_;
-    const uint64_t firstTag = uint64_t(loadScalar<Size>(base, Swap));
+    bool ignored = false;
+    const long long firstTag = blockValue<Value, Swap>(base, ignored);
     const int pieces = recordPieces(m);
     // Per piece: a value out of range, and element tags that do not run on from the first.
     std::unique_ptr<bool[]> bad(new bool[size_t(pieces)]()), gaps(new bool[size_t(pieces)]());
@@ -572,21 +590,23 @@ bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
         int* out = prims.data() + firstPrim + begin * size_t(corners);
         const char* q = base + begin * stride;
         for (size_t e = begin; e < end; ++e, q += stride) {
-            const uint64_t tag = uint64_t(loadScalar<Size>(q, Swap));
-            outside |= tag > uint64_t(LLONG_MAX);
-            gap |= tag != firstTag + e;
-            const char* nodes = q + sizeof(Size);
+            const long long tag = blockValue<Value, Swap>(q, outside);
+            gap |= (unsigned long long)tag - (unsigned long long)firstTag != e;
+            if (tagCount > 0) {
+                const int32_t first = loadScalar<int32_t>(q + 4, Swap);
+                mats[firstMat + e] = first != 0 || tagCount < 2 ? first : loadScalar<int32_t>(q + 8, Swap);
+            }
+            const char* nodes = q + nodesAt;
             for (int c = 0; c < corners; ++c) {
-                const uint64_t node =
-                    uint64_t(loadScalar<Size>(nodes + sizeof(Size) * size_t(order[c]), Swap));
-                outside |= node > uint64_t(LLONG_MAX);
+                const long long node =
+                    blockValue<Value, Swap>(nodes + sizeof(Value) * size_t(order[c]), outside);
                 int index;
                 if (consecutive) {
-                    const uint64_t at = node - uint64_t(firstNode);
-                    outside |= at >= uint64_t(nodeCount);
+                    const unsigned long long at = (unsigned long long)node - (unsigned long long)firstNode;
+                    outside |= at >= (unsigned long long)nodeCount;
                     index = int(at);
                 } else {
-                    index = nodeMap_.find((long long)node);
+                    index = nodeMap_.find(node);
                     outside |= index < 0;
                 }
                 *out++ = index;
@@ -605,12 +625,29 @@ bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
         anyGap |= gaps[size_t(k)];
     }
     if (!anyGap) {
-        addTags((long long)firstTag, (long long)m, slot);
+        addTags(firstTag, (long long)m, slot);
     } else {
-        for (size_t e = 0; e < m; ++e) addTag((long long)loadScalar<Size>(base + e * stride, Swap), slot);
+        for (size_t e = 0; e < m; ++e) addTag(blockValue<Value, Swap>(base + e * stride, ignored), slot);
     }
     if (t.nodes > corners) highOrder_ += (long long)m;
-    p_ = base + m * stride;
+    return true;
+}
+
+// 4.1: a size_t tag and the nodes per element, one material for the block.
+template <class Size, bool Swap>
+bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
+    const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
+    if (!storeElements<Size, Swap>(t, m, p_, stride, sizeof(Size), 0, material)) return false;
+    p_ += m * stride;
+    return true;
+}
+
+// 2.2: an int tag, `tagCount` int tags (the material among them) and the nodes per element.
+template <bool Swap>
+bool MshReader::storeBinaryBlock22(const ElementType& t, size_t m, int tagCount) {
+    const size_t nodesAt = 4 * size_t(1 + tagCount), stride = nodesAt + 4 * size_t(t.nodes);
+    if (!storeElements<int32_t, Swap>(t, m, p_, stride, nodesAt, tagCount, 0)) return false;
+    p_ += m * stride;
     return true;
 }
 
@@ -635,6 +672,18 @@ void MshReader::readElements2() {
                 throw errors(LoadResult::UnknownError);
             const long long ints = 1 + tagCount + t.nodes;
             need((unsigned long long)following * (unsigned long long)ints * 4);
+            if (t.slot < 0) {
+                pointsSkipped_ += following;
+                p_ += size_t(following) * size_t(ints) * 4;
+                read += following;
+                continue;
+            }
+            if (swap_ ? storeBinaryBlock22<true>(t, size_t(following), int(tagCount))
+                      : storeBinaryBlock22<false>(t, size_t(following), int(tagCount))) {
+                read += following;
+                continue;
+            }
+            // A bad node: read element by element, which fails where it always has.
             for (long long e = 0; e < following; ++e) {
                 const long long tag = raw<int32_t>();
                 int tags[2] = {0, 0};

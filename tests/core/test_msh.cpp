@@ -33,8 +33,9 @@ struct Encoding {
     int version;  // 2 or 4
     bool binary, bigEndian;
     int sizeWidth;  // 4.1 binary only
-    // 4.1: consecutive elements of one entity and type share a block, as gmsh writes them;
-    // otherwise each element has a block of its own.
+    // Binary 4.1: consecutive elements of one entity and type share a block, as gmsh writes
+    // them; binary 2.2: consecutive elements of one type share a header. Otherwise each element
+    // has a block (a header) of its own.
     bool blocks = false;
 };
 
@@ -158,11 +159,18 @@ private:
         text("$Elements\n");
         if (e_.version == 2) {
             text(QByteArray::number(n) + "\n");
-            for (const Element& el : f.elements) {
+            for (size_t i = 0; i < f.elements.size(); ++i) {
+                const Element& el = f.elements[i];
                 if (e_.binary) {
-                    for (long long v :
-                         {(long long)el.type, 1LL, 2LL, el.tag, (long long)el.physical, (long long)el.entity})
-                        i32(v);
+                    // With blocks, one header for the run of elements of this type.
+                    if (!e_.blocks || i == 0 || f.elements[i - 1].type != el.type) {
+                        size_t run = 1;
+                        while (e_.blocks && i + run < f.elements.size() &&
+                               f.elements[i + run].type == el.type)
+                            ++run;
+                        for (long long v : {(long long)el.type, (long long)run, 2LL}) i32(v);
+                    }
+                    for (long long v : {el.tag, (long long)el.physical, (long long)el.entity}) i32(v);
                     for (long long t : el.nodes) i32(t);
                 } else {
                     text(QByteArray::number(el.tag) + ' ' + QByteArray::number(el.type) + " 2 " +
@@ -370,7 +378,7 @@ private slots:
         QTest::addColumn<int>("badAt");     // the element naming an unknown node; -1: none
         QTest::addColumn<int>("code");
         const Encoding little{4, true, false, 8, true}, narrow{4, true, false, 4, true},
-            big{4, true, true, 8, true};
+            big{4, true, true, 8, true}, little22{2, true, false, 8, true}, big22{2, true, true, 8, true};
         const int late = kBlockElements * 3 / 4;
         QTest::newRow("in order") << little << 0 << -1 << -1 << 0;
         QTest::newRow("4-byte sizes, shuffled nodes") << narrow << 1 << -1 << -1 << 0;
@@ -380,6 +388,10 @@ private slots:
         QTest::newRow("unknown node in the first piece") << little << 0 << -1 << 3 << 1;
         QTest::newRow("unknown node in the last element") << narrow << 1 << -1 << kBlockElements - 1 << 1;
         QTest::newRow("unknown node, sparse") << big << 2 << late << late << 1;
+        QTest::newRow("2.2, in order") << little22 << 0 << -1 << -1 << 0;
+        QTest::newRow("2.2 big-endian, sparse nodes, tags skip") << big22 << 2 << late << -1 << 0;
+        QTest::newRow("2.2, unknown node in the last element")
+            << little22 << 1 << -1 << kBlockElements - 1 << 1;
     }
     void largeBlocks() {
         QFETCH(Encoding, encoding);
@@ -409,7 +421,8 @@ private slots:
             }
             if (i == badAt) ids[1] = 999;  // no node has this tag
             const long long tag = 1 + i + (tagGapAt >= 0 && i >= tagGapAt ? 100000 : 0);
-            f.elements.push_back({tag, prism ? 6 : 4, 3, prism ? 2 : 1, 0, ids});
+            // The prisms' physical group is their material, the tetrahedra have their entity's.
+            f.elements.push_back({tag, prism ? 6 : 4, 3, prism ? 2 : 1, prism ? 7 : 0, ids});
             quality.entries.push_back({tag, {double(i)}});
             if (prism)
                 for (int c : {0, 2, 1, 3, 5, 4}) prisms.push_back(local[size_t(c)]);
@@ -429,7 +442,7 @@ private slots:
         QVERIFY(m.Primitives[KIND_TETRAHEDRON] == tets);
         QVERIFY(m.Primitives[KIND_PRISM] == prisms);
         QCOMPARE(m.material(KIND_TETRAHEDRON, kBlockElements / 2 - 1), 1);
-        QCOMPARE(m.material(KIND_PRISM, 0), 2);
+        QCOMPARE(m.material(KIND_PRISM, kBlockElements / 2 - 1), 7);
         // Element data found through the element tags: each element's own number.
         const std::vector<double>& tetValues = m.CellFunctions[KIND_TETRAHEDRON];
         const std::vector<double>& prismValues = m.CellFunctions[KIND_PRISM];

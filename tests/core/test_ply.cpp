@@ -383,7 +383,8 @@ private slots:
         QTest::newRow("bad index in the first piece") << false << false << false << -1 << 5 << 1;
         QTest::newRow("bad index in the last face") << true << true << false << -1 << last << 1;
         QTest::newRow("bad index after a quad") << false << false << true << 10 << secondHalf << 1;
-        QTest::newRow("bad index before a quad in a later piece") << false << false << false << secondHalf << 7 << 1;
+        QTest::newRow("bad index before a quad in a later piece")
+            << false << false << false << secondHalf << 7 << 1;
     }
     void manyFaces() {
         QFETCH(bool, big);

@@ -6,6 +6,11 @@
 #   polyvane-cli info            whole process (load, topology, draw buffers, report), and its
 #                                CPU time (user + system)
 #   polyvane-cli info --timing   the load phase alone, from its standard-error line
+#   bench/msh/msh_load --floor   the load alone in-process, wall and CPU (both cores counted),
+#                                one pass over the mapped bytes, and the floor: one write of as
+#                                many bytes as the model's arrays into fresh memory
+#   the same with BEFORE's build when BEFORE names the Release build directory of an earlier
+#                                tree: its load alone in-process, in the same rounds
 #   each peer's read             the read alone timed inside Python (bench/format_peers.py):
 #                                VTK's reader and meshio; assimp (`assimp info -r`) whole process
 # The inputs come from bench/gen_binary.py. Prints a Markdown section on standard output.
@@ -20,6 +25,13 @@ py=/usr/bin/python3
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPOLYVANE_BUILD_GUI=OFF >/dev/null || exit 1
 cmake --build "$build" -j "${JOBS:-2}" --target polyvane-cli >/dev/null || exit 1
 cli=$build/tools/polyvane-cli
+loader() {  # builds msh_load against the core library of build directory $1
+    cmake -S bench/msh -B "$1/bench-msh" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYVANE_BUILD="$PWD/$1" >/dev/null &&
+        cmake --build "$1/bench-msh" >/dev/null && echo "$1/bench-msh/msh_load"
+}
+after_load=$(loader "$build") || exit 1
+before_load=""
+[ -n "${BEFORE:-}" ] && { before_load=$(loader "$BEFORE") || exit 1; }
 "$py" -c "import vtk, meshio" 2>/dev/null || { echo "python3-vtk9 and python3-meshio are needed" >&2; exit 1; }
 command -v assimp >/dev/null || apt-get install -y assimp-utils >/dev/null 2>&1 || echo "assimp-utils missing: no assimp column" >&2
 "$py" bench/gen_binary.py "$d" >/dev/null || exit 1
@@ -58,6 +70,14 @@ for ((r = 1; r <= rounds; r++)); do
         fi
         load=$("$cli" info --timing "$f" 2>&1 >/dev/null | sed -n 's/.*: load \([0-9.]*\) s.*/\1/p')
         [ -n "$load" ] && add "$name" load "$load"
+        while read -r _ what wall cpu _; do
+            add "$name" "in-$what" "$wall"; add "$name" "in-$what-cpu" "$cpu"
+        done < <("$after_load" --floor "$f" 2>/dev/null)
+        if [ -n "$before_load" ]; then
+            while read -r _ what wall cpu _; do
+                [ "$what" = load ] && add "$name" before "$wall" && add "$name" before-cpu "$cpu"
+            done < <("$before_load" "$f" 2>/dev/null)
+        fi
         if timed "$name" vtk-proc "$py" bench/format_peers.py read "$reader" "$f"; then
             read -r _ t pts cells <<<"$OUT"; add "$name" vtk "$t"; SIZE["$name,vtk"]="$pts points, $cells cells"
         fi
@@ -92,11 +112,22 @@ for entry in "${datasets[@]}"; do
     echo "| $name | $mb | $cat_m | $cli_m | $cpu_m | $load_m | $(ratio "$load_m" "$cat_m") | $vtk_m / $vtkp_m | $me_m / $mep_m | $as_m | $best ($who) | $(ratio "$load_m" "$best") |"
 done
 echo
+echo "In-process (bench/msh/msh_load; CPU counts both cores):"
+echo
+echo "| Dataset | cat (wall) | bytes pass (wall / CPU) | floor (wall / CPU) | load before (wall / CPU) | load after (wall / CPU) | after / before (wall / CPU) | after / cat (wall) | after / (bytes + floor) (wall / CPU) |"
+echo "|---|---|---|---|---|---|---|---|---|"
+sum() { [[ "$1" == n/a || "$2" == n/a ]] && echo n/a || echo "$1 + $2" | bc | sed 's/^\./0./'; }
+for entry in "${datasets[@]}"; do
+    IFS='|' read -r name _ <<<"$entry"
+    m() { median "${T["$name,$1"]:-}"; }
+    echo "| $name | $(m cat) | $(m in-bytes) / $(m in-bytes-cpu) | $(m in-floor) / $(m in-floor-cpu) | $(m before) / $(m before-cpu) | $(m in-load) / $(m in-load-cpu) | $(ratio "$(m in-load)" "$(m before)") / $(ratio "$(m in-load-cpu)" "$(m before-cpu)") | $(ratio "$(m in-load)" "$(m cat)") | $(ratio "$(m in-load)" "$(sum "$(m in-bytes)" "$(m in-floor)")") / $(ratio "$(m in-load-cpu)" "$(sum "$(m in-bytes-cpu)" "$(m in-floor-cpu)")") |"
+done
+echo
 echo "All rounds:"
 for entry in "${datasets[@]}"; do
     IFS='|' read -r name _ <<<"$entry"
     line="- $name:"
-    for tool in cat cli cpu load vtk vtk-proc meshio meshio-proc assimp; do
+    for tool in cat cli cpu load in-bytes in-bytes-cpu in-floor in-floor-cpu before before-cpu in-load in-load-cpu vtk vtk-proc meshio meshio-proc assimp; do
         [ -n "${T["$name,$tool"]:-}" ] && line+=" $tool=${T["$name,$tool"]# }"
     done
     echo "$line"

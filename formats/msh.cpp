@@ -12,10 +12,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "formats/binaryio.h"
 #include "formats/formats.h"
+#include "formats/recordpieces.h"
 #include "formats/textio.h"
 #include "model/modelclass.h"
 
@@ -92,6 +95,12 @@ public:
             hash_.reserve(tags.size());
             for (size_t i = 0; i < tags.size(); ++i) hash_[tags[i]] = int(i);
         }
+    }
+    // Whether the tags are first..first+count-1 in order, and if so `first` and `count`.
+    bool consecutive(long long& first, long long& count) const {
+        first = first_;
+        count = count_;
+        return contiguous_;
     }
     // -1 when the tag is not known.
     int find(long long tag) const {
@@ -193,8 +202,16 @@ private:
     void addNodes(long long count);
     void finishNodes();
     void addElement(int slot, const ElementType& t, long long tag, const long long* nodes, int material);
+    void readBinaryTags(long long m);
     template <class Size>
     void readBinaryBlock(const ElementType& t, long long m, int material);
+    template <class Size, bool Swap>
+    bool storeBinaryBlock(const ElementType& t, size_t m, int material);
+    template <bool Swap>
+    bool storeBinaryBlock22(const ElementType& t, size_t m, int tagCount);
+    template <class Value, bool Swap>
+    bool storeElements(const ElementType& t, size_t m, const char* base, size_t stride, size_t nodesAt,
+                       int tagCount, int material);
     int nodeIndex(long long tag) const {
         const int i = nodeMap_.find(tag);
         if (i < 0) {
@@ -240,6 +257,11 @@ private:
             }
         }
         elementRuns_.push_back({tag, 1, slot});
+    }
+    // `count` consecutive tags from `first` on, as that many addTag calls would add them.
+    void addTags(long long first, long long count, int slot) {
+        addTag(first, slot);
+        elementRuns_.back().count += count - 1;
     }
     long long highOrder_ = 0, pointsSkipped_ = 0;
     std::map<long long, long long> unknownTypes_;  // type -> elements skipped
@@ -378,7 +400,10 @@ void MshReader::addNodes(long long count) {
     const long long total = (long long)nodeTags_.size() + count;
     checkCount(total, 3, left() + vertices_.size() * 8, binary_ ? 8 : 2);
     nodeTags_.reserve(size_t(total));
-    vertices_.reserve(size_t(total) * 3);
+    if (vertices_.empty())
+        reserveLarge(vertices_, size_t(total) * 3);
+    else
+        vertices_.reserve(size_t(total) * 3);
 }
 
 void MshReader::finishNodes() {
@@ -428,7 +453,7 @@ void MshReader::readNodes4() {
         const int extra = parametric ? int(std::clamp<long long>(dim, 0, 3)) : 0;
         if (binary_) {
             need((unsigned long long)m * (unsigned long long)(sizeWidth_ + 8 * (3 + extra)));
-            for (long long i = 0; i < m; ++i) nodeTags_.push_back(binSize());
+            readBinaryTags(m);
             if (!swap_ && extra == 0) {
                 const size_t at = vertices_.size();
                 vertices_.resize(at + size_t(m) * 3);
@@ -470,10 +495,34 @@ void MshReader::addElement(int slot, const ElementType& t, long long tag, const 
     if (t.nodes > corners) ++highOrder_;
 }
 
+// A 4.1 node block's tags, whose bytes were checked against the bytes left: decoded in one
+// loop. A tag beyond the signed range is read again by binSize, which fails where it lies.
+void MshReader::readBinaryTags(long long m) {
+    const size_t at = nodeTags_.size(), count = size_t(m);
+    nodeTags_.resize(at + count);
+    long long* out = nodeTags_.data() + at;
+    bool bad = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t v = sizeWidth_ == 4 ? loadScalar<uint32_t>(p_ + 4 * i, swap_)
+                                           : loadScalar<uint64_t>(p_ + 8 * i, swap_);
+        bad |= v > uint64_t(LLONG_MAX);
+        out[i] = (long long)v;
+    }
+    if (bad) {
+        nodeTags_.resize(at);
+        for (size_t i = 0; i < count; ++i) nodeTags_.push_back(binSize());
+    }
+    p_ += count * size_t(sizeWidth_);
+}
+
 // A 4.1 binary element block, whose size was checked against the bytes left: the bulk of a
-// large file, so it fills the tables in place instead of element by element.
+// large file. It is stored in one pass when every value is sound; otherwise the element-by-element
+// walk below reads it again and fails at the first bad value, as it always has.
 template <class Size>
 void MshReader::readBinaryBlock(const ElementType& t, long long m, int material) {
+    if (swap_ ? storeBinaryBlock<Size, true>(t, size_t(m), material)
+              : storeBinaryBlock<Size, false>(t, size_t(m), material))
+        return;
     const int slot = t.slot, corners = kSlotCorners[slot];
     const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
     std::vector<int>& prims = prims_[slot];
@@ -482,13 +531,8 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     int* out = prims.data() + first;
     mats_[slot].insert(mats_[slot].end(), size_t(m), material);
     auto load = [this](const char* q) {
-        Size v;
-        std::memcpy(&v, q, sizeof v);
-        if (swap_) {
-            char* b = reinterpret_cast<char*>(&v);
-            std::reverse(b, b + sizeof v);
-        }
-        if (uint64_t(v) > uint64_t(LLONG_MAX)) throw errors(LoadResult::UnknownError);
+        const uint64_t v = loadScalar<Size>(q, swap_);
+        if (v > uint64_t(LLONG_MAX)) throw errors(LoadResult::UnknownError);
         return (long long)v;
     };
     const char* q = p_;
@@ -502,6 +546,109 @@ void MshReader::readBinaryBlock(const ElementType& t, long long m, int material)
     }
     if (t.nodes > corners) highOrder_ += m;
     p_ = q;
+}
+
+// A tag or node number of a binary block; `outside` is set for a 64-bit one beyond the signed
+// range, which the element-by-element read rejects.
+template <class Value, bool Swap>
+inline long long blockValue(const char* p, bool& outside) {
+    const Value v = loadScalar<Value>(p, Swap);
+    if constexpr (std::is_same_v<Value, uint64_t>) outside |= v > uint64_t(LLONG_MAX);
+    return (long long)v;
+}
+
+// The m elements of a binary block straight into the slot's tables, split between the cores,
+// every tag and node checked as it is stored. Element e lies at base + e * stride: its tag,
+// then (2.2) `tagCount` int tags whose first non-zero of the first two is its material, and
+// its nodes from `nodesAt` on. With no tags every element takes `material`. False, with the
+// tables as they were, when any value is out of range or names no node; the position is the
+// caller's to move.
+template <class Value, bool Swap>
+bool MshReader::storeElements(const ElementType& t, size_t m, const char* base, size_t stride, size_t nodesAt,
+                              int tagCount, int material) {
+    if (m == 0) return true;
+    const int slot = t.slot, corners = kSlotCorners[slot];
+    std::vector<int>& prims = prims_[slot];
+    std::vector<int>& mats = mats_[slot];
+    const size_t firstPrim = prims.size(), firstMat = mats.size();
+    if (prims.empty()) reserveLarge(prims, m * size_t(corners));
+    prims.resize(firstPrim + m * size_t(corners));
+    if (mats.empty()) reserveLarge(mats, m);
+    mats.resize(firstMat + m, material);
+
+    static constexpr int kInOrder[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int* order = slot == PrismSlot ? kPrismOrder : kInOrder;
+    long long firstNode = 0, nodeCount = 0;
+    const bool consecutive = nodeMap_.consecutive(firstNode, nodeCount);
+    bool ignored = false;
+    const long long firstTag = blockValue<Value, Swap>(base, ignored);
+    const int pieces = recordPieces(m);
+    // Per piece: a value out of range, and element tags that do not run on from the first.
+    std::unique_ptr<bool[]> bad(new bool[size_t(pieces)]()), gaps(new bool[size_t(pieces)]());
+    forEachRecordPiece(m, [&](int k, size_t begin, size_t end) {
+        bool outside = false, gap = false;
+        int* out = prims.data() + firstPrim + begin * size_t(corners);
+        const char* q = base + begin * stride;
+        for (size_t e = begin; e < end; ++e, q += stride) {
+            const long long tag = blockValue<Value, Swap>(q, outside);
+            gap |= (unsigned long long)tag - (unsigned long long)firstTag != e;
+            if (tagCount > 0) {
+                const int32_t first = loadScalar<int32_t>(q + 4, Swap);
+                mats[firstMat + e] = first != 0 || tagCount < 2 ? first : loadScalar<int32_t>(q + 8, Swap);
+            }
+            const char* nodes = q + nodesAt;
+            for (int c = 0; c < corners; ++c) {
+                const long long node =
+                    blockValue<Value, Swap>(nodes + sizeof(Value) * size_t(order[c]), outside);
+                int index;
+                if (consecutive) {
+                    const unsigned long long at = (unsigned long long)node - (unsigned long long)firstNode;
+                    outside |= at >= (unsigned long long)nodeCount;
+                    index = int(at);
+                } else {
+                    index = nodeMap_.find(node);
+                    outside |= index < 0;
+                }
+                *out++ = index;
+            }
+        }
+        bad[size_t(k)] = outside;
+        gaps[size_t(k)] = gap;
+    });
+    bool anyGap = false;
+    for (int k = 0; k < pieces; ++k) {
+        if (bad[size_t(k)]) {
+            prims.resize(firstPrim);
+            mats.resize(firstMat);
+            return false;
+        }
+        anyGap |= gaps[size_t(k)];
+    }
+    if (!anyGap) {
+        addTags(firstTag, (long long)m, slot);
+    } else {
+        for (size_t e = 0; e < m; ++e) addTag(blockValue<Value, Swap>(base + e * stride, ignored), slot);
+    }
+    if (t.nodes > corners) highOrder_ += (long long)m;
+    return true;
+}
+
+// 4.1: a size_t tag and the nodes per element, one material for the block.
+template <class Size, bool Swap>
+bool MshReader::storeBinaryBlock(const ElementType& t, size_t m, int material) {
+    const size_t stride = sizeof(Size) * size_t(1 + t.nodes);
+    if (!storeElements<Size, Swap>(t, m, p_, stride, sizeof(Size), 0, material)) return false;
+    p_ += m * stride;
+    return true;
+}
+
+// 2.2: an int tag, `tagCount` int tags (the material among them) and the nodes per element.
+template <bool Swap>
+bool MshReader::storeBinaryBlock22(const ElementType& t, size_t m, int tagCount) {
+    const size_t nodesAt = 4 * size_t(1 + tagCount), stride = nodesAt + 4 * size_t(t.nodes);
+    if (!storeElements<int32_t, Swap>(t, m, p_, stride, nodesAt, tagCount, 0)) return false;
+    p_ += m * stride;
+    return true;
 }
 
 void MshReader::readElements2() {
@@ -525,6 +672,18 @@ void MshReader::readElements2() {
                 throw errors(LoadResult::UnknownError);
             const long long ints = 1 + tagCount + t.nodes;
             need((unsigned long long)following * (unsigned long long)ints * 4);
+            if (t.slot < 0) {
+                pointsSkipped_ += following;
+                p_ += size_t(following) * size_t(ints) * 4;
+                read += following;
+                continue;
+            }
+            if (swap_ ? storeBinaryBlock22<true>(t, size_t(following), int(tagCount))
+                      : storeBinaryBlock22<false>(t, size_t(following), int(tagCount))) {
+                read += following;
+                continue;
+            }
+            // A bad node: read element by element, which fails where it always has.
             for (long long e = 0; e < following; ++e) {
                 const long long tag = raw<int32_t>();
                 int tags[2] = {0, 0};

@@ -3,6 +3,7 @@
 // vertices and faces is written, in ASCII.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "formats/binaryio.h"
 #include "formats/facewriter.h"
 #include "formats/formats.h"
+#include "formats/recordpieces.h"
 #include "formats/textio.h"
 #include "model/modelclass.h"
 
@@ -95,6 +97,43 @@ Scalar plyScalar(std::string_view name) {
     throw errors(LoadResult::FileTypeError);
 }
 
+// Records [begin, end) of three coordinates of one type, `record` bytes apart, into
+// v[3 * begin] on; the type and byte order are fixed at compile time so the loop has no switch.
+template <class T, bool Swap>
+void decodeXyz(const char* p, size_t record, const size_t offset[3], size_t begin, size_t end, double* v) {
+    p += record * begin;
+    v += 3 * begin;
+    for (size_t i = begin; i < end; ++i, p += record)
+        for (int c = 0; c < 3; ++c) *v++ = loadScalar<T>(p + offset[c], Swap);
+}
+
+// Faces [begin, end) of `corners` 32-bit indices each, `stride` bytes apart with the count at
+// `countAt` and the indices at `indicesAt`, into out[corners * begin] on. Stops at the first
+// face whose count bytes differ from `count` (the face's size changes there) and returns its
+// number, or `end`. `bad` is set when a stored index is not below `limit`.
+template <class Index, bool Swap>
+size_t decodeUniformFaces(const char* p, size_t stride, size_t countAt, const char* count, size_t countSize,
+                          size_t indicesAt, int corners, unsigned long long limit, size_t begin, size_t end,
+                          int* out, bool& bad) {
+    bool outside = false;
+    out += size_t(corners) * begin;
+    p += stride * begin;
+    for (size_t i = begin; i < end; ++i, p += stride) {
+        if (std::memcmp(p + countAt, count, countSize) != 0) {
+            bad = outside;
+            return i;
+        }
+        const char* q = p + indicesAt;
+        for (int k = 0; k < corners; ++k, q += 4) {
+            const long long index = loadScalar<Index>(q, Swap);
+            outside |= (unsigned long long)index >= limit;
+            *out++ = int(index);
+        }
+    }
+    bad = outside;
+    return end;
+}
+
 class BinaryPlyReader {
 public:
     BinaryPlyReader(Mesh& mesh, TextCursor& cursor, bool bigEndian)
@@ -112,6 +151,7 @@ private:
     void skipList(ByteCursor& data, const BinaryProperty& p);
     void readVertices(ByteCursor& data, const BinaryElement& e);
     void readFaces(ByteCursor& data, const BinaryElement& e, size_t list);
+    long long readUniformFaces(ByteCursor& data, const BinaryElement& e, size_t list);
     void addFace(ByteCursor& data, const BinaryProperty& list, long long remainingFaces);
     void skipElement(ByteCursor& data, const BinaryElement& e);
 };
@@ -183,6 +223,7 @@ void BinaryPlyReader::readVertices(ByteCursor& data, const BinaryElement& e) {
 
     const int n = int(e.count);
     mesh_.CountOfVertices = n;
+    reserveLarge(mesh_.Vertices, size_t(n) * 3);
     mesh_.Vertices.resize(size_t(n) * 3);
     double* v = mesh_.Vertices.data();
     if (!e.hasLists()) {
@@ -198,16 +239,22 @@ void BinaryPlyReader::readVertices(ByteCursor& data, const BinaryElement& e) {
                              props[size_t(coord[2])].type};
         // Scans and exports are mostly three floats or three doubles: decode those without the
         // per-value type switch.
-        if (t[0] == Scalar::Float32 && t[1] == Scalar::Float32 && t[2] == Scalar::Float32) {
-            for (int i = 0; i < n; ++i, p += record)
-                for (int c = 0; c < 3; ++c) *v++ = loadScalar<float>(p + offset[c], swap_);
-        } else if (t[0] == Scalar::Float64 && t[1] == Scalar::Float64 && t[2] == Scalar::Float64) {
-            for (int i = 0; i < n; ++i, p += record)
-                for (int c = 0; c < 3; ++c) *v++ = loadScalar<double>(p + offset[c], swap_);
-        } else {
-            for (int i = 0; i < n; ++i, p += record)
-                for (int c = 0; c < 3; ++c) *v++ = scalarAsDouble(p + offset[c], t[c], swap_);
-        }
+        const bool floats = t[0] == Scalar::Float32 && t[1] == Scalar::Float32 && t[2] == Scalar::Float32;
+        const bool doubles = t[0] == Scalar::Float64 && t[1] == Scalar::Float64 && t[2] == Scalar::Float64;
+        forEachRecordPiece(size_t(n), [&](int, size_t begin, size_t end) {
+            if (floats && swap_)
+                decodeXyz<float, true>(p, record, offset, begin, end, v);
+            else if (floats)
+                decodeXyz<float, false>(p, record, offset, begin, end, v);
+            else if (doubles && swap_)
+                decodeXyz<double, true>(p, record, offset, begin, end, v);
+            else if (doubles)
+                decodeXyz<double, false>(p, record, offset, begin, end, v);
+            else
+                for (size_t i = begin; i < end; ++i)
+                    for (int c = 0; c < 3; ++c)
+                        v[3 * i + size_t(c)] = scalarAsDouble(p + record * i + offset[c], t[c], swap_);
+        });
         return;
     }
     for (int i = 0; i < n; ++i, v += 3) {
@@ -246,9 +293,73 @@ void BinaryPlyReader::addFace(ByteCursor& data, const BinaryProperty& list, long
     ++mesh_.CountOfPrimitives[size_t(c)];
 }
 
+// The leading faces of one size, as nearly every binary file holds all of them, decoded in
+// place (split between the cores) with each index checked as it is stored. Returns how many
+// faces it took: up to the first face of another size, and 0 when the record has another list
+// or indices other than 32-bit integers, or when an index is out of range: the face-by-face
+// walk then reads them, and reports a bad index as it always has.
+long long BinaryPlyReader::readUniformFaces(ByteCursor& data, const BinaryElement& e, size_t list) {
+    const std::vector<BinaryProperty>& props = e.properties;
+    const BinaryProperty& indices = props[list];
+    const Scalar countType = indices.count;
+    // Counts that scalarAsInteger reads without failing, so the first one can be taken on trust.
+    const bool countIsInteger = countType != Scalar::None && countType != Scalar::UInt64 &&
+                                countType != Scalar::Float32 && countType != Scalar::Float64;
+    if (!countIsInteger || (indices.type != Scalar::Int32 && indices.type != Scalar::UInt32)) return 0;
+    size_t before = 0, after = 0;
+    for (size_t k = 0; k < props.size(); ++k) {
+        if (k == list) continue;
+        if (props[k].isList()) return 0;
+        (k < list ? before : after) += size_t(scalarSize(props[k].type));
+    }
+    const size_t countSize = size_t(scalarSize(countType));
+    if (e.count == 0 || data.remaining() < before + countSize) return 0;
+    const char* p = data.position();
+    const long long c = scalarAsInteger(p + before, countType, swap_);
+    if (c < 2 || c >= POLYGON_KINDS) return 0;
+    const size_t stride = before + countSize + size_t(c) * 4 + after;
+    // Faces of this size the bytes left can hold: the table is sized for them and no more.
+    const size_t n = std::min<size_t>(size_t(e.count), data.remaining() / stride);
+    if (n == 0) return 0;
+
+    std::vector<int>& prims = mesh_.Primitives[size_t(c)];
+    reserveLarge(prims, n * size_t(c));
+    prims.resize(n * size_t(c));
+    const int pieces = recordPieces(n);
+    std::vector<size_t> stops(static_cast<size_t>(pieces));
+    std::unique_ptr<bool[]> bad(new bool[size_t(pieces)]());
+    const unsigned long long limit = (unsigned long long)vertexCount_;
+    auto decode = indices.type == Scalar::Int32
+                      ? (swap_ ? decodeUniformFaces<int32_t, true> : decodeUniformFaces<int32_t, false>)
+                      : (swap_ ? decodeUniformFaces<uint32_t, true> : decodeUniformFaces<uint32_t, false>);
+    forEachRecordPiece(n, [&](int k, size_t begin, size_t end) {
+        stops[size_t(k)] = decode(p, stride, before, p + before, countSize, before + countSize, int(c), limit,
+                                  begin, end, prims.data(), bad[size_t(k)]);
+    });
+    // The faces taken end at the first piece that stopped short; later pieces decoded faces
+    // past a change of size, which the walk reads again.
+    size_t done = n;
+    bool outside = false;
+    for (int k = 0; k < pieces; ++k) {
+        outside |= bad[size_t(k)];
+        if (stops[size_t(k)] < n * size_t(k + 1) / size_t(pieces)) {
+            done = stops[size_t(k)];
+            break;
+        }
+    }
+    if (outside) {
+        prims.clear();
+        return 0;
+    }
+    prims.resize(done * size_t(c));
+    mesh_.CountOfPrimitives[size_t(c)] = int(done);
+    data.take((unsigned long long)done, stride);
+    return (long long)done;
+}
+
 void BinaryPlyReader::readFaces(ByteCursor& data, const BinaryElement& e, size_t list) {
     const std::vector<BinaryProperty>& props = e.properties;
-    for (long long i = 0; i < e.count; ++i) {
+    for (long long i = readUniformFaces(data, e, list); i < e.count; ++i) {
         for (size_t k = 0; k < props.size(); ++k) {
             const BinaryProperty& p = props[k];
             if (k == list)

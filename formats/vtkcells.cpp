@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
+#include "formats/recordpieces.h"
 #include "model/zone.h"
 
 namespace {
@@ -164,6 +166,74 @@ inline const VtkCellType* linearCell(long long type, long long listed) {
     return t.kind > 0 && t.nodes == t.corners && listed == t.nodes ? &t : nullptr;
 }
 
+// Cells all of one linear type (nearly every large file): the table is sized from the types
+// alone, and each cell's place follows from its number, so the ends or counts are checked as
+// the corners are written, in pieces on the cores. 1: stored; 0: the types differ (nothing
+// done); -1: a cell that lists other than its type's nodes, runs past the indices or names a
+// vertex that is not there (nothing stored).
+int storeOneKind(const StoredCells& cells, long long vertexCount, Mesh& mesh,
+                 std::vector<unsigned char>* kindOf) {
+    const bool withEnds = cells.ends.data != nullptr;
+    const StoredIntegers& indices = withEnds ? cells.connectivity : cells.list;
+    const size_t count = cells.types.count;
+    if (count == 0) return 0;
+    const long long type = storedInteger(cells.types, 0);
+    bool same = true;
+    withIndexReader(cells.types, [&](auto at) {
+        for (size_t c = 1; c < count; ++c) same &= at[c] == type;
+    });
+    if (!same) return 0;
+    if (type < 0 || type >= 64) return -1;
+    const VtkCellType& t = kLookup.byType[type];
+    if (t.kind <= 0 || t.nodes != t.corners) return -1;
+    const size_t nodes = size_t(t.nodes), stride = withEnds ? nodes : nodes + 1;
+    if (count > size_t(INT_MAX) / nodes || count > indices.count / stride) return -1;
+
+    std::vector<int>& prims = mesh.Primitives[size_t(t.kind)];
+    reserveLarge(prims, count * nodes);
+    prims.resize(count * nodes);
+    const int pieces = recordPieces(count);
+    std::unique_ptr<bool[]> bad(new bool[size_t(pieces)]());
+    const unsigned long long limit = (unsigned long long)vertexCount;
+    forEachRecordPiece(count, [&](int k, size_t begin, size_t end) {
+        bool wrong = false;
+        if (withEnds)
+            withIndexReader(cells.ends, [&](auto at) {
+                for (size_t c = begin; c < end; ++c) wrong |= at[c] != (long long)((c + 1) * nodes);
+            });
+        int* dst = prims.data() + begin * nodes;
+        withIndexReader(indices, [&](auto at) {
+            if (withEnds && !t.order) {
+                for (size_t i = begin * nodes; i < end * nodes; ++i) {
+                    const long long v = at[i];
+                    wrong |= (unsigned long long)v >= limit;
+                    *dst++ = int(v);
+                }
+                return;
+            }
+            for (size_t c = begin; c < end; ++c) {
+                const size_t first = c * stride + (withEnds ? 0 : 1);
+                if (!withEnds) wrong |= at[first - 1] != (long long)nodes;
+                for (size_t i = 0; i < nodes; ++i) {
+                    const long long v = at[first + size_t(t.order ? t.order[i] : int(i))];
+                    wrong |= (unsigned long long)v >= limit;
+                    *dst++ = int(v);
+                }
+            }
+        });
+        bad[size_t(k)] = wrong;
+    });
+    for (int k = 0; k < pieces; ++k) {
+        if (!bad[size_t(k)]) continue;
+        prims.clear();
+        mesh.Primitives.compact();
+        return -1;
+    }
+    mesh.CountOfPrimitives[size_t(t.kind)] = int(count);
+    if (kindOf) kindOf->assign(count, (unsigned char)t.kind);
+    return 1;
+}
+
 }  // namespace
 
 bool storeLinearCells(const StoredCells& cells, long long vertexCount, Mesh& mesh,
@@ -173,6 +243,7 @@ bool storeLinearCells(const StoredCells& cells, long long vertexCount, Mesh& mes
     const size_t count = cells.types.count;
     if (!isIntegerType(cells.types.type) || !isIntegerType(indices.type)) return false;
     if (withEnds && (!isIntegerType(cells.ends.type) || cells.ends.count != count)) return false;
+    if (const int one = storeOneKind(cells, vertexCount, mesh, kindOf)) return one > 0;
 
     // First pass, over types and offsets only: whether every cell qualifies, and the size of
     // every kind's table, so each is allocated once at its final size.

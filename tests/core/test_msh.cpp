@@ -33,6 +33,10 @@ struct Encoding {
     int version;  // 2 or 4
     bool binary, bigEndian;
     int sizeWidth;  // 4.1 binary only
+    // Binary 4.1: consecutive elements of one entity and type share a block, as gmsh writes
+    // them; binary 2.2: consecutive elements of one type share a header. Otherwise each element
+    // has a block (a header) of its own.
+    bool blocks = false;
 };
 
 // Writes `f` as gmsh would: text header lines, binary blocks in the chosen byte order.
@@ -155,11 +159,18 @@ private:
         text("$Elements\n");
         if (e_.version == 2) {
             text(QByteArray::number(n) + "\n");
-            for (const Element& el : f.elements) {
+            for (size_t i = 0; i < f.elements.size(); ++i) {
+                const Element& el = f.elements[i];
                 if (e_.binary) {
-                    for (long long v :
-                         {(long long)el.type, 1LL, 2LL, el.tag, (long long)el.physical, (long long)el.entity})
-                        i32(v);
+                    // With blocks, one header for the run of elements of this type.
+                    if (!e_.blocks || i == 0 || f.elements[i - 1].type != el.type) {
+                        size_t run = 1;
+                        while (e_.blocks && i + run < f.elements.size() &&
+                               f.elements[i + run].type == el.type)
+                            ++run;
+                        for (long long v : {(long long)el.type, (long long)run, 2LL}) i32(v);
+                    }
+                    for (long long v : {el.tag, (long long)el.physical, (long long)el.entity}) i32(v);
                     for (long long t : el.nodes) i32(t);
                 } else {
                     text(QByteArray::number(el.tag) + ' ' + QByteArray::number(el.type) + " 2 " +
@@ -169,18 +180,32 @@ private:
                 }
             }
         } else {
-            // A block per element keeps the writer short; the reader sees blocks of one.
-            for (long long v : {n, n, 1LL, n}) num(v, true);
+            std::vector<std::pair<size_t, size_t>> blocks;  // first element, count
+            for (size_t i = 0; i < f.elements.size(); ++i) {
+                const Element& el = f.elements[i];
+                if (e_.blocks && !blocks.empty()) {
+                    const Element& first = f.elements[blocks.back().first];
+                    if (first.dim == el.dim && first.entity == el.entity && first.type == el.type) {
+                        ++blocks.back().second;
+                        continue;
+                    }
+                }
+                blocks.emplace_back(i, 1);
+            }
+            for (long long v : {(long long)blocks.size(), n, 1LL, n}) num(v, true);
             endLine();
-            for (const Element& el : f.elements) {
-                num(el.dim, false);
-                num(el.entity, false);
-                num(el.type, false);
-                num(1, true);
+            for (const auto& [first, count] : blocks) {
+                const Element& head = f.elements[first];
+                num(head.dim, false);
+                num(head.entity, false);
+                num(head.type, false);
+                num((long long)count, true);
                 endLine();
-                num(el.tag, true);
-                for (long long t : el.nodes) num(t, true);
-                endLine();
+                for (size_t i = first; i < first + count; ++i) {
+                    num(f.elements[i].tag, true);
+                    for (long long t : f.elements[i].nodes) num(t, true);
+                    endLine();
+                }
             }
         }
         if (e_.binary) text("\n");
@@ -262,6 +287,10 @@ double enclosedVolume(ModelClass& model) {
     return volume;
 }
 
+// Elements per test file of the large-block test: enough for each of its two blocks to be
+// split between two cores or more.
+constexpr int kBlockElements = 80000;
+
 QByteArray asciiV4(const QByteArray& nodes, const QByteArray& elements) {
     return "$MeshFormat\n4.1 0 8\n$EndMeshFormat\n$Nodes\n" + nodes + "$EndNodes\n$Elements\n" + elements +
            "$EndElements\n";
@@ -337,6 +366,92 @@ private slots:
         QCOMPARE(leftOut,
                  QStringLiteral("1 point elements, 1 earlier time steps, the components of the vector "
                                 "\"velocity\" (its length is shown), the tensor \"stress\""));
+    }
+
+    // Large element blocks are stored in pieces on several cores: node tags in order, in a
+    // table or a hash map, element tags that run on or skip, and a bad node anywhere must come
+    // out as an element-by-element read gives them.
+    void largeBlocks_data() {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<int>("nodeTags");  // 0 in order from 1, 1 shuffled, 2 sparse
+        QTest::addColumn<int>("tagGapAt");  // the element from which tags skip ahead; -1: none
+        QTest::addColumn<int>("badAt");     // the element naming an unknown node; -1: none
+        QTest::addColumn<int>("code");
+        const Encoding little{4, true, false, 8, true}, narrow{4, true, false, 4, true},
+            big{4, true, true, 8, true}, little22{2, true, false, 8, true}, big22{2, true, true, 8, true};
+        const int late = kBlockElements * 3 / 4;
+        QTest::newRow("in order") << little << 0 << -1 << -1 << 0;
+        QTest::newRow("4-byte sizes, shuffled nodes") << narrow << 1 << -1 << -1 << 0;
+        QTest::newRow("big-endian, sparse nodes") << big << 2 << -1 << -1 << 0;
+        QTest::newRow("element tags skip in the last piece") << little << 0 << late << -1 << 0;
+        QTest::newRow("element tags skip at once, sparse nodes") << big << 2 << 1 << -1 << 0;
+        QTest::newRow("unknown node in the first piece") << little << 0 << -1 << 3 << 1;
+        QTest::newRow("unknown node in the last element") << narrow << 1 << -1 << kBlockElements - 1 << 1;
+        QTest::newRow("unknown node, sparse") << big << 2 << late << late << 1;
+        QTest::newRow("2.2, in order") << little22 << 0 << -1 << -1 << 0;
+        QTest::newRow("2.2 big-endian, sparse nodes, tags skip") << big22 << 2 << late << -1 << 0;
+        QTest::newRow("2.2, unknown node in the last element")
+            << little22 << 1 << -1 << kBlockElements - 1 << 1;
+    }
+    void largeBlocks() {
+        QFETCH(Encoding, encoding);
+        QFETCH(int, nodeTags);
+        QFETCH(int, tagGapAt);
+        QFETCH(int, badAt);
+        QFETCH(int, code);
+        const int nodes = 500;
+        std::vector<long long> tags(nodes);
+        for (int i = 0; i < nodes; ++i)
+            tags[size_t(i)] = nodeTags == 0   ? i + 1
+                              : nodeTags == 1 ? (i * 7) % nodes + 1
+                                              : 1000003LL * (i + 1);
+        Fixture f;
+        for (int i = 0; i < nodes; ++i) f.nodes.push_back({tags[size_t(i)], double(i), 0, 0});
+        // A block of tetrahedra and one of prisms (the kind whose corners the reader reorders).
+        std::vector<int> tets, prisms;
+        Data quality{true, "quality", 0, 1, {}};
+        for (int i = 0; i < kBlockElements; ++i) {
+            const bool prism = i >= kBlockElements / 2;
+            const int corners = prism ? 6 : 4;
+            std::vector<long long> ids;
+            std::vector<int> local;
+            for (int k = 0; k < corners; ++k) {
+                local.push_back((i + 3 * k) % nodes);
+                ids.push_back(tags[size_t(local.back())]);
+            }
+            if (i == badAt) ids[1] = 999;  // no node has this tag
+            const long long tag = 1 + i + (tagGapAt >= 0 && i >= tagGapAt ? 100000 : 0);
+            // The prisms' physical group is their material, the tetrahedra have their entity's.
+            f.elements.push_back({tag, prism ? 6 : 4, 3, prism ? 2 : 1, prism ? 7 : 0, ids});
+            quality.entries.push_back({tag, {double(i)}});
+            if (prism)
+                for (int c : {0, 2, 1, 3, 5, 4}) prisms.push_back(local[size_t(c)]);
+            else
+                tets.insert(tets.end(), local.begin(), local.end());
+        }
+        f.data.push_back(quality);
+        ModelClass model;
+        QCOMPARE(parseMSH(&model, Writer(encoding).write(f)), code);
+        if (code != 0) {
+            QCOMPARE(model.zoneCount(), 0);
+            return;
+        }
+        const Mesh& m = *model.meshes[0];
+        QCOMPARE(m.CountOfPrimitives[KIND_TETRAHEDRON], kBlockElements / 2);
+        QCOMPARE(m.CountOfPrimitives[KIND_PRISM], kBlockElements / 2);
+        QVERIFY(m.Primitives[KIND_TETRAHEDRON] == tets);
+        QVERIFY(m.Primitives[KIND_PRISM] == prisms);
+        QCOMPARE(m.material(KIND_TETRAHEDRON, kBlockElements / 2 - 1), 1);
+        QCOMPARE(m.material(KIND_PRISM, kBlockElements / 2 - 1), 7);
+        // Element data found through the element tags: each element's own number.
+        const std::vector<double>& tetValues = m.CellFunctions[KIND_TETRAHEDRON];
+        const std::vector<double>& prismValues = m.CellFunctions[KIND_PRISM];
+        QCOMPARE(tetValues.size(), size_t(kBlockElements / 2));
+        QCOMPARE(prismValues.size(), size_t(kBlockElements / 2));
+        for (int i = 0; i < kBlockElements / 2; ++i) {
+            if (tetValues[size_t(i)] != i || prismValues[size_t(i)] != i + kBlockElements / 2)
+                QFAIL(qPrintable(QStringLiteral("element data of element %1").arg(i)));
+        }
     }
 
     // One cell of each kind in gmsh's own vertex order: the outer faces the model derives must

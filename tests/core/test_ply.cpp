@@ -44,6 +44,9 @@ private:
 
 const QByteArray kFloatXyz = "property float x\nproperty float y\nproperty float z\n";
 
+// Enough faces for the reader to split them between two cores or more.
+constexpr int kManyFaces = 40000;
+
 }  // namespace
 
 class PlyTest : public QObject {
@@ -357,6 +360,74 @@ private slots:
             QCOMPARE(parsePLY(&model, file), code);
         }
         QCOMPARE(model.zoneCount(), 0);
+    }
+
+    // Large face elements are read in pieces on several cores while the faces keep one size:
+    // faces of another size, a bad index and values around the list must come out as a
+    // face-by-face read gives them, wherever they fall among the pieces.
+    void manyFaces_data() {
+        QTest::addColumn<bool>("big");
+        QTest::addColumn<bool>("unsignedIndices");
+        QTest::addColumn<bool>("aroundList");  // a uint before the list and a float after it
+        QTest::addColumn<int>("quadAt");       // -1: none
+        QTest::addColumn<int>("badAt");        // -1: none
+        QTest::addColumn<int>("code");
+        const int last = kManyFaces - 1, secondHalf = kManyFaces * 3 / 4;
+        QTest::newRow("triangles, little endian int") << false << false << false << -1 << -1 << 0;
+        QTest::newRow("triangles, big endian uint") << true << true << false << -1 << -1 << 0;
+        QTest::newRow("values around the list") << false << false << true << -1 << -1 << 0;
+        QTest::newRow("a quad in the first piece") << false << false << false << 100 << -1 << 0;
+        QTest::newRow("a quad in the last piece, around") << true << false << true << secondHalf << -1 << 0;
+        QTest::newRow("a quad first") << false << true << false << 0 << -1 << 0;
+        QTest::newRow("a quad last") << false << false << false << last << -1 << 0;
+        QTest::newRow("bad index in the first piece") << false << false << false << -1 << 5 << 1;
+        QTest::newRow("bad index in the last face") << true << true << false << -1 << last << 1;
+        QTest::newRow("bad index after a quad") << false << false << true << 10 << secondHalf << 1;
+        QTest::newRow("bad index before a quad in a later piece")
+            << false << false << false << secondHalf << 7 << 1;
+    }
+    void manyFaces() {
+        QFETCH(bool, big);
+        QFETCH(bool, unsignedIndices);
+        QFETCH(bool, aroundList);
+        QFETCH(int, quadAt);
+        QFETCH(int, badAt);
+        QFETCH(int, code);
+        const int vertices = 1000;
+        BinaryPly f(big, "element vertex 1000\n" + kFloatXyz + "element face " +
+                             QByteArray::number(kManyFaces) + (aroundList ? "\nproperty uint flags" : "") +
+                             "\nproperty list uchar " + (unsignedIndices ? "uint" : "int") +
+                             " vertex_indices\n" + (aroundList ? "property float quality\n" : ""));
+        for (int i = 0; i < vertices; ++i) f.put<float>({float(i), 0, 0});
+        std::vector<int> triangles, quads;
+        for (int i = 0; i < kManyFaces; ++i) {
+            const int n = i == quadAt ? 4 : 3;
+            std::vector<int> face;
+            for (int k = 0; k < n; ++k) face.push_back((i + k * 7) % vertices);
+            if (i == badAt) face[1] = unsignedIndices ? vertices : -1;
+            if (aroundList) f.put<uint32_t>({uint32_t(i)});
+            f.put<uint8_t>({uint8_t(n)});
+            for (int v : face) {
+                if (unsignedIndices)
+                    f.put<uint32_t>({uint32_t(v)});
+                else
+                    f.put<int32_t>({v});
+            }
+            if (aroundList) f.put<float>({0.5f});
+            (n == 4 ? quads : triangles).insert((n == 4 ? quads : triangles).end(), face.begin(), face.end());
+        }
+        ModelClass model;
+        QCOMPARE(parsePLY(&model, f.bytes), code);
+        if (code != 0) {
+            QCOMPARE(model.zoneCount(), 0);
+            return;
+        }
+        const Mesh& m = *model.meshes[0];
+        QCOMPARE(m.CountOfPrimitives[3], int(triangles.size() / 3));
+        QCOMPARE(m.CountOfPrimitives[4], int(quads.size() / 4));
+        QVERIFY(m.Primitives[3] == triangles);
+        QVERIFY(m.Primitives[4] == quads);
+        QCOMPARE(m.Vertices[3 * 999], 999.0);
     }
 
     void readThroughDispatch() {

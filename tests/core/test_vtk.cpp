@@ -595,6 +595,54 @@ private slots:
         QTest::newRow("index beyond the signed range") << V{5} << V{3} << V{0, -2, 1} << u64 << "";
         QTest::newRow("counted list cut short") << V{10} << V{} << V{4, 0, 1, 2} << i32 << "";
         QTest::newRow("counted list, negative count") << V{10} << V{} << V{-4, 0, 1, 2, 3} << i32 << "";
+        QTest::newRow("counted list with values after the cells")
+            << V{5} << V{} << V{3, 2, 1, 0, 7} << i32 << "3:2 1 0";
+        QTest::newRow("polygons only") << V{7, 7} << V{3, 6} << V{0, 1, 2, 2, 1, 0} << i64 << "";
+
+        // Enough cells of one type to be stored in pieces on two cores or more; a damaged cell
+        // in the last piece leaves every cell to the lists.
+        const size_t many = 40000;
+        auto oneType = [&](int type, int nodes, bool counted, const std::vector<int>& order) {
+            V types(many, type), ends, indices;
+            QStringList corners;
+            for (size_t c = 0; c < many; ++c) {
+                if (counted) indices.push_back(nodes);
+                for (int i = 0; i < nodes; ++i) indices.push_back(int64_t((c + size_t(i)) % 8));
+                for (int i = 0; i < nodes; ++i)
+                    corners << QString::number((c + size_t(order.empty() ? i : order[size_t(i)])) % 8);
+                if (!counted) ends.push_back(int64_t((c + 1) * size_t(nodes)));
+            }
+            return std::make_tuple(
+                types, ends, indices,
+                QStringLiteral("%1:%2").arg(vtkCellType(type).kind).arg(corners.join(' ')));
+        };
+        {
+            const auto [types, ends, indices, stored] = oneType(10, 4, false, {});
+            QTest::newRow("tetrahedra in pieces") << types << ends << indices << i64 << stored;
+            V longer = ends;
+            longer.back() += 1;
+            QTest::newRow("tetrahedra in pieces, last cell of five")
+                << types << longer << indices << i64 << "";
+            V outside = indices;
+            outside[outside.size() - 2] = 8;
+            QTest::newRow("tetrahedra in pieces, last index past the vertices")
+                << types << ends << outside << i64 << "";
+        }
+        {
+            const auto [types, ends, indices, stored] = oneType(11, 8, false, {0, 1, 3, 2, 4, 5, 7, 6});
+            QTest::newRow("voxels in pieces") << types << ends << indices << i64 << stored;
+        }
+        {
+            const auto [types, ends, indices, stored] = oneType(5, 3, true, {});
+            QTest::newRow("counted triangles in pieces") << types << ends << indices << i32 << stored;
+            V counts = indices;
+            counts[counts.size() - 4] = 2;  // the last cell says two vertices
+            QTest::newRow("counted triangles in pieces, last of two") << types << ends << counts << i32 << "";
+            V mixed = types;
+            mixed[many / 2] = 10;
+            QTest::newRow("counted triangles in pieces, one tetrahedron type")
+                << mixed << ends << indices << i32 << "";
+        }
     }
     void storeLinearCells() {
         QFETCH(std::vector<int64_t>, types);

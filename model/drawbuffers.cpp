@@ -194,6 +194,9 @@ void ModelClass::prepareDataForDraw() {
 
 void ModelClass::compileZone(Zone& z, bool allPoints) {
     if (!listCompiler_) return;
+    // Once compiled, the face arrays would be a second copy of the GL buffer: the compiler
+    // recomputes them as it uploads, and later readers go through copyFaceTriangles.
+    z.releaseFaceArrays();
     // Vertices alone do not need the edge lines, which on an unshared surface (STL) cost as
     // much as its faces.
     if (z.EdgesMode != 0)
@@ -311,6 +314,10 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
                 if (faceValid(&SurfaceFaces[size_t(N)][r * stride], N)) T += size_t(N - 2);
         }
 
+        if (drawData_) {
+            drawData_->ReleasedFacePoints = 0;
+            freeVector(drawData_->ReleasedFaceRuns);
+        }
         if (T == 0) {
             if (drawData_) {
                 freeVector(drawData_->FaceTriangles);
@@ -430,6 +437,47 @@ int Mesh::buildDrawBuffers(int row, float min, float max, int location) {
     } catch (const std::bad_alloc&) {
         qDebug() << "Error in function: buildDrawBuffers";
         return 4;
+    }
+}
+
+bool Mesh::faceRuns(std::vector<int>& runs) const {
+    const int nv = CountOfVertices;
+    if (nv <= 0 || Vertices.size() < size_t(nv) * 3) return false;
+    runs.clear();
+    size_t first = 0;
+    for (int N : faceSizes(*this, 3)) {
+        const size_t n = surfaceFaceCount(*this, N), stride = size_t(N) + 3;
+        const std::vector<int>& recs = SurfaceFaces[size_t(N)];
+        // A skipped face would break the plain numbering from record to triangle.
+        for (size_t r = 0; r < n; ++r)
+            for (int i = 0; i < N; ++i)
+                if (recs[r * stride + size_t(i)] < 0 || recs[r * stride + size_t(i)] >= nv) return false;
+        runs.push_back(N);
+        runs.push_back(int(first));
+        first += n * size_t(N - 2);
+    }
+    return first == size_t(faceTriangleCount());
+}
+
+void Mesh::computeFaceTriangles(int first, int count, float* out) const {
+    const std::vector<int>& runs = drawn().ReleasedFaceRuns;
+    const size_t nv = Vertices.size() / 3;
+    size_t run = 0;
+    for (int t = first; t < first + count; ++t, out += 9) {
+        while (run + 3 < runs.size() && t >= runs[run + 3]) run += 2;
+        std::fill(out, out + 9, 0.0f);
+        if (run + 1 >= runs.size() || t < runs[run + 1]) continue;
+        const int N = runs[run], within = t - runs[run + 1];
+        const size_t r = size_t(within / (N - 2)), k = size_t(2 + within % (N - 2));
+        // The surface may have been rebuilt since the release: read only what is there.
+        const std::vector<int>& recs = SurfaceFaces[size_t(N)];
+        const size_t stride = size_t(N) + 3;
+        if ((r + 1) * stride > recs.size()) continue;
+        const int* p = &recs[r * stride];
+        const int v[3] = {p[0], p[k - 1], p[k]};
+        for (int c = 0; c < 3; ++c)
+            if (v[c] >= 0 && size_t(v[c]) < nv)
+                for (int a = 0; a < 3; ++a) out[3 * c + a] = float(Vertices[3 * size_t(v[c]) + size_t(a)]);
     }
 }
 
@@ -619,7 +667,8 @@ void Zone::generateLines(int size, int period, int alpha) {
             const int mid = 3 - lo - hi;
             const double Llo = std::floor(s[lo]), Lmid = std::floor(s[mid]), Lhi = std::floor(s[hi]);
             if (Lhi - Llo <= 0) continue;
-            const float* P = &draw().FaceTriangles[3 * t];
+            float P[9];
+            copyFaceTriangles(int(t / 3), 1, P);
             auto onEdge = [&](int from, int to, double level, float out[3]) {
                 const double d = s[to] - s[from];
                 const double w = d == 0 ? 0 : (level - s[from]) / d;

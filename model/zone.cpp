@@ -260,7 +260,48 @@ void Zone::dropColorLines() {
 
 void Zone::copyFaceTriangles(int first, int count, float* out) const {
     const std::vector<float>& tris = drawn().FaceTriangles;
-    std::copy_n(tris.begin() + ptrdiff_t(first) * 9, size_t(count) * 9, out);
+    if (tris.empty() && faceArraysReleased())
+        computeFaceTriangles(first, count, out);
+    else
+        std::copy_n(tris.begin() + ptrdiff_t(first) * 9, size_t(count) * 9, out);
+}
+
+void Zone::releaseFaceArrays() {
+    if (!drawData_ || faceArraysReleased() || drawData_->FaceTriangles.empty()) return;
+    std::vector<int> runs;
+    try {
+        if (!faceRuns(runs)) return;
+    } catch (const std::bad_alloc&) {
+        return;  // keeping the arrays is always safe
+    }
+    drawData_->ReleasedFacePoints = facePointCount();
+    drawData_->ReleasedFaceRuns.swap(runs);
+    freeVector(drawData_->FaceTriangles);
+    freeVector(drawData_->FaceNormals);
+}
+
+int Zone::restoreFaceArrays() {
+    if (!faceArraysReleased()) return 0;
+    DrawData& d = *drawData_;
+    const int triangles = faceTriangleCount();
+    try {
+        std::vector<float> tris(size_t(triangles) * 9), normals(size_t(triangles) * 9);
+        computeFaceTriangles(0, triangles, tris.data());
+        for (size_t t = 0; t < size_t(triangles); ++t) {
+            const float* p = &tris[9 * t];
+            float n[3];
+            flatNormal(p, p + 3, p + 6, n);
+            for (int c = 0; c < 3; ++c) std::copy(n, n + 3, &normals[9 * t + 3 * size_t(c)]);
+        }
+        d.FaceTriangles.swap(tris);
+        d.FaceNormals.swap(normals);
+    } catch (const std::bad_alloc&) {
+        qDebug() << "Error in function: restoreFaceArrays";
+        return 4;
+    }
+    d.ReleasedFacePoints = 0;
+    freeVector(d.ReleasedFaceRuns);
+    return 0;
 }
 
 void Zone::dropSelectedTriangles() {

@@ -87,6 +87,10 @@ struct DrawData {
     std::vector<unsigned char> ColorLineColors;
     std::vector<double> ViewPoints;     // 3 doubles per point
     std::vector<int> ViewPointNumbers;  // the vertex number of each view point
+    // While FaceTriangles and FaceNormals are released (see Zone::releaseFaceArrays): the
+    // points they held, and per face size in draw order the size and its first triangle.
+    int ReleasedFacePoints = 0;
+    std::vector<int> ReleasedFaceRuns;
 };
 
 // One zone's data and derived buffers. Coordinates are model coordinates (the model's
@@ -183,17 +187,31 @@ public:
     bool hasDrawData() const { return drawData_ != nullptr; }
 
     int edgePointCount() const { return int(drawn().EdgeLines.size() / 3); }
-    int facePointCount() const { return int(drawn().FaceTriangles.size() / 3); }
+    int facePointCount() const {
+        return drawn().FaceTriangles.empty() ? drawn().ReleasedFacePoints
+                                             : int(drawn().FaceTriangles.size() / 3);
+    }
     int selectedPointCount() const { return int(drawn().SelectedTriangles.size() / 3); }
     int colorLinePointCount() const { return int(drawn().ColorLines.size() / 3); }
     int viewPointCount() const { return int(drawn().ViewPointNumbers.size()); }
     // The face triangles in draw order, the order `TriangleSources` and picking number them.
-    // Readers outside the draw code go through these two, so the float copy may later be
-    // dropped after upload and recomputed here. Corners are in model coordinates.
+    // Readers outside the draw code go through these two: once the float arrays are released
+    // the triangles are recomputed here, the same values as the arrays held. Corners are in
+    // model coordinates.
     int faceTriangleCount() const { return facePointCount() / 3; }
     // Writes triangles first … first + count − 1, 9 floats each (3 corners × x, y, z), to
     // `out`; the range must lie within faceTriangleCount().
     void copyFaceTriangles(int first, int count, float* out) const;
+
+    // Once uploaded, the float FaceTriangles and FaceNormals are a second copy of what the GL
+    // buffer holds (as much memory as the vertices on an STL surface). releaseFaceArrays frees
+    // them where the zone can compute them again (a mesh whose every surface face is valid;
+    // elsewhere it does nothing), keeping facePointCount(); restoreFaceArrays builds them again
+    // for the code that reads them, returning 0, or 4 when out of memory (still released).
+    // Building the draw buffers again ends the released state.
+    bool faceArraysReleased() const { return drawn().ReleasedFacePoints > 0; }
+    void releaseFaceArrays();
+    int restoreFaceArrays();
 
     // Edge lines and view points of a mesh cost as much as its faces and most frames draw
     // neither: the face build marks them pending and the first reader builds each one it needs.
@@ -226,6 +244,10 @@ protected:
     // The lazy builds behind ensureEdgeLines and ensureViewPoints: 0, or 4 when out of memory.
     virtual int buildEdgeLines() { return 0; }
     virtual int buildViewPoints() { return 0; }
+    // The face runs of releaseFaceArrays (size, first triangle per face size), or false when
+    // the zone cannot recompute its triangles; and the recomputation of a range of them.
+    virtual bool faceRuns(std::vector<int>&) const { return false; }
+    virtual void computeFaceTriangles(int, int, float*) const {}
 };
 
 // An unstructured zone: primitives per kind, each a run of verticesOfKind(kind) vertex numbers.
@@ -317,6 +339,8 @@ public:
 private:
     int buildEdgeLines() override;
     int buildViewPoints() override;
+    bool faceRuns(std::vector<int>& runs) const override;
+    void computeFaceTriangles(int first, int count, float* out) const override;
 };
 
 // A structured IJK block: SizeI x SizeJ x SizeK vertices, i running fastest; an axis of size 1

@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "model/geometry.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
 #include "view/zonerenderer.h"
@@ -28,10 +29,11 @@ bool isBlack(const float c[4]) { return c[0] == 0 && c[1] == 0 && c[2] == 0; }
 struct ZoneRenderer::FaceBuffer {
     GLenum mode = GL_TRIANGLES;  // GL_POINTS and GL_LINES: bare points, nothing else
     GLuint buffer = 0;
-    GLuint indices = 0;      // 0, 1, 2, ... : llvmpipe draws indexed triangles faster than arrays
     GLsizei points = 0;      // face triangles' points
     GLsizei linePoints = 0;  // coloured function lines' points, 0 when not drawn
     bool normals = false;
+    GLenum normalType = GL_FLOAT;  // the face buffer's are bytes (packNormal)
+    GLsizei normalStride = 0;
     bool colors = false;     // per-point material colours
     bool texCoords = false;  // function colouring through the palette texture
     size_t normalsAt = 0, colorsAt = 0, texCoordsAt = 0, linesAt = 0, lineColorsAt = 0;
@@ -39,6 +41,16 @@ struct ZoneRenderer::FaceBuffer {
 
 namespace {
 using FaceBuffer = ZoneRenderer::FaceBuffer;
+
+// A face normal as four bytes (x, y, z and padding, so each point's normal starts on a word).
+constexpr size_t kNormalBytes = 4;
+void packNormal(const float n[3], GLbyte out[kNormalBytes]) {
+    for (int a = 0; a < 3; ++a) {
+        const float x = std::isfinite(n[a]) ? std::min(std::max(n[a], -1.0f), 1.0f) : 0.0f;
+        out[a] = GLbyte(std::lround(x * 127.0f));
+    }
+    out[3] = 0;
+}
 }  // namespace
 
 // Buffers by face-list name, per context; a context's entry goes with the context.
@@ -85,13 +97,13 @@ void ZoneRenderer::releaseFaceBuffers(GLuint base, int count) {
     while (it != buffers->end() && it->first < base + GLuint(count)) {
         QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
         f->glDeleteBuffers(1, &it->second.buffer);
-        if (it->second.indices) f->glDeleteBuffers(1, &it->second.indices);
         it = buffers->erase(it);
     }
 }
 
 // Uploads the face arrays of `zone` the way the face list would draw them; false when there
-// is nothing to draw or no buffer could be made.
+// is nothing to draw or no buffer could be made. Released face arrays are recomputed slice by
+// slice on the way, so a full float copy never sits beside the buffer.
 bool ZoneRenderer::uploadFaces(const ModelClass& model, const Zone& zone, GLuint name) {
     const size_t facePoints = size_t(zone.facePointCount());
     if (facePoints == 0) return false;
@@ -102,7 +114,8 @@ bool ZoneRenderer::uploadFaces(const ModelClass& model, const Zone& zone, GLuint
     const size_t lines = size_t(std::max(zone.colorLinePointCount(), 0));
     if (zone.ViewColorLines && lines > 0 && zone.draw().ColorLineColors.size() >= lines * 4)
         rec.linePoints = GLsizei(lines);
-    rec.normals = zone.draw().FaceNormals.size() >= facePoints * 3;
+    const bool released = zone.faceArraysReleased();
+    rec.normals = released || zone.draw().FaceNormals.size() >= facePoints * 3;
     if (isBlack(zone.OwnColor)) {
         if (zone.FacesMode == 5 && model.currentFunction >= 0 &&
             zone.draw().FaceTexCoords.size() >= facePoints)
@@ -110,20 +123,29 @@ bool ZoneRenderer::uploadFaces(const ModelClass& model, const Zone& zone, GLuint
         else if (zone.FacesMode == 4 && zone.draw().FaceColors.size() >= facePoints * 4)
             rec.colors = true;
     }
-    // One buffer: points, normals, colours, texture coordinates, lines and line colours, each
-    // copied as it is (interleaving points and normals drew no faster and cost a pass).
+    // One buffer: points, normals, colours, texture coordinates, lines and line colours.
+    // Normals go as bytes, a quarter of the floats in the copy the driver keeps; GL_NORMALIZE
+    // makes them unit length again.
     const size_t pointBytes = 3 * sizeof(float);
-    std::vector<std::pair<const void*, size_t>> parts;
+    struct Part {
+        const void* data;
+        size_t offset, bytes;
+    };
+    std::vector<Part> parts;
     size_t at = 0;
-    auto add = [&](const void* data, size_t bytes) {
+    auto place = [&](size_t bytes) {
         at = (at + 15) & ~size_t(15);
         const size_t offset = at;
-        parts.emplace_back(data, bytes);
         at += bytes;
         return offset;
     };
-    add(zone.draw().FaceTriangles.data(), facePoints * pointBytes);  // at 0
-    if (rec.normals) rec.normalsAt = add(zone.draw().FaceNormals.data(), facePoints * pointBytes);
+    auto add = [&](const void* data, size_t bytes) {
+        const size_t offset = place(bytes);
+        parts.push_back({data, offset, bytes});
+        return offset;
+    };
+    place(facePoints * pointBytes);  // points at 0
+    if (rec.normals) rec.normalsAt = place(facePoints * kNormalBytes);
     if (rec.colors) rec.colorsAt = add(zone.draw().FaceColors.data(), facePoints * 4);
     if (rec.texCoords) rec.texCoordsAt = add(zone.draw().FaceTexCoords.data(), facePoints * sizeof(float));
     if (rec.linePoints > 0) {
@@ -135,33 +157,36 @@ bool ZoneRenderer::uploadFaces(const ModelClass& model, const Zone& zone, GLuint
     if (rec.buffer == 0) return false;
     f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
     f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(at), nullptr, GL_STATIC_DRAW);
-    size_t offset = 0;
-    for (const auto& part : parts) {
-        offset = (offset + 15) & ~size_t(15);
-        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(part.second), part.first);
-        offset += part.second;
+    for (const Part& part : parts)
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(part.offset), GLsizeiptr(part.bytes), part.data);
+    const size_t triangles = facePoints / 3;
+    constexpr size_t slice = 1 << 14;  // triangles
+    std::vector<float> tris(std::min(triangles, slice) * 9);
+    std::vector<GLbyte> normals(std::min(triangles, slice) * 3 * kNormalBytes);
+    const float* heldNormals = zone.draw().FaceNormals.data();
+    for (size_t first = 0; first < triangles; first += slice) {
+        const size_t n = std::min(slice, triangles - first);
+        zone.copyFaceTriangles(int(first), int(n), tris.data());
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * 3 * pointBytes), GLsizeiptr(n * 3 * pointBytes),
+                           tris.data());
+        if (!rec.normals) continue;
+        for (size_t t = 0; t < n; ++t) {
+            float computed[3];
+            if (released) flatNormal(&tris[9 * t], &tris[9 * t + 3], &tris[9 * t + 6], computed);
+            for (size_t c = 0; c < 3; ++c)
+                packNormal(released ? computed : heldNormals + 9 * (first + t) + 3 * c,
+                           &normals[(3 * t + c) * kNormalBytes]);
+        }
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(rec.normalsAt + first * 3 * kNormalBytes),
+                           GLsizeiptr(n * 3 * kNormalBytes), normals.data());
     }
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glGenBuffers(1, &rec.indices);
-    if (rec.indices) {
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rec.indices);
-        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(facePoints * sizeof(GLuint)), nullptr,
-                        GL_STATIC_DRAW);
-        constexpr size_t slice = 1 << 16;
-        std::vector<GLuint> numbers(std::min(facePoints, slice));
-        for (size_t first = 0; first < facePoints; first += slice) {
-            const size_t n = std::min(slice, facePoints - first);
-            for (size_t i = 0; i < n; ++i) numbers[i] = GLuint(first + i);
-            f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * sizeof(GLuint)),
-                               GLsizeiptr(n * sizeof(GLuint)), numbers.data());
-        }
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
     if (glGetError() == GL_OUT_OF_MEMORY) {
         f->glDeleteBuffers(1, &rec.buffer);
-        if (rec.indices) f->glDeleteBuffers(1, &rec.indices);
         return false;
     }
+    rec.normalType = GL_BYTE;
+    rec.normalStride = GLsizei(kNormalBytes);
     (*buffers)[name] = rec;
     return true;
 }
@@ -256,7 +281,7 @@ void ZoneRenderer::callList(GLuint name) {
 
 namespace {
 // What the face list holds, drawn from the zone's buffer.
-void drawFaceBuffer(const FaceBuffer& rec) {
+void drawFaceBuffer(const FaceBuffer& rec, int partTriangles = 1 << 18) {
     QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
     f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
     if (rec.linePoints > 0) {
@@ -284,14 +309,16 @@ void drawFaceBuffer(const FaceBuffer& rec) {
     glVertexPointer(3, GL_FLOAT, 0, bufferOffset(0));
     if (rec.normals) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, bufferOffset(rec.normalsAt));
+        glNormalPointer(rec.normalType, rec.normalStride, bufferOffset(rec.normalsAt));
     }
-    if (rec.indices) {
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rec.indices);
-        glDrawElements(GL_TRIANGLES, rec.points, GL_UNSIGNED_INT, nullptr);
-        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    } else {
-        glDrawArrays(GL_TRIANGLES, 0, rec.points);
+    // llvmpipe holds the binned triangles of a draw until they are rasterised, and its
+    // allocator keeps that memory: a million triangles at once cost more than the model. Drawn
+    // in parts, each rasterised before the next is binned, frames take no longer.
+    const GLint partPoints = 3 * GLint(partTriangles);
+    for (GLint first = 0; first < rec.points; first += partPoints) {
+        const GLint n = std::min(partPoints, rec.points - first);
+        glDrawArrays(GL_TRIANGLES, first, n);
+        if (first + n < rec.points) glFinish();
     }
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -306,7 +333,7 @@ int zoneIndex(const ModelClass& model, const Zone& zone) {
     return -1;
 }
 
-void flatNormal(const double* a, const double* b, const double* c) {
+void emitFlatNormal(const double* a, const double* b, const double* c) {
     const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     glNormal3d(u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]);
@@ -379,8 +406,10 @@ void ZoneRenderer::compileLists(ModelClass& model, Zone& zone, const double* poi
     // The face list stays empty when its buffer holds the faces (the list is then the fallback
     // for a context without buffer objects or out of memory).
     const bool inBuffer = facePoints > 0 && uploadFaces(model, zone, base + 2);
+    // Without a buffer the list records the arrays themselves, and keeps them: they go again after.
+    const bool restored = !inBuffer && zone.faceArraysReleased() && zone.restoreFaceArrays() == 0;
     glNewList(base + 2, GL_COMPILE);
-    if (facePoints > 0 && !inBuffer) {
+    if (facePoints > 0 && !inBuffer && zone.draw().FaceTriangles.size() >= facePoints * 3) {
         const int lines = zone.colorLinePointCount();
         if (zone.ViewColorLines && lines > 0 && zone.draw().ColorLineColors.size() >= size_t(lines) * 4) {
             glDisable(GL_TEXTURE_1D);
@@ -419,6 +448,7 @@ void ZoneRenderer::compileLists(ModelClass& model, Zone& zone, const double* poi
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glEndList();
+    if (restored) zone.releaseFaceArrays();
 
     compileSelection(zone);
 }
@@ -492,7 +522,7 @@ void ZoneRenderer::drawZone(Zone& zone, unsigned int texture, int function) {
             glDepthFunc(GL_LESS);
         }
         if (const FaceBuffer* faces = findFaceBuffer(base + 2))
-            drawFaceBuffer(*faces);
+            drawFaceBuffer(*faces, facePart_);
         else
             glCallList(base + 2);
         glDepthMask(GL_TRUE);
@@ -589,7 +619,7 @@ void ZoneRenderer::highlightPrimitive(const Mesh& mesh, int triangle) {
         const double* a = &mesh.Vertices[size_t(p[t[0]]) * 3];
         const double* b = &mesh.Vertices[size_t(p[t[1]]) * 3];
         const double* c = &mesh.Vertices[size_t(p[t[2]]) * 3];
-        flatNormal(a, b, c);
+        emitFlatNormal(a, b, c);
         glVertex3dv(a);
         glVertex3dv(b);
         glVertex3dv(c);

@@ -54,6 +54,10 @@ public:
     // of its vertex numbers is out of range. Needs a current context.
     static void highlightPrimitive(const Mesh& mesh, int triangle);
 
+    // Face triangles per draw call; each call is rasterised before the next is issued, which
+    // bounds what the software rasteriser holds. Tests set a small number to split small models.
+    void setFacePartTriangles(int triangles) { facePart_ = triangles > 0 ? triangles : 1; }
+
     // Compiles through `compile` so far and the time they took (benchmark and tests read them).
     int compileCount() const { return compiles_; }
     double compileSeconds() const { return compileSeconds_; }
@@ -77,6 +81,7 @@ private:
     // Buffers per context: an entry goes with its context or with this renderer.
     std::unique_ptr<Store> store_;
     int listCounter_ = 1;
+    int facePart_ = 1 << 18;
     int compiles_ = 0;
     double compileSeconds_ = 0;
 };

@@ -1,6 +1,7 @@
 // Lists the bytes every array of a loaded model holds after the load, the topology and the
 // draw-buffer build as the viewer runs them (faces shown, edges and vertices off), biggest
-// first: where a viewer's memory goes before the GL buffers.
+// first: where a viewer's memory goes besides the GL buffers. A list compiler that compiles
+// nothing stands in for the view's, so the arrays are left as the view leaves them after upload.
 // Usage: zone_arrays FILE
 #include <QCoreApplication>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "model/listcompiler.h"
 #include "model/modelclass.h"
 #include "model/viewconfig.h"
 
@@ -26,6 +28,11 @@ size_t tableBytes(const Table& t) {
     return n;
 }
 
+struct NoLists : ListCompiler {
+    void compile(ModelClass&, Zone&, const double*, int) override {}
+    void deleteLists(unsigned int, int) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +41,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zone_arrays FILE\n");
         return 2;
     }
+    NoLists lists;
     ModelClass model;
+    model.setListCompiler(&lists);
     if (loadModelFile(&model, QString::fromLocal8Bit(argv[1]), ViewConfig()) != 0) return 1;
     model.prepareData();
     model.drawDataFlag = true;

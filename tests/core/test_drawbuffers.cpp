@@ -47,6 +47,34 @@ std::array<int, 3> cellOfTriangle(const Grid& g, int t) {
     return cell;
 }
 
+// Mixed fixtures for the released face arrays: off-plane points so every normal differs.
+Mesh* releaseFixture(const QString& name) {
+    std::vector<double> v;
+    for (int i = 0; i < 14; ++i)
+        v.insert(v.end(), {double(i % 3) + 0.1 * i, double((i / 3) % 3), 0.3 * (i % 5)});
+    Mesh* m = makeMesh(v, 3, {0, 1, 2, 3, 4, 5});
+    if (name == QLatin1String("polygons")) {
+        addKind(*m, 4, {0, 2, 5, 4, 6, 7, 8, 9}, {});
+        addKind(*m, 5, {9, 10, 11, 12, 13});
+    } else if (name == QLatin1String("cells")) {
+        m->CountOfPrimitives[3] = 0;
+        addKind(*m, KIND_TETRAHEDRON, {0, 1, 2, 3});
+        addKind(*m, KIND_HEXAHEDRON, {4, 5, 6, 7, 8, 9, 10, 11});
+        addKind(*m, KIND_PRISM, {0, 2, 4, 12, 13, 11});
+        addKind(*m, KIND_PYRAMID, {5, 7, 9, 11, 13});
+    } else if (name == QLatin1String("cells and polygons")) {
+        addKind(*m, 6, {6, 7, 8, 9, 10, 11});
+        addKind(*m, KIND_HEXAHEDRON, {4, 5, 6, 7, 8, 9, 10, 11});
+    }
+    m->CountOfFunctions = 1;
+    m->Functions = {std::vector<double>(14)};
+    for (int i = 0; i < 14; ++i) m->Functions[0][size_t(i)] = 0.5 * i;
+    m->Materials.assign(KIND_COUNT, {});
+    for (int k = 3; k < KIND_COUNT; ++k)
+        m->Materials[size_t(k)].assign(size_t(std::max(m->CountOfPrimitives[size_t(k)], 0)), k % 3);
+    return m;
+}
+
 }  // namespace
 
 class DrawBuffers : public QObject {
@@ -341,6 +369,114 @@ private slots:
             QCOMPARE(int(z.draw().ColorLineColors[p]), colour[p % 4]);
         z.dropColorLines();
         QCOMPARE(z.colorLinePointCount(), 0);
+    }
+
+    // Released face arrays come back through the accessor and restore exactly as built, in
+    // every colouring; the colours stay as they were.
+    void releasedFacesAreRecomputedExactly_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("facesMode");
+        QTest::newRow("polygons") << "polygons" << 1;
+        QTest::newRow("cells") << "cells" << 1;
+        QTest::newRow("cells and polygons") << "cells and polygons" << 1;
+        QTest::newRow("by material") << "cells and polygons" << 4;
+        QTest::newRow("by function") << "polygons" << 5;
+    }
+    void releasedFacesAreRecomputedExactly() {
+        QFETCH(QString, fixture);
+        QFETCH(int, facesMode);
+        std::unique_ptr<Mesh> m(releaseFixture(fixture));
+        ViewSwitches s;
+        s.FacesMode = facesMode;
+        m->copySwitches(s);
+        QCOMPARE(m->buildSurfaceFaces({}), 0);
+        QCOMPARE(m->buildDrawBuffers(0, 0, 6, facesMode == 5 ? 1 : 0), 0);
+        const DrawData held = m->draw();
+        const int points = m->facePointCount(), T = m->faceTriangleCount();
+        QVERIFY(T > 4);
+        QCOMPARE(held.FaceColors.empty(), facesMode != 4);
+        QCOMPARE(held.FaceTexCoords.empty(), facesMode != 5);
+
+        m->releaseFaceArrays();
+        QVERIFY(m->faceArraysReleased());
+        QVERIFY(m->draw().FaceTriangles.empty() && m->draw().FaceNormals.empty());
+        QCOMPARE(m->facePointCount(), points);
+        std::vector<float> all(size_t(T) * 9);
+        m->copyFaceTriangles(0, T, all.data());
+        QCOMPARE(all, held.FaceTriangles);
+        std::vector<float> middle(size_t(T - 3) * 9);  // a range starting inside a face
+        m->copyFaceTriangles(2, T - 3, middle.data());
+        QCOMPARE(middle, std::vector<float>(held.FaceTriangles.begin() + 18, held.FaceTriangles.end() - 9));
+
+        QCOMPARE(m->restoreFaceArrays(), 0);
+        QVERIFY(!m->faceArraysReleased());
+        QCOMPARE(m->draw().FaceTriangles, held.FaceTriangles);
+        QCOMPARE(m->draw().FaceNormals, held.FaceNormals);
+        QCOMPARE(m->draw().FaceColors, held.FaceColors);
+        QCOMPARE(m->draw().FaceTexCoords, held.FaceTexCoords);
+    }
+
+    // Grids and IJK planes keep their arrays (their triangles come from other builds); a new
+    // build of a released mesh holds its arrays again.
+    void releaseKeepsWhatCannotBeRecomputed() {
+        std::unique_ptr<Grid> g(makeGrid(3, 3, 2));
+        QCOMPARE(g->constructTriangles(), 0);
+        const std::vector<float> outer = g->draw().FaceTriangles;
+        g->releaseFaceArrays();
+        QVERIFY(!g->faceArraysReleased());
+        QCOMPARE(g->draw().FaceTriangles, outer);
+        QCOMPARE(g->intersectIJK(1, -1, 0), 0);
+        const std::vector<float> planes = g->draw().FaceTriangles;
+        g->releaseFaceArrays();
+        std::vector<float> copied(planes.size());
+        g->copyFaceTriangles(0, g->faceTriangleCount(), copied.data());
+        QCOMPARE(copied, planes);
+
+        std::unique_ptr<Mesh> m(releaseFixture("polygons"));
+        m->buildSurfaceFaces({});
+        m->buildDrawBuffers(0, 0, 0, 0);
+        const std::vector<float> before = m->draw().FaceTriangles;
+        m->releaseFaceArrays();
+        m->CountOfPrimitives[5] = 0;  // the pentagon goes
+        m->buildSurfaceFaces({});
+        QCOMPARE(m->buildDrawBuffers(0, 0, 0, 0), 0);
+        QVERIFY(!m->faceArraysReleased());
+        QCOMPARE(m->facePointCount(), int(before.size() / 3) - 9);
+        QCOMPARE(m->draw().FaceTriangles, std::vector<float>(before.begin(), before.end() - 27));
+    }
+
+    // Through the model: the compiler finds the arrays released and reads the triangles through
+    // the accessor; colour lines and a rebuild still see the same triangles.
+    void modelReleasesAfterBuild() {
+        ModelClass model;
+        model.meshes.append(releaseFixture("cells and polygons"));
+        QCOMPARE(model.prepareData(), 0);
+        Mesh& m = *model.meshes[0];
+        m.buildDrawBuffers(0, 0, 0, 0);
+        const std::vector<float> held = m.draw().FaceTriangles;
+        std::vector<float> seen;
+        testutil::RecordingCompiler compiler;
+        compiler.onCompile = [&](ModelClass&, Zone& z, const double*, int) {
+            QVERIFY(z.faceArraysReleased());
+            seen.assign(size_t(z.faceTriangleCount()) * 9, -1.0f);
+            z.copyFaceTriangles(0, z.faceTriangleCount(), seen.data());
+        };
+        model.setListCompiler(&compiler);
+        model.drawDataFlag = true;
+        model.view.FacesMode = 5;
+        model.functionLocation = 1;
+        m.copySwitches(model.view);
+        model.prepareDataForDraw();
+        QCOMPARE(seen, held);
+        QVERIFY(m.draw().FaceTriangles.empty());
+
+        // Colour lines from released triangles equal those from held ones.
+        m.generateLines(8, 8, 255);
+        const std::vector<float> lines = m.draw().ColorLines;
+        QVERIFY(!lines.empty());
+        QCOMPARE(m.restoreFaceArrays(), 0);
+        m.generateLines(8, 8, 255);
+        QCOMPARE(m.draw().ColorLines, lines);
     }
 
     // The draw-data pass: zone filter, rebuild only on request, and the points handed to the

@@ -351,6 +351,29 @@ private slots:
         QVERIFY2(centre(a).blue() > 150, qPrintable(centre(a).name()));
     }
 
+    // Faces drawn one triangle per call, each rasterised before the next, give the same frame
+    // as one call: depth and lighting carry across the parts.
+    void facesInPartsDrawTheSame_data() {
+        QTest::addColumn<QByteArray>("model");
+        QTest::newRow("near quad first") << QByteArray(kLayers);
+        QTest::newRow("turned cube") << QByteArray(kFarCube);
+    }
+    void facesInPartsDrawTheSame() {
+        QFETCH(QByteArray, model);
+        GLWidget w;
+        open(w, write("parts.off", model));
+        w.addYRotation(0.4f);
+        w.addXRotation(0.3f);
+        const QImage whole = frame(w);
+        w.zoneRenderer().setFacePartTriangles(1);
+        const QImage parts = frame(w);
+        QVERIFY(parts == whole);
+        int drawn = 0;  // pixels not of the background
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) drawn += whole.pixel(x, y) != whole.pixel(0, 0);
+        QVERIFY2(drawn > whole.width() * whole.height() / 10, qPrintable(QString::number(drawn)));
+    }
+
     void mouseDragsMoveTheMatrixWithoutRebuilding() {
         GLWidget w;
         open(w, quad);

@@ -379,7 +379,8 @@ private slots:
         open(w, quad);
         ModelClass* m = w.modelList().current();
         const float* M = m->transform->matrix;
-        const float* faces = m->meshes.first()->draw().FaceTriangles.data();
+        // Compiled face arrays live only in the GL buffer; a rebuild would bring them back.
+        QVERIFY(m->meshes.first()->faceArraysReleased());
         countCompiles(w);
 
         // Left drag to the right turns about Y by half a degree per pixel.
@@ -406,7 +407,7 @@ private slots:
         QVERIFY(std::fabs(M[1] - m1) > 0.1f);
 
         QCOMPARE(compiles(), 0);
-        QCOMPARE(m->meshes.first()->draw().FaceTriangles.data(), faces);
+        QVERIFY(m->meshes.first()->faceArraysReleased());
     }
 
     // With the clipping rectangle on, a middle drag moves the plane along its own normal by

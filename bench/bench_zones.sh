@@ -14,6 +14,8 @@ clis=("$build/tools/polyvane-cli")
 [ -n "${CLI:-}" ] && clis+=("$CLI")
 
 mkdir -p bench/data
+# CPU time grows with the machine's load here: quote the load average with the figures.
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-34s %-28s %9s %9s %10s\n' file cli "wall (s)" "cpu (s)" "peak (MB)"
 for n in $sizes; do
     for kind in point triangle; do
@@ -34,3 +36,4 @@ for n in $sizes; do
         done
     done
 done
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

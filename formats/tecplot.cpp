@@ -386,7 +386,8 @@ void takeCoordinateColumns(Grid& grid, int own, int coordinates, const std::vect
 
 class TecplotReader {
 public:
-    explicit TecplotReader(ByteSpan bytes) : cursor(bytes) {}
+    // `source`, when given, is the file behind `bytes`: the zones read give back its pages.
+    explicit TecplotReader(ByteSpan bytes, FileBytes* source = nullptr) : cursor(bytes), source_(source) {}
 
     void read(const ByteSpan* solution);
     void install(ModelClass* model);
@@ -416,6 +417,7 @@ private:
     std::vector<int> gridCoordinates_;
     std::vector<std::vector<int>> gridCells_;
     std::vector<std::string_view> fields_;
+    FileBytes* source_;
 };
 
 std::string_view TecplotReader::nextZoneLine(std::string_view line) {
@@ -461,6 +463,9 @@ void TecplotReader::read(const ByteSpan* solution) {
     line = nextZoneLine(line);
     while (!line.empty()) {
         readZone(line.substr(findKey(line, "ZONE")));
+        // The text read so far is in the zones now: a file of a million small zones would
+        // otherwise keep its 70 MB resident on top of the model's peak.
+        if (source_) source_->releaseBefore(cursor.position());
         line = nextZoneLine(cursor.nextDataLine());
     }
 
@@ -797,11 +802,17 @@ int parseTecplot(ModelClass* model, const QByteArray& bytes, const QByteArray* s
     return parseTecplot(model, ByteSpan(bytes), solution ? &values : nullptr);
 }
 
-int parseTecplot(ModelClass* model, ByteSpan bytes, const ByteSpan* solution) {
-    TecplotReader reader(bytes);
+namespace {
+int parseTecplotFile(ModelClass* model, ByteSpan bytes, const ByteSpan* solution, FileBytes* source) {
+    TecplotReader reader(bytes, source);
     const int code = guardedRun("Error number:", reader.cursor.lineCounter, [&] { reader.read(solution); });
     if (code == LoadResult::Ok) reader.install(model);
     return code;
+}
+}  // namespace
+
+int parseTecplot(ModelClass* model, ByteSpan bytes, const ByteSpan* solution) {
+    return parseTecplotFile(model, bytes, solution, nullptr);
 }
 
 int readTecplot(ModelClass* model, const QString& path, const ViewConfig&) {
@@ -816,5 +827,5 @@ int readTecplot(ModelClass* model, const QString& path, const ViewConfig&) {
     const int solutionOpened = solution.open(companion);
     if (solutionOpened == LoadResult::NoMemory) return LoadResult::NoMemory;
     const ByteSpan values = solution.bytes();
-    return parseTecplot(model, file.bytes(), solutionOpened == LoadResult::Ok ? &values : nullptr);
+    return parseTecplotFile(model, file.bytes(), solutionOpened == LoadResult::Ok ? &values : nullptr, &file);
 }

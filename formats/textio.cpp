@@ -16,6 +16,7 @@
 #include <new>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -408,6 +409,7 @@ int FileBytes::open(const QString& path) {
     if (size > 0 && !file_.isSequential()) {
         if (uchar* map = file_.map(0, size)) {
             bytes_ = ByteSpan(reinterpret_cast<const char*>(map), size_t(size));
+            mapped_ = true;
             return LoadResult::Ok;
         }
         qDebug() << "FileBytes: cannot map" << path << file_.errorString();
@@ -422,6 +424,26 @@ int FileBytes::open(const QString& path) {
     if (!file_.isSequential() && buffer_.size() < size) return LoadResult::NoMemory;
     bytes_ = ByteSpan(buffer_);
     return LoadResult::Ok;
+}
+
+void FileBytes::releaseBefore(size_t offset) {
+#ifdef Q_OS_UNIX
+    // A call per megabyte, not per line: madvise is a system call and the readers call this
+    // often.
+    constexpr size_t kStep = size_t(1) << 20;
+    if (!mapped_ || offset > bytes_.size || offset < released_ + kStep) return;
+    static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = uintptr_t(bytes_.data) + released_;
+    const uintptr_t end = (uintptr_t(bytes_.data) + offset) / page * page;
+    // The mapping starts on a page, so `start` is on one too once something was released.
+    const uintptr_t from = (start + page - 1) / page * page;
+    if (end <= from) return;
+    // A read-only file mapping: dropped pages are read from the file again when touched.
+    if (::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED) == 0)
+        released_ = size_t(end - uintptr_t(bytes_.data));
+#else
+    (void)offset;
+#endif
 }
 
 QString fileNamePart(const QString& path) {
@@ -528,10 +550,10 @@ bool moveAside(const QByteArray& target, QByteArray& aside) {
 // Keeps the old target under a second name until the save is over, so a later failure can
 // put it back. A hard link leaves the target in place meanwhile; file systems without links
 // move it aside. True with an empty `backup` when there is no old target.
-bool keepOld(const QByteArray& target, QByteArray& backup) {
+bool keepOld(const QByteArray& target, QByteArray& backup, LinkCall link) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         backup = besideName(target);
-        if (::link(target.constData(), backup.constData()) == 0) return true;
+        if (link(target.constData(), backup.constData()) == 0) return true;
         if (errno == ENOENT) {
             backup.clear();
             return true;
@@ -580,7 +602,9 @@ void rollBack(std::vector<PendingFile>& files) {
 
 }  // namespace
 
-int writeFiles(const std::vector<OutputFile>& files) {
+int writeFiles(const std::vector<OutputFile>& files) { return writeFiles(files, ::link); }
+
+int writeFiles(const std::vector<OutputFile>& files, LinkCall link) {
     noteFailedFile(QString());
     std::vector<PendingFile> pending;
     pending.reserve(files.size());
@@ -600,7 +624,7 @@ int writeFiles(const std::vector<OutputFile>& files) {
         if (f.bytes && !writeTemporary(f.target, *f.bytes, f.temp)) return failed(f);
     for (PendingFile& f : pending) {
         if (!f.bytes) continue;
-        if (!keepOld(f.target, f.backup)) return failed(f);
+        if (!keepOld(f.target, f.backup, link)) return failed(f);
         if (::rename(f.temp.constData(), f.target.constData()) != 0) return failed(f);
         f.temp.clear();
         f.replaced = true;
@@ -619,6 +643,9 @@ int writeFiles(const std::vector<OutputFile>& files) {
 }
 
 #else
+
+// QSaveFile keeps no second name of the old file: there is no link to make.
+int writeFiles(const std::vector<OutputFile>& files, LinkCall) { return writeFiles(files); }
 
 int writeFiles(const std::vector<OutputFile>& files) {
     noteFailedFile(QString());

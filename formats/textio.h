@@ -134,6 +134,11 @@ public:
     // nor held in memory. The path may hold names made by decodeFileName.
     int open(const QString& path);
     ByteSpan bytes() const { return bytes_; }
+    // A reader that has passed `offset` gives back the mapped pages wholly before it, so a long
+    // file does not stay resident beside the model built from it. The bytes stay readable (the
+    // system reads a page again if it is touched). Does nothing for bytes that were read, not
+    // mapped, and gives back in steps of about a megabyte.
+    void releaseBefore(size_t offset);
 
 private:
     // The open file, and the copy of its bytes when it could not be mapped; `bytes_` views one of
@@ -141,6 +146,8 @@ private:
     QFile file_;
     QByteArray buffer_;
     ByteSpan bytes_;
+    bool mapped_ = false;
+    size_t released_ = 0;  // bytes from the start already given back
 };
 
 // Output and companion names: cut the file-name part (after the last '/' or '\') at its
@@ -169,6 +176,11 @@ struct OutputFile {
     const std::string* bytes;
 };
 int writeFiles(const std::vector<OutputFile>& files);
+// The same with the call that gives an old file its second name while the save may still be
+// undone: link(2), which writeFiles passes. A file system without hard links (or a file at its
+// link limit) fails it, and the old file is moved aside instead; tests pass a call that fails.
+using LinkCall = int (*)(const char* existing, const char* name);
+int writeFiles(const std::vector<OutputFile>& files, LinkCall link);
 
 // Real-number text of the writers: the shortest text that reads back to the same double.
 // NaN is written "nan"; infinities as to_chars spells them ("inf", "-inf").

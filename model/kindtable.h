@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ public:
     KindTable& operator=(const KindTable& other) {
         if (this == &other) return *this;
         KindTable copy;
-        copy.present_ = other.present_;
+        copy.word_ = other.word_ & kPresent;
         other.forEach([&](int kind, const Slot& slot) { copy[size_t(kind)] = slot; });
         swap(copy);
         return *this;
@@ -56,51 +57,52 @@ public:
     // from `n` on (and all when n > N) hold nothing; a non-empty `value` is copied to each.
     void assign(size_t n, const Slot& value = Slot()) {
         clear();
-        present_ = n > 0;
+        if (n > 0) word_ = kPresent;
         if (!value.empty())
             for (size_t k = 0; k < n && k < size_t(N); ++k) (*this)[k] = value;
     }
     // Drops every slot; a nullable table becomes absent. References into it die.
     void clear() {
         release();
-        present_ = false;
+        word_ = 0;
     }
     // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
     // die; those to the kept ones stay valid.
     void compact() {
-        if (count_ == 1) {
-            if (store_.one->empty()) release();
+        const int held = count();
+        if (held == 0) return;
+        if (form() == kOne) {
+            if (one()->empty()) release();
             return;
         }
-        Entry* list = store_.many;
+        Entry* list = many() + 1;
         int at = 0;
-        for (int i = 0; i < count_; ++i) {
+        for (int i = 0; i < held; ++i) {
             if (!list[i].slot->empty())
                 list[at++] = list[i];
             else
                 delete list[i].slot;
         }
-        if (count_ > 1 && at < 2) {
-            const Entry kept = at == 1 ? list[0] : Entry{0, nullptr};
-            delete[] list;
-            store_.one = kept.slot;
-            kind_ = kept.kind;
+        if (at == 0) {
+            delete[] many();  // the slots went in the loop
+            word_ &= kPresent;
+        } else if (at == 1 && taggable(list[0].slot)) {
+            const Entry kept = list[0];
+            delete[] many();
+            setOne(kept.slot, kept.kind);
+        } else {
+            many()[0].kind = at;
         }
-        count_ = static_cast<unsigned short>(at);
     }
     // Exchanges the slots and presence; references follow their slots into the other table.
-    void swap(KindTable& other) noexcept {
-        std::swap(store_, other.store_);
-        std::swap(kind_, other.kind_);
-        std::swap(count_, other.count_);
-        std::swap(present_, other.present_);
-    }
+    void swap(KindTable& other) noexcept { std::swap(word_, other.word_); }
 
     // A kind not held reads as a shared empty vector: a reference to it does not see a slot
     // that a later write makes, so read again after writing.
     // Linear in the number of held kinds, which is small for real files (one or two per mesh).
     const Slot& operator[](size_t kind) const {
-        for (int i = 0; i < count_; ++i)
+        const int held = count();
+        for (int i = 0; i < held; ++i)
             if (kindAt(i) == int(kind)) return *slotAt(i);
         return emptySlot();
     }
@@ -109,25 +111,24 @@ public:
     // table present and the slot held even if nothing is then written to it; `compact` drops
     // it again.
     Slot& operator[](size_t kind) {
-        present_ = true;
+        word_ |= kPresent;
+        const int held = count();
         int at = 0;
-        while (at < count_ && kindAt(at) < int(kind)) ++at;
-        if (at < count_ && kindAt(at) == int(kind)) return *slotAt(at);
+        while (at < held && kindAt(at) < int(kind)) ++at;
+        if (at < held && kindAt(at) == int(kind)) return *slotAt(at);
         std::unique_ptr<Slot> slot(new Slot());
-        if (count_ == 0) {
-            store_.one = slot.release();
-            kind_ = int(kind);
-            count_ = 1;
-            return *store_.one;
+        if (held == 0 && taggable(slot.get())) {
+            setOne(slot.get(), int(kind));
+            return *slot.release();
         }
-        // Kinds stay sorted so iteration runs in kind order.
-        Entry* next = new Entry[size_t(count_) + 1];
-        for (int i = 0; i < count_; ++i) next[i < at ? i : i + 1] = {kindAt(i), slotAt(i)};
-        next[at] = {int(kind), slot.release()};
-        if (count_ > 1) delete[] store_.many;
-        store_.many = next;
-        ++count_;
-        return *next[at].slot;
+        // Kinds stay sorted so iteration runs in kind order; entry 0 holds the count.
+        Entry* next = new Entry[size_t(held) + 2];
+        next[0] = {held + 1, nullptr};
+        for (int i = 0; i < held; ++i) next[1 + (i < at ? i : i + 1)] = {kindAt(i), slotAt(i)};
+        next[1 + at] = {int(kind), slot.release()};
+        if (form() == kMany) delete[] many();
+        setMany(next);
+        return *next[1 + at].slot;
     }
 
     // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
@@ -135,12 +136,14 @@ public:
     // f(int kind, Slot& slot).
     template <class F>
     void forEach(F f) {
-        for (int i = 0; i < count_; ++i) f(kindAt(i), *slotAt(i));
+        const int held = count();
+        for (int i = 0; i < held; ++i) f(kindAt(i), *slotAt(i));
     }
     // f(int kind, const Slot& slot).
     template <class F>
     void forEach(F f) const {
-        for (int i = 0; i < count_; ++i) f(kindAt(i), std::as_const(*slotAt(i)));
+        const int held = count();
+        for (int i = 0; i < held; ++i) f(kindAt(i), std::as_const(*slotAt(i)));
     }
 
     // Iteration visits the held slots in kind order (absent kinds are empty anyway). The
@@ -160,9 +163,9 @@ public:
     };
     // Adding or dropping a kind invalidates iterators, not slot references.
     Iter<Slot> begin() { return {this, 0}; }
-    Iter<Slot> end() { return {this, count_}; }
+    Iter<Slot> end() { return {this, count()}; }
     Iter<const Slot> begin() const { return {this, 0}; }
-    Iter<const Slot> end() const { return {this, count_}; }
+    Iter<const Slot> end() const { return {this, count()}; }
 
 private:
     // One held kind of a table of several, with its slot.
@@ -171,38 +174,46 @@ private:
         Slot* slot;
     };
 
-    // A plain table is present whatever `present_` says.
-    bool present() const { return !Nullable || present_; }
-    // The i-th held kind and its slot, in kind order; i below `count_`.
-    int kindAt(int i) const { return count_ == 1 ? kind_ : store_.many[i].kind; }
-    Slot* slotAt(int i) const { return count_ == 1 ? store_.one : store_.many[i].slot; }
+    // A plain table is present whatever its flag says.
+    bool present() const { return !Nullable || (word_ & kPresent); }
+    // The i-th held kind and its slot, in kind order; i below count().
+    int kindAt(int i) const { return form() == kOne ? int(word_ >> kKindShift) : many()[1 + i].kind; }
+    Slot* slotAt(int i) const { return form() == kOne ? one() : many()[1 + i].slot; }
+    int count() const { return form() == kOne ? 1 : form() == kMany ? many()[0].kind : 0; }
     void release() noexcept {
-        for (int i = 0; i < count_; ++i) delete slotAt(i);
-        if (count_ > 1) delete[] store_.many;
-        store_.one = nullptr;
-        kind_ = 0;
-        count_ = 0;
+        const int held = count();
+        for (int i = 0; i < held; ++i) delete slotAt(i);
+        if (form() == kMany) delete[] many();
+        word_ &= kPresent;
     }
     static const Slot& emptySlot() {
         static const Slot none;
         return none;
     }
 
-    // A single held slot (the usual mesh of a many-zone file) is pointed to directly, its kind
-    // kept in `kind_` beside the pointer; several go through an array of (kind, slot) entries.
-    // A slot alone is 24 bytes, which malloc serves from its 32-byte chunk where a slot with
-    // its kind took a 48-byte one; the kind fits in what was the table's padding, so the table
-    // stays 16 bytes. `count_` tells which member is in use; `present_` marks a nullable table
-    // present.
-    union Store {
-        Slot* one;
-        Entry* many;
-    };
-    static_assert(N <= 0xffff, "count_ holds up to N kinds");
-    Store store_{nullptr};
-    int kind_ = 0;
-    unsigned short count_ = 0;
-    bool present_ = false;
+    // The whole table is one word, so a mesh's eight tables cost 64 bytes. Bit 0 marks a
+    // nullable table present, bits 1-2 say what the rest holds: nothing, one slot (the usual
+    // mesh of a many-zone file: its pointer, with the kind in the top bits that user-space
+    // pointers leave clear), or an entry array whose entry 0 holds the count. A slot whose
+    // pointer uses those top bits (tagged pointers) goes into an array of one instead.
+    static constexpr std::uint64_t kPresent = 1, kFormMask = 6, kOne = 2, kMany = 4;
+    static constexpr int kKindShift = 57;
+    static constexpr std::uint64_t kLowBits = 7;
+    static constexpr std::uint64_t kAddressMask = ((std::uint64_t(1) << kKindShift) - 1) & ~kLowBits;
+    static_assert(N <= 128, "a kind fits the seven top bits");
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 8, "pointers from new leave the three low bits");
+    std::uint64_t form() const { return word_ & kFormMask; }
+    Slot* one() const { return reinterpret_cast<Slot*>(std::uintptr_t(word_ & kAddressMask)); }
+    Entry* many() const { return reinterpret_cast<Entry*>(std::uintptr_t(word_ & ~kLowBits)); }
+    static bool taggable(const void* p) {
+        const std::uint64_t a = std::uintptr_t(p);
+        return (a & ~kAddressMask) == 0;
+    }
+    void setOne(Slot* slot, int kind) {
+        word_ = (word_ & kPresent) | std::uintptr_t(slot) | kOne | (std::uint64_t(kind) << kKindShift);
+    }
+    void setMany(Entry* list) { word_ = (word_ & kPresent) | std::uintptr_t(list) | kMany; }
+    std::uint64_t word_ = 0;
 };
 
 // N per-kind counts, indexed like int[N]; kinds never written read as 0. Kinds run from 0 to
@@ -218,16 +229,15 @@ public:
     // On bad_alloc this table keeps what it held.
     KindCounts& operator=(const KindCounts& other) {
         if (this == &other) return *this;
-        Store copy{nullptr};
-        if (other.count_ == 1) {
-            copy.one = other.store_.one;
-        } else if (other.count_ > 1) {
-            copy.many = new Pair[size_t(other.count_)];
-            std::copy(other.store_.many, other.store_.many + other.count_, copy.many);
+        Word copy = other.word_;
+        if (Pair* list = other.many()) {
+            const int held = list[0].count;
+            Pair* next = new Pair[size_t(held) + 1];
+            std::copy(list, list + held + 1, next);
+            copy = pointerWord(next);
         }
         release();
-        store_ = copy;
-        count_ = other.count_;
+        word_ = copy;
         return *this;
     }
 
@@ -239,44 +249,50 @@ public:
     }
     // Drops the kinds whose count is 0; they read as 0 all the same.
     void compact() {
-        Pair* list = count_ == 1 ? &store_.one : store_.many;
-        int at = 0;
-        for (int i = 0; i < count_; ++i)
-            if (list[i].count != 0) list[at++] = list[i];
-        if (count_ > 1 && at < 2) {
-            const Pair kept = at == 1 ? list[0] : Pair{0, 0};
-            delete[] store_.many;
-            store_.one = kept;
+        Pair* list = many();
+        if (!list) {
+            if (inPlace() && word_.hi == 0) word_ = Word{};
+            return;
         }
-        count_ = at;
+        const int held = list[0].count;
+        int at = 0;
+        for (int i = 1; i <= held; ++i)
+            if (list[i].count != 0) list[++at] = list[i];
+        if (at < 2) {
+            const Word kept = at == 1 ? inPlaceWord(list[1]) : Word{};
+            delete[] list;
+            word_ = kept;
+        } else {
+            list[0].count = at;
+        }
     }
     // Linear in the number of kinds written.
     int operator[](size_t kind) const {
-        const Pair* list = pairs();
-        for (int i = 0; i < count_; ++i)
-            if (list[i].kind == int(kind)) return list[i].count;
+        const int held = count();
+        for (int i = 0; i < held; ++i)
+            if (kindAt(i) == int(kind)) return countAt(i);
         return 0;
     }
     // Write access holds the kind at 0 first. The reference dies when another kind is added
     // or on `compact`: take it, write, let go.
     int& operator[](size_t kind) {
-        Pair* list = count_ == 1 ? &store_.one : store_.many;
-        int at = 0;
-        while (at < count_ && list[at].kind < int(kind)) ++at;
-        if (at < count_ && list[at].kind == int(kind)) return list[at].count;
-        if (count_ == 0) {
-            store_.one = {int(kind), 0};
-            count_ = 1;
-            return store_.one.count;
+        if (inPlace() && kindInPlace() == int(kind)) return word_.hi;
+        const int held = count();
+        if (held == 0) {
+            word_ = inPlaceWord({int(kind), 0});
+            return word_.hi;
         }
-        Pair* next = new Pair[size_t(count_) + 1];
-        std::copy(list, list + at, next);
-        std::copy(list + at, list + count_, next + at + 1);
-        next[at] = {int(kind), 0};
-        if (count_ > 1) delete[] store_.many;
-        store_.many = next;
-        ++count_;
-        return next[at].count;
+        int at = 0;
+        while (at < held && kindAt(at) < int(kind)) ++at;
+        if (at < held && kindAt(at) == int(kind)) return many()[1 + at].count;
+        // Entry 0 of the array holds the number of pairs.
+        Pair* next = new Pair[size_t(held) + 2];
+        next[0] = {0, held + 1};
+        for (int i = 0; i < held; ++i) next[1 + (i < at ? i : i + 1)] = {kindAt(i), countAt(i)};
+        next[1 + at] = {int(kind), 0};
+        release();
+        word_ = pointerWord(next);
+        return next[1 + at].count;
     }
     // Sums and scans over the counts: the kinds never written add nothing. The position in the
     // loop is not the kind.
@@ -286,55 +302,140 @@ public:
         int count;
     };
     struct Iter {
-        const Pair* p;
-        int operator*() const { return p->count; }
+        Iter(const KindCounts* t, int a) : table(t), at(a) { load(); }
+        const KindCounts* table;
+        int at;
+        // The pair at the position, for loops that need its kind (`it.p->kind`): a copy, as a
+        // pair held in place is no Pair in memory.
+        struct Current {
+            Pair pair{0, 0};
+            const Pair* operator->() const { return &pair; }
+        } p;
+        int operator*() const { return p.pair.count; }
         Iter& operator++() {
-            ++p;
+            ++at;
+            load();
             return *this;
         }
-        bool operator!=(const Iter& o) const { return p != o.p; }
+        bool operator!=(const Iter& o) const { return at != o.at; }
+
+    private:
+        void load() {
+            if (at < table->count()) p.pair = {table->kindAt(at), table->countAt(at)};
+        }
     };
     // The counts of the kinds held, in kind order; a kind held at 0 is visited too.
-    Iter begin() const { return {pairs()}; }
-    Iter end() const { return {pairs() + count_}; }
+    Iter begin() const { return {this, 0}; }
+    Iter end() const { return {this, count()}; }
 
 private:
-    const Pair* pairs() const { return count_ == 0 ? nullptr : count_ == 1 ? &store_.one : store_.many; }
+    // The table is one 8-byte word, so a mesh's four count tables cost 32 bytes. One pair (a
+    // mesh of one kind) is held in place: `lo` is the kind times two plus one, `hi` the count,
+    // so a count reference is a plain int. Several pairs go through an array whose entry 0
+    // holds their number; the word then holds its pointer split in halves, `lo` even (new
+    // aligns to 8 at least). Both zero: nothing held.
+    struct Word {
+        std::uint32_t lo = 0;
+        int hi = 0;
+    };
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 2, "an array pointer is even");
+    bool inPlace() const { return word_.lo & 1; }
+    int kindInPlace() const { return int(word_.lo >> 1); }
+    static Word inPlaceWord(Pair p) { return {(std::uint32_t(p.kind) << 1) | 1, p.count}; }
+    static Word pointerWord(Pair* list) {
+        const std::uint64_t a = std::uintptr_t(list);
+        return {std::uint32_t(a), int(std::uint32_t(a >> 32))};
+    }
+    Pair* many() const {
+        if (inPlace()) return nullptr;
+        const std::uint64_t a = (std::uint64_t(std::uint32_t(word_.hi)) << 32) | word_.lo;
+        return reinterpret_cast<Pair*>(std::uintptr_t(a));
+    }
+    int count() const {
+        if (inPlace()) return 1;
+        const Pair* list = many();
+        return list ? list[0].count : 0;
+    }
+    // The i-th held kind and its count, in kind order; i below count().
+    int kindAt(int i) const { return inPlace() ? kindInPlace() : many()[1 + i].kind; }
+    int countAt(int i) const { return inPlace() ? word_.hi : many()[1 + i].count; }
     void release() noexcept {
-        if (count_ > 1) delete[] store_.many;
-        store_.many = nullptr;
-        count_ = 0;
+        delete[] many();
+        word_ = Word{};
     }
 
-    // One pair (a mesh of one kind) is held in place of the pointer, so it costs no allocation;
-    // `count_` tells which member is in use.
-    union Store {
-        Pair* many;
-        Pair one;
-    };
-    Store store_{nullptr};
-    int count_ = 0;
+    Word word_;
 };
 
 // N per-kind byte flags stored as bits; reads and writes go through `flags[k]` as with bytes.
 // All start at 0. A kind of N or more is undefined behaviour (unchecked bitset access); a write
-// stores only whether the value is non-zero.
+// stores only whether the value is non-zero. Owns its bits; copies are deep.
 template <int N>
 class KindFlags {
 public:
-    // Any non-zero value sets every flag.
-    // Never allocates or throws; the flags are a fixed-size bitset inside the object.
-    void fill(unsigned char value) {
-        if (value)
-            bits_.set();
-        else
-            bits_.reset();
+    KindFlags() = default;
+    ~KindFlags() { drop(); }
+    KindFlags(const KindFlags& other) : word_(other.word_) {
+        if (const Bits* b = other.bits()) word_ = std::uintptr_t(new Bits(*b));
     }
-    // Reads 0 or 1; the write form is a bitset reference that stores value != 0.
-    unsigned char operator[](size_t kind) const { return bits_[kind] ? 1 : 0; }
-    typename std::bitset<N>::reference operator[](size_t kind) { return bits_[kind]; }
+    // On bad_alloc these flags keep what they held.
+    KindFlags& operator=(const KindFlags& other) {
+        KindFlags copy(other);
+        std::swap(word_, copy.word_);
+        return *this;
+    }
+
+    // Any non-zero value sets every flag.
+    // Never allocates or throws.
+    void fill(unsigned char value) {
+        drop();
+        word_ = value ? kAllSet : kAllClear;
+    }
+    // Reads 0 or 1.
+    unsigned char operator[](size_t kind) const {
+        const Bits* b = bits();
+        return b ? ((*b)[kind] ? 1 : 0) : word_ == kAllSet ? 1 : 0;
+    }
+    // The write form stores value != 0; it reads as the const form does. Writing a value that
+    // differs from flags all alike allocates the bits, and may throw std::bad_alloc.
+    class Ref {
+    public:
+        operator unsigned char() const { return std::as_const(*flags_)[kind_]; }
+        Ref& operator=(unsigned char value) {
+            flags_->set(kind_, value != 0);
+            return *this;
+        }
+        Ref& operator=(const Ref& other) { return *this = static_cast<unsigned char>(other); }
+
+    private:
+        friend class KindFlags;
+        Ref(KindFlags* flags, size_t kind) : flags_(flags), kind_(kind) {}
+        KindFlags* flags_;
+        size_t kind_;
+    };
+    Ref operator[](size_t kind) { return Ref(this, kind); }
 
 private:
-    // Bit k is the flag of kind k.
-    std::bitset<N> bits_;
+    using Bits = std::bitset<N>;
+    // One word, as flags are nearly always all set (a mesh's kinds all shown): an odd word says
+    // every flag is alike (kAllClear, kAllSet); a filter that shows some kinds and not others
+    // points it to a bitset (bit k is the flag of kind k). A mesh saves 8 bytes.
+    static constexpr std::uintptr_t kAllClear = 1, kAllSet = 3;
+    const Bits* bits() const { return (word_ & 1) ? nullptr : reinterpret_cast<const Bits*>(word_); }
+    void set(size_t kind, bool on) {
+        if (!(word_ & 1)) {
+            (*reinterpret_cast<Bits*>(word_))[kind] = on;
+            return;
+        }
+        if (on == (word_ == kAllSet)) return;
+        Bits* b = new Bits;
+        if (word_ == kAllSet) b->set();
+        (*b)[kind] = on;
+        word_ = std::uintptr_t(b);
+    }
+    void drop() noexcept {
+        delete bits();
+        word_ = kAllClear;
+    }
+    std::uintptr_t word_ = kAllClear;
 };

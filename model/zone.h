@@ -146,21 +146,23 @@ public:
     // Per function, over its finite values only; 0..0 for a function with none.
     std::vector<float> FunctionsMin, FunctionsMax;
     std::vector<float> CellFunctionsMin, CellFunctionsMax;
-    // Mirrors the model's mass-select mode (setMassSelect); nothing reads it per zone today.
-    unsigned char MultiSelect;
-    // The zone's place among its file's zones, by which the zone filter shows it; 0 for a file of
-    // one zone.
-    int ZoneNumber;
     // The zone's copy of the model's drawing switches, set by copySwitches. Ordered by size,
-    // as are the counts below: a file of a million zones pays for every byte of padding.
-    double Opacity;
+    // as are the counts below, and the eight single bytes kept together: a file of a million
+    // zones pays for every byte of padding.
     int EdgesMode;
     int FacesMode;
+    double Opacity;
     unsigned char ViewVertices;
     unsigned char Transparent;
     unsigned char ViewColorLines;
     unsigned char ViewBBox;
     unsigned char ViewInnerEdges;
+    // Mirrors the model's mass-select mode (setMassSelect); nothing reads it per zone today.
+    unsigned char MultiSelect;
+    // Edge lines and view points of a mesh cost as much as its faces and most frames draw
+    // neither: the face build marks them pending and the first reader builds each one it needs.
+    bool edgeBuffersPending = false;  // edge lines
+    bool viewPointsPending = false;
     // The zone's title in the file where the format has one (Tecplot, STL solid); else empty.
     QString Name;
     std::vector<unsigned int> Lines;  // indexed line set: vertex-number pairs (border edges)
@@ -178,6 +180,9 @@ public:
     // The number of cell functions (rows of Grid::CellFunctions, values per primitive in
     // Mesh::CellFunctions); 0 when the file has none.
     int CountOfCellFunctions;
+    // The zone's place among its file's zones, by which the zone filter shows it; 0 for a file of
+    // one zone. Beside ListBase, which it pairs with.
+    int ZoneNumber;
 
     // The draw buffers live in a block made on first write: a zone that is never drawn (a
     // report of a million tiny zones) keeps one pointer instead of eleven vectors.
@@ -213,12 +218,9 @@ public:
     void releaseFaceArrays();
     int restoreFaceArrays();
 
-    // Edge lines and view points of a mesh cost as much as its faces and most frames draw
-    // neither: the face build marks them pending and the first reader builds each one it needs.
-    bool edgeBuffersPending = false;  // edge lines
-    bool viewPointsPending = false;
-    // Each builds its buffers if still pending and clears the flag even when the build fails,
-    // so a failed build is not retried every frame. Not const: call before drawing.
+    // Each builds its buffers if still pending (the flags above) and clears the flag even when
+    // the build fails, so a failed build is not retried every frame. Not const: call before
+    // drawing.
     void ensureEdgeBuffers();  // both
     void ensureEdgeLines();
     void ensureViewPoints();

@@ -123,10 +123,10 @@ private slots:
     // one kind to several and back (either way round, by compact or by swap), and copies and
     // moves carry every kind. The sanitizer catches a slot that was freed or moved.
     void slotsKeepTheirKindAcrossForms() {
-        static_assert(sizeof(void*) != 8 || sizeof(KindTable<int, KIND_COUNT, true>) == 16,
+        static_assert(sizeof(void*) != 8 || sizeof(KindTable<int, KIND_COUNT, true>) == 8,
                       "a mesh holds seven tables");
-        // A file of a million zones holds a million meshes: one in malloc's 720-byte chunk.
-        static_assert(sizeof(void*) != 8 || sizeof(Mesh) <= 712, "a mesh grew past its chunk");
+        // A file of a million zones holds a million meshes: one in malloc's 624-byte chunk.
+        static_assert(sizeof(void*) != 8 || sizeof(Mesh) <= 616, "a mesh grew past its chunk");
         KindTable<int, KIND_COUNT, true> t;
         const auto& view = t;
         std::vector<int>& cell = t[KIND_HEXAHEDRON];
@@ -189,6 +189,35 @@ private slots:
         QVERIFY(heldKinds(moved).empty());
         QVERIFY(!moved.empty());
         QVERIFY(!(moved.begin() != moved.end()));
+    }
+
+    // Flags all alike take no bits of their own; a write that makes them differ does, reads
+    // through the write form change nothing, copies are deep and fill makes them alike again.
+    void kindFlagsLikeBytes() {
+        KindFlags<KIND_COUNT> f;
+        QCOMPARE(int(std::as_const(f)[3]), 0);
+        f.fill(1);
+        QCOMPARE(int(f[KIND_HEXAHEDRON]), 1);  // read through the write form
+        f[4] = 1;                              // same as all: still alike
+        f[KIND_TETRAHEDRON] = 0;
+        QCOMPARE(int(std::as_const(f)[KIND_TETRAHEDRON]), 0);
+        QCOMPARE(int(std::as_const(f)[KIND_HEXAHEDRON]), 1);
+        QCOMPARE(int(std::as_const(f)[4]), 1);
+        KindFlags<KIND_COUNT> copy = f;
+        copy[KIND_HEXAHEDRON] = false;
+        f[3] = f[KIND_TETRAHEDRON];  // one flag to another
+        QCOMPARE(int(std::as_const(f)[3]), 0);
+        QCOMPARE(int(std::as_const(f)[KIND_HEXAHEDRON]), 1);
+        QCOMPARE(int(std::as_const(copy)[KIND_HEXAHEDRON]), 0);
+        QCOMPARE(int(std::as_const(copy)[3]), 1);
+        f = copy;
+        QCOMPARE(int(std::as_const(f)[3]), 1);
+        f.fill(0);
+        QCOMPARE(int(std::as_const(f)[KIND_HEXAHEDRON]), 0);
+        f[7] = 5;  // any non-zero value sets
+        QCOMPARE(int(std::as_const(f)[7]), 1);
+        QCOMPARE(int(std::as_const(f)[8]), 0);
+        static_assert(sizeof(void*) != 8 || sizeof(f) == 8, "one word per mesh");
     }
 
     // An absent table is null to every caller; a write, a copy and a clear behave as for arrays.

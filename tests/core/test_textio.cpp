@@ -25,6 +25,32 @@ int thrownCode(F&& f) {
 
 QString sv(std::string_view s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
+// Resident KiB of the mapping that holds `p`, from /proc/self/smaps; -1 when not found.
+long residentKiB(const void* p) {
+    QFile smaps("/proc/self/smaps");
+    if (!smaps.open(QIODevice::ReadOnly)) return -1;
+    const quintptr at = quintptr(p);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-'), space = line.indexOf(' ');
+        if (dash > 0 && space > dash && line[space - 1] != ':') {  // "start-end perms ..."
+            bool ok1 = false, ok2 = false;
+            const quintptr lo = line.left(dash).toULongLong(&ok1, 16);
+            const quintptr hi = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            inside = ok1 && ok2 && at >= lo && at < hi;
+        } else if (inside && line.startsWith("Rss:")) {
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+quint64 checksum(ByteSpan b) {
+    quint64 sum = 0;
+    for (size_t i = 0; i < b.size; ++i) sum = sum * 31 + uchar(b.data[i]);
+    return sum;
+}
+
 }  // namespace
 
 class TextIoTest : public QObject {
@@ -318,6 +344,30 @@ private slots:
         QCOMPARE(guardedRun("t", counter, [] { throw errors(LoadResult::FaceTooSmall); }), 5);
         QCOMPARE(guardedRun("t", counter, [] { throw std::bad_alloc(); }), 4);
         QCOMPARE(guardedRun("t", counter, [] { throw std::runtime_error("x"); }), 1);
+    }
+
+    // A reader gives back the mapped pages it has passed: they leave the process's resident
+    // set, only whole megabyte steps are released, and the bytes still read the same.
+    void releasedPagesStayReadable() {
+        if (!QFile::exists("/proc/self/smaps")) QSKIP("no /proc/self/smaps to read residency from");
+        QTemporaryDir dir;
+        QByteArray text;
+        for (int i = 0; text.size() < (4 << 20); ++i) text += QByteArray::number(i) + " 0.5 1e3\n";
+        const QString path = testutil::writeFile(dir, "big.dat", text);
+        FileBytes file;
+        QCOMPARE(file.open(path), 0);
+        const ByteSpan bytes = file.bytes();
+        const quint64 sum = checksum(bytes);
+        QCOMPARE(sum, checksum(ByteSpan(text)));
+        const long full = residentKiB(bytes.data);
+        QVERIFY2(full >= 4000, qPrintable(QString::number(full)));
+
+        file.releaseBefore(1000);  // less than a step: nothing goes
+        QCOMPARE(residentKiB(bytes.data), full);
+        file.releaseBefore(size_t(3) << 20);
+        const long after = residentKiB(bytes.data);
+        QVERIFY2(after <= full - 3000, qPrintable(QString("%1 of %2").arg(after).arg(full)));
+        QCOMPARE(checksum(bytes), sum);
     }
 };
 

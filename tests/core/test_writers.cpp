@@ -8,6 +8,7 @@
 #include <QTextCodec>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "formats/loadresult.h"
@@ -257,6 +258,57 @@ private slots:
         QCOMPARE(modeOf(dir.filePath(kept)), mode_t(0600));
         QCOMPARE(rawEntries(dir.path()), (QList<QByteArray>{folder.toUtf8(), kept.toUtf8()}));
         QCOMPARE(rawEntries(dir.filePath(folder)), QList<QByteArray>{"inside"});
+    }
+
+    // Where an old file cannot take a second name (link fails as on a file system without hard
+    // links, or on a file at its link limit) it is moved aside instead: a pair still saves
+    // whole with nothing left beside it, and a later failure (a folder standing at the second
+    // name) puts the first old file back, bytes and mode.
+    void withoutHardLinks_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("laterFails");
+        QTest::newRow("no links, saved") << int(EPERM) << false;
+        QTest::newRow("no links, later failure") << int(EPERM) << true;
+        QTest::newRow("link limit, saved") << int(EMLINK) << false;
+        QTest::newRow("link limit, later failure") << int(EMLINK) << true;
+    }
+    void withoutHardLinks() {
+        QFETCH(int, error);
+        QFETCH(bool, laterFails);
+        static int linkError;
+        static int linkCalls;
+        linkError = error;
+        linkCalls = 0;
+        const LinkCall failingLink = [](const char*, const char*) {
+            ++linkCalls;
+            errno = linkError;
+            return -1;
+        };
+        QTemporaryDir dir;
+        const QByteArray old = "old vertices\n";
+        testutil::writeFile(dir, "model.vrt", old);
+        QVERIFY(QFile::setPermissions(dir.filePath("model.vrt"), QFile::ReadOwner | QFile::WriteOwner));
+        if (laterFails)
+            QVERIFY(QDir(dir.path()).mkpath("model.cel/inside"));
+        else
+            testutil::writeFile(dir, "model.cel", "old cells\n");
+        const std::string vertices = "new vertices\n", cells = "new cells\n";
+        takeFailedFile();
+        const int result = writeFiles(
+            {{dir.filePath("model.vrt"), &vertices}, {dir.filePath("model.cel"), &cells}}, failingLink);
+        QVERIFY(linkCalls > 0);
+        QCOMPARE(rawEntries(dir.path()), (QList<QByteArray>{"model.cel", "model.vrt"}));
+        if (laterFails) {
+            QCOMPARE(result, int(LoadResult::OpenError));
+            QCOMPARE(takeFailedFile(), dir.filePath("model.cel"));
+            QCOMPARE(testutil::readFile(dir.filePath("model.vrt")), old);
+            QCOMPARE(rawEntries(dir.filePath("model.cel")), QList<QByteArray>{"inside"});
+        } else {
+            QCOMPARE(result, 0);
+            QCOMPARE(testutil::readFile(dir.filePath("model.vrt")), QByteArray("new vertices\n"));
+            QCOMPARE(testutil::readFile(dir.filePath("model.cel")), QByteArray("new cells\n"));
+        }
+        QCOMPARE(modeOf(dir.filePath("model.vrt")), mode_t(0600));
     }
 
     // A replaced file keeps its permission bits, a new one gets those of any new file, and a

@@ -1,8 +1,10 @@
 // Per-kind tables of a mesh that hold only the kinds in use. Files of many small zones give
 // each mesh one or two kinds, so 110 (or 100) slots per table per mesh would outweigh the data.
-// Header-only. Every allocation may throw std::bad_alloc. A write access that throws leaves the
-// held slots as they were (a nullable table may have become present); assign and fill may stop
-// halfway.
+// The operations that add or drop slots are compiled in kindtable.cpp for the tables a zone
+// holds: N of KIND_COUNT or POLYGON_KINDS, T of int, double or unsigned char; another
+// combination needs its line there. Every allocation may throw std::bad_alloc. A write access
+// that throws leaves the held slots as they were (a nullable table may have become present);
+// assign and fill may stop halfway.
 #pragma once
 
 #include <algorithm>
@@ -33,19 +35,9 @@ public:
     // A moved-from table is absent (plain: present with no slots held).
     KindTable(KindTable&& other) noexcept { swap(other); }
     // Copy-and-swap: on bad_alloc this table keeps what it held.
-    KindTable& operator=(const KindTable& other) {
-        if (this == &other) return *this;
-        KindTable copy;
-        copy.present_ = other.present_;
-        other.forEach([&](int kind, const Slot& slot) { copy[size_t(kind)] = slot; });
-        swap(copy);
-        return *this;
-    }
+    KindTable& operator=(const KindTable& other);
     // `other` is left absent (plain: present with no slots held).
-    KindTable& operator=(KindTable&& other) noexcept {
-        KindTable(std::move(other)).swap(*this);
-        return *this;
-    }
+    KindTable& operator=(KindTable&& other) noexcept;
 
     // True only for a nullable table that is absent; says nothing about the slots' contents.
     bool empty() const { return !present(); }
@@ -54,47 +46,14 @@ public:
 
     // assign(N, {}) makes a present table of empty slots; assign(0, {}) an absent one. Slots
     // from `n` on (and all when n > N) hold nothing; a non-empty `value` is copied to each.
-    void assign(size_t n, const Slot& value = Slot()) {
-        clear();
-        present_ = n > 0;
-        if (!value.empty())
-            for (size_t k = 0; k < n && k < size_t(N); ++k) (*this)[k] = value;
-    }
+    void assign(size_t n, const Slot& value = Slot());
     // Drops every slot; a nullable table becomes absent. References into it die.
-    void clear() {
-        release();
-        present_ = false;
-    }
+    void clear();
     // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
     // die; those to the kept ones stay valid.
-    void compact() {
-        if (count_ == 1) {
-            if (store_.one->empty()) release();
-            return;
-        }
-        Entry* list = store_.many;
-        int at = 0;
-        for (int i = 0; i < count_; ++i) {
-            if (!list[i].slot->empty())
-                list[at++] = list[i];
-            else
-                delete list[i].slot;
-        }
-        if (count_ > 1 && at < 2) {
-            const Entry kept = at == 1 ? list[0] : Entry{0, nullptr};
-            delete[] list;
-            store_.one = kept.slot;
-            kind_ = kept.kind;
-        }
-        count_ = static_cast<unsigned short>(at);
-    }
+    void compact();
     // Exchanges the slots and presence; references follow their slots into the other table.
-    void swap(KindTable& other) noexcept {
-        std::swap(store_, other.store_);
-        std::swap(kind_, other.kind_);
-        std::swap(count_, other.count_);
-        std::swap(present_, other.present_);
-    }
+    void swap(KindTable& other) noexcept;
 
     // A kind not held reads as a shared empty vector: a reference to it does not see a slot
     // that a later write makes, so read again after writing.
@@ -113,21 +72,7 @@ public:
         int at = 0;
         while (at < count_ && kindAt(at) < int(kind)) ++at;
         if (at < count_ && kindAt(at) == int(kind)) return *slotAt(at);
-        std::unique_ptr<Slot> slot(new Slot());
-        if (count_ == 0) {
-            store_.one = slot.release();
-            kind_ = int(kind);
-            count_ = 1;
-            return *store_.one;
-        }
-        // Kinds stay sorted so iteration runs in kind order.
-        Entry* next = new Entry[size_t(count_) + 1];
-        for (int i = 0; i < count_; ++i) next[i < at ? i : i + 1] = {kindAt(i), slotAt(i)};
-        next[at] = {int(kind), slot.release()};
-        if (count_ > 1) delete[] store_.many;
-        store_.many = next;
-        ++count_;
-        return *next[at].slot;
+        return insertSlot(at, int(kind));
     }
 
     // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
@@ -176,13 +121,9 @@ private:
     // The i-th held kind and its slot, in kind order; i below `count_`.
     int kindAt(int i) const { return count_ == 1 ? kind_ : store_.many[i].kind; }
     Slot* slotAt(int i) const { return count_ == 1 ? store_.one : store_.many[i].slot; }
-    void release() noexcept {
-        for (int i = 0; i < count_; ++i) delete slotAt(i);
-        if (count_ > 1) delete[] store_.many;
-        store_.one = nullptr;
-        kind_ = 0;
-        count_ = 0;
-    }
+    void release() noexcept;
+    // Holds an empty slot for `kind` at position `at` of the sorted kinds and returns it.
+    Slot& insertSlot(int at, int kind);
     static const Slot& emptySlot() {
         static const Slot none;
         return none;
@@ -216,40 +157,12 @@ public:
     ~KindCounts() { release(); }
     KindCounts(const KindCounts& other) { *this = other; }
     // On bad_alloc this table keeps what it held.
-    KindCounts& operator=(const KindCounts& other) {
-        if (this == &other) return *this;
-        Store copy{nullptr};
-        if (other.count_ == 1) {
-            copy.one = other.store_.one;
-        } else if (other.count_ > 1) {
-            copy.many = new Pair[size_t(other.count_)];
-            std::copy(other.store_.many, other.store_.many + other.count_, copy.many);
-        }
-        release();
-        store_ = copy;
-        count_ = other.count_;
-        return *this;
-    }
+    KindCounts& operator=(const KindCounts& other);
 
     // fill(0) drops every pair; any other value writes all N kinds.
-    void fill(int value) {
-        release();
-        if (value != 0)
-            for (int k = 0; k < N; ++k) (*this)[size_t(k)] = value;
-    }
+    void fill(int value);
     // Drops the kinds whose count is 0; they read as 0 all the same.
-    void compact() {
-        Pair* list = count_ == 1 ? &store_.one : store_.many;
-        int at = 0;
-        for (int i = 0; i < count_; ++i)
-            if (list[i].count != 0) list[at++] = list[i];
-        if (count_ > 1 && at < 2) {
-            const Pair kept = at == 1 ? list[0] : Pair{0, 0};
-            delete[] store_.many;
-            store_.one = kept;
-        }
-        count_ = at;
-    }
+    void compact();
     // Linear in the number of kinds written.
     int operator[](size_t kind) const {
         const Pair* list = pairs();
@@ -264,19 +177,7 @@ public:
         int at = 0;
         while (at < count_ && list[at].kind < int(kind)) ++at;
         if (at < count_ && list[at].kind == int(kind)) return list[at].count;
-        if (count_ == 0) {
-            store_.one = {int(kind), 0};
-            count_ = 1;
-            return store_.one.count;
-        }
-        Pair* next = new Pair[size_t(count_) + 1];
-        std::copy(list, list + at, next);
-        std::copy(list + at, list + count_, next + at + 1);
-        next[at] = {int(kind), 0};
-        if (count_ > 1) delete[] store_.many;
-        store_.many = next;
-        ++count_;
-        return next[at].count;
+        return insertPair(at, int(kind));
     }
     // Sums and scans over the counts: the kinds never written add nothing. The position in the
     // loop is not the kind.
@@ -300,11 +201,9 @@ public:
 
 private:
     const Pair* pairs() const { return count_ == 0 ? nullptr : count_ == 1 ? &store_.one : store_.many; }
-    void release() noexcept {
-        if (count_ > 1) delete[] store_.many;
-        store_.many = nullptr;
-        count_ = 0;
-    }
+    void release() noexcept;
+    // Holds `kind` at 0 at position `at` of the sorted kinds and returns its count.
+    int& insertPair(int at, int kind);
 
     // One pair (a mesh of one kind) is held in place of the pointer, so it costs no allocation;
     // `count_` tells which member is in use.
@@ -324,12 +223,7 @@ class KindFlags {
 public:
     // Any non-zero value sets every flag.
     // Never allocates or throws; the flags are a fixed-size bitset inside the object.
-    void fill(unsigned char value) {
-        if (value)
-            bits_.set();
-        else
-            bits_.reset();
-    }
+    void fill(unsigned char value);
     // Reads 0 or 1; the write form is a bitset reference that stores value != 0.
     unsigned char operator[](size_t kind) const { return bits_[kind] ? 1 : 0; }
     typename std::bitset<N>::reference operator[](size_t kind) { return bits_[kind]; }

@@ -68,9 +68,9 @@ bool Polyvane::loadFile(const QString& path) {
     }
     lastFile = path;
     const ModelClass* model = view_->modelList().current();
-    actions_[ActViewPoint]->setChecked(model->view.ViewVertices != 0);
-    actions_[ActViewContourEdges]->setChecked(model->view.EdgesMode == 1);
-    actions_[ActViewSurfaceEdges]->setChecked(model->view.EdgesMode == 2);
+    actions_[ActionId::ViewPoint]->setChecked(model->view.ViewVertices != 0);
+    actions_[ActionId::ViewContourEdges]->setChecked(model->view.EdgesMode == 1);
+    actions_[ActionId::ViewSurfaceEdges]->setChecked(model->view.EdgesMode == 2);
     view_->update();
     return true;
 }

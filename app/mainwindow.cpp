@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <algorithm>
+#include <iterator>
 
 #include "app/configdialog.h"
 #include "panels/derivedpanels.h"
@@ -30,6 +31,7 @@ namespace {
 enum class Key { None, Open, Refresh, Delete, Print, Quit, SaveAs, Back, Text };
 
 struct ActionSpec {
+    ActionId id;  // the row's own id, so a row out of order fails to compile
     const char* objectName;
     const char* text;
     const char* icon;  // resource name, empty for none
@@ -39,92 +41,125 @@ struct ActionSpec {
 };
 
 // One row per ActionId, in the same order.
-const ActionSpec kActions[ActionCount] = {
-    {"actionOpen", QT_TRANSLATE_NOOP("MainWindow", "&Open..."), ":/open", Key::Open, "", false},
-    {"actionRefresh", QT_TRANSLATE_NOOP("MainWindow", "&Refresh"), ":/refresh", Key::Refresh, "", false},
-    {"actionRemove", QT_TRANSLATE_NOOP("MainWindow", "&Close"), ":/delete", Key::Delete, "", false},
-    {"actionPrint", QT_TRANSLATE_NOOP("MainWindow", "Print"), ":/print", Key::Print, "", false},
-    {"actionClearRecentFiles", QT_TRANSLATE_NOOP("MainWindow", "Clear list"), "", Key::None, "", false},
-    {"actionClose", QT_TRANSLATE_NOOP("MainWindow", "&Exit"), ":/ac_exit", Key::Quit, "", false},
-    {"actionSaveAsMESH", QT_TRANSLATE_NOOP("MainWindow", "Save As .MESH..."), ":/save", Key::SaveAs, "",
+constexpr ActionSpec kActions[] = {
+    {ActionId::Open, "actionOpen", QT_TRANSLATE_NOOP("MainWindow", "&Open..."), ":/open", Key::Open, "",
      false},
-    {"actionSaveAsOFF", QT_TRANSLATE_NOOP("MainWindow", "Save As .OFF..."), ":/save", Key::None, "", false},
-    {"actionSaveAsVTK", QT_TRANSLATE_NOOP("MainWindow", "Save As .VTK..."), ":/save", Key::None, "", false},
-    {"actionSaveAsOBJ", QT_TRANSLATE_NOOP("MainWindow", "Save As .OBJ..."), ":/save", Key::None, "", false},
-    {"actionSaveAsPLY", QT_TRANSLATE_NOOP("MainWindow", "Save As .PLY..."), ":/save", Key::None, "", false},
-    {"actionSaveAsDAT", QT_TRANSLATE_NOOP("MainWindow", "Save As .DAT..."), ":/save", Key::None, "", false},
-    {"actionSaveAsBinarySTL", QT_TRANSLATE_NOOP("MainWindow", "Save As binary .STL..."), ":/save", Key::None,
+    {ActionId::Refresh, "actionRefresh", QT_TRANSLATE_NOOP("MainWindow", "&Refresh"), ":/refresh",
+     Key::Refresh, "", false},
+    {ActionId::Remove, "actionRemove", QT_TRANSLATE_NOOP("MainWindow", "&Close"), ":/delete", Key::Delete, "",
+     false},
+    {ActionId::Print, "actionPrint", QT_TRANSLATE_NOOP("MainWindow", "Print"), ":/print", Key::Print, "",
+     false},
+    {ActionId::ClearRecentFiles, "actionClearRecentFiles", QT_TRANSLATE_NOOP("MainWindow", "Clear list"), "",
+     Key::None, "", false},
+    {ActionId::Close, "actionClose", QT_TRANSLATE_NOOP("MainWindow", "&Exit"), ":/ac_exit", Key::Quit, "",
+     false},
+    {ActionId::SaveAsMESH, "actionSaveAsMESH", QT_TRANSLATE_NOOP("MainWindow", "Save As .MESH..."), ":/save",
+     Key::SaveAs, "", false},
+    {ActionId::SaveAsOFF, "actionSaveAsOFF", QT_TRANSLATE_NOOP("MainWindow", "Save As .OFF..."), ":/save",
+     Key::None, "", false},
+    {ActionId::SaveAsVTK, "actionSaveAsVTK", QT_TRANSLATE_NOOP("MainWindow", "Save As .VTK..."), ":/save",
+     Key::None, "", false},
+    {ActionId::SaveAsOBJ, "actionSaveAsOBJ", QT_TRANSLATE_NOOP("MainWindow", "Save As .OBJ..."), ":/save",
+     Key::None, "", false},
+    {ActionId::SaveAsPLY, "actionSaveAsPLY", QT_TRANSLATE_NOOP("MainWindow", "Save As .PLY..."), ":/save",
+     Key::None, "", false},
+    {ActionId::SaveAsDAT, "actionSaveAsDAT", QT_TRANSLATE_NOOP("MainWindow", "Save As .DAT..."), ":/save",
+     Key::None, "", false},
+    {ActionId::SaveAsBinarySTL, "actionSaveAsBinarySTL",
+     QT_TRANSLATE_NOOP("MainWindow", "Save As binary .STL..."), ":/save", Key::None, "", false},
+    {ActionId::SaveAsTextSTL, "actionSaveAsTextSTL", QT_TRANSLATE_NOOP("MainWindow", "Save As text .STL..."),
+     ":/save", Key::None, "", false},
+    {ActionId::SaveAsStarCD, "actionSaveAsStarCD", QT_TRANSLATE_NOOP("MainWindow", "Save As Star CD..."),
+     ":/save", Key::None, "", false},
+    {ActionId::SaveAsImage, "actionSaveAsImage", QT_TRANSLATE_NOOP("MainWindow", "Save As Image"), ":/save",
+     Key::None, "", false},
+    {ActionId::ModelInfo, "actionModelInfo", QT_TRANSLATE_NOOP("MainWindow", "Model &Info"), "", Key::None,
      "", false},
-    {"actionSaveAsTextSTL", QT_TRANSLATE_NOOP("MainWindow", "Save As text .STL..."), ":/save", Key::None, "",
-     false},
-    {"actionSaveAsStarCD", QT_TRANSLATE_NOOP("MainWindow", "Save As Star CD..."), ":/save", Key::None, "",
-     false},
-    {"actionSaveAsImage", QT_TRANSLATE_NOOP("MainWindow", "Save As Image"), ":/save", Key::None, "", false},
-    {"actionModelInfo", QT_TRANSLATE_NOOP("MainWindow", "Model &Info"), "", Key::None, "", false},
-    {"actionPreferences", QT_TRANSLATE_NOOP("MainWindow", "&Preferences"), "", Key::None, "", false},
-    {"actionAbout", QT_TRANSLATE_NOOP("MainWindow", "&About"), "", Key::None, "", false},
-    {"actionStartPosition", QT_TRANSLATE_NOOP("MainWindow", "Start Position"), ":/startposition", Key::Back,
-     "", false},
+    {ActionId::Preferences, "actionPreferences", QT_TRANSLATE_NOOP("MainWindow", "&Preferences"), "",
+     Key::None, "", false},
+    {ActionId::About, "actionAbout", QT_TRANSLATE_NOOP("MainWindow", "&About"), "", Key::None, "", false},
+    {ActionId::StartPosition, "actionStartPosition", QT_TRANSLATE_NOOP("MainWindow", "Start Position"),
+     ":/startposition", Key::Back, "", false},
     // Start Position keeps the Back key: Qt triggers neither action of an ambiguous shortcut.
-    {"actionRescale", QT_TRANSLATE_NOOP("MainWindow", "Rescale to screen"), ":/rescale", Key::None, "",
-     false},
-    {"actionViewPoint", QT_TRANSLATE_NOOP("MainWindow", "View &Vertices"), ":/view_points", Key::Text, "P",
-     true},
-    {"actionViewContourEdges", QT_TRANSLATE_NOOP("MainWindow", "View contour edges"), ":/view_contour_edges",
-     Key::None, "", true},
-    {"actionViewSurfaceEdges", QT_TRANSLATE_NOOP("MainWindow", "View surface edges"), ":/view_surface_edges",
-     Key::Text, "E", true},
-    {"actionViewFacesNormal", QT_TRANSLATE_NOOP("MainWindow", "Vie&w Faces"), ":/view_faces_normal",
-     Key::Text, "F", true},
-    {"actionViewFacesSurface", QT_TRANSLATE_NOOP("MainWindow", "View &Surface"), ":/view_faces_surface",
-     Key::Text, "S", true},
-    {"actionViewFacesHidden", QT_TRANSLATE_NOOP("MainWindow", "Black-and-&white mode"), ":/view_faces_hidden",
-     Key::Text, "H", true},
-    {"actionViewFacesMaterial", QT_TRANSLATE_NOOP("MainWindow", "&Material"), ":/view_faces_material",
-     Key::Text, "M", true},
-    {"actionViewFacesFunction", QT_TRANSLATE_NOOP("MainWindow", "&Functions"), ":/view_faces_function",
-     Key::Text, "U", true},
-    {"actionViewIsoIntersect", QT_TRANSLATE_NOOP("MainWindow", "View Isosurfaces"), ":/view_iso", Key::Text,
-     "I", true},
+    {ActionId::Rescale, "actionRescale", QT_TRANSLATE_NOOP("MainWindow", "Rescale to screen"), ":/rescale",
+     Key::None, "", false},
+    {ActionId::ViewPoint, "actionViewPoint", QT_TRANSLATE_NOOP("MainWindow", "View &Vertices"),
+     ":/view_points", Key::Text, "P", true},
+    {ActionId::ViewContourEdges, "actionViewContourEdges",
+     QT_TRANSLATE_NOOP("MainWindow", "View contour edges"), ":/view_contour_edges", Key::None, "", true},
+    {ActionId::ViewSurfaceEdges, "actionViewSurfaceEdges",
+     QT_TRANSLATE_NOOP("MainWindow", "View surface edges"), ":/view_surface_edges", Key::Text, "E", true},
+    {ActionId::ViewFacesNormal, "actionViewFacesNormal", QT_TRANSLATE_NOOP("MainWindow", "Vie&w Faces"),
+     ":/view_faces_normal", Key::Text, "F", true},
+    {ActionId::ViewFacesSurface, "actionViewFacesSurface", QT_TRANSLATE_NOOP("MainWindow", "View &Surface"),
+     ":/view_faces_surface", Key::Text, "S", true},
+    {ActionId::ViewFacesHidden, "actionViewFacesHidden",
+     QT_TRANSLATE_NOOP("MainWindow", "Black-and-&white mode"), ":/view_faces_hidden", Key::Text, "H", true},
+    {ActionId::ViewFacesMaterial, "actionViewFacesMaterial", QT_TRANSLATE_NOOP("MainWindow", "&Material"),
+     ":/view_faces_material", Key::Text, "M", true},
+    {ActionId::ViewFacesFunction, "actionViewFacesFunction", QT_TRANSLATE_NOOP("MainWindow", "&Functions"),
+     ":/view_faces_function", Key::Text, "U", true},
+    {ActionId::ViewIsoIntersect, "actionViewIsoIntersect",
+     QT_TRANSLATE_NOOP("MainWindow", "View Isosurfaces"), ":/view_iso", Key::Text, "I", true},
     // Functions keeps U.
-    {"actionViewCubeIntersect", QT_TRANSLATE_NOOP("MainWindow", "View Intersect"), ":/view_intersect",
-     Key::None, "", true},
-    {"actionViewColorLines", QT_TRANSLATE_NOOP("MainWindow", "View Color Lines"), ":/view_color_lines",
-     Key::Text, "L", true},
-    {"actionViewTransparent", QT_TRANSLATE_NOOP("MainWindow", "&Transparent Mode"), ":/view_transparent",
-     Key::Text, "T", true},
-    {"actionShowAxes", QT_TRANSLATE_NOOP("MainWindow", "Show Axes"), ":/show_axes", Key::Text, "X", true},
-    {"actionViewBoundingBox", QT_TRANSLATE_NOOP("MainWindow", "View &BoundingBox"), ":/boundarybox",
-     Key::None, "", true},
-    {"actionViewInnerEdges", QT_TRANSLATE_NOOP("MainWindow", "View Inner Edges"), "", Key::None, "", true},
-    {"actionMoveCenter", QT_TRANSLATE_NOOP("MainWindow", "Move Center"), ":/move_center", Key::Text, "C",
-     false},
-    {"actionRotateX", QT_TRANSLATE_NOOP("MainWindow", "Rotate to X"), ":/rotateX", Key::None, "", false},
-    {"actionRotateY", QT_TRANSLATE_NOOP("MainWindow", "Rotate to Y"), ":/rotateY", Key::None, "", false},
-    {"actionRotateZ", QT_TRANSLATE_NOOP("MainWindow", "Rotate to Z"), ":/rotateZ", Key::None, "", false},
-    {"actionShowIn3D", QT_TRANSLATE_NOOP("MainWindow", "Show in 3D-Stereo"), ":/3d_stereo", Key::Text, "D",
-     true},
-    {"actionShowFullScreen", QT_TRANSLATE_NOOP("MainWindow", "Show in FullScreen"), ":/fullscreen", Key::Text,
-     "F12", true},
-    {"actionRuler", QT_TRANSLATE_NOOP("MainWindow", "Show Ruler"), ":/ruler", Key::None, "", true},
-    {"actionMassSelect", QT_TRANSLATE_NOOP("MainWindow", "Mass Select"), ":/select", Key::None, "", true},
-    {"actionMassSelectCheck", QT_TRANSLATE_NOOP("MainWindow", "Multi select"), ":/massc", Key::None, "",
-     true},
-    {"actionMassSelectClean", QT_TRANSLATE_NOOP("MainWindow", "Clear selection"), ":/clean", Key::None, "",
-     false},
-    {"actionEditSelectMaterial", QT_TRANSLATE_NOOP("MainWindow", "Edit selection"), ":/editMat", Key::None,
-     "", false},
-    {"actionSplice", QT_TRANSLATE_NOOP("MainWindow", "Splice vertices"), ":/splice", Key::None, "", false},
-    {"actionFMZCM", QT_TRANSLATE_NOOP("MainWindow", "Fill material zeros"), ":/fmz", Key::None, "", false},
-    {"actionEditPoint", QT_TRANSLATE_NOOP("MainWindow", "Edit Point"), ":/edit", Key::None, "", false},
-    {"actionFindBorderEdges", QT_TRANSLATE_NOOP("MainWindow", "Find border Edges"), "", Key::None, "", false},
-    {"actionFindBorderMaterialEdges", QT_TRANSLATE_NOOP("MainWindow", "Find border material Edges"), "",
+    {ActionId::ViewCubeIntersect, "actionViewCubeIntersect",
+     QT_TRANSLATE_NOOP("MainWindow", "View Intersect"), ":/view_intersect", Key::None, "", true},
+    {ActionId::ViewColorLines, "actionViewColorLines", QT_TRANSLATE_NOOP("MainWindow", "View Color Lines"),
+     ":/view_color_lines", Key::Text, "L", true},
+    {ActionId::ViewTransparent, "actionViewTransparent", QT_TRANSLATE_NOOP("MainWindow", "&Transparent Mode"),
+     ":/view_transparent", Key::Text, "T", true},
+    {ActionId::ShowAxes, "actionShowAxes", QT_TRANSLATE_NOOP("MainWindow", "Show Axes"), ":/show_axes",
+     Key::Text, "X", true},
+    {ActionId::ViewBoundingBox, "actionViewBoundingBox", QT_TRANSLATE_NOOP("MainWindow", "View &BoundingBox"),
+     ":/boundarybox", Key::None, "", true},
+    {ActionId::ViewInnerEdges, "actionViewInnerEdges", QT_TRANSLATE_NOOP("MainWindow", "View Inner Edges"),
+     "", Key::None, "", true},
+    {ActionId::MoveCenter, "actionMoveCenter", QT_TRANSLATE_NOOP("MainWindow", "Move Center"),
+     ":/move_center", Key::Text, "C", false},
+    {ActionId::RotateX, "actionRotateX", QT_TRANSLATE_NOOP("MainWindow", "Rotate to X"), ":/rotateX",
      Key::None, "", false},
-    {"actionMoveAllToSelect", QT_TRANSLATE_NOOP("MainWindow", "Centering all models by selected point"), "",
+    {ActionId::RotateY, "actionRotateY", QT_TRANSLATE_NOOP("MainWindow", "Rotate to Y"), ":/rotateY",
      Key::None, "", false},
-    {"actionTransformAllAsActive", QT_TRANSLATE_NOOP("MainWindow", "Transform all models as active model"),
+    {ActionId::RotateZ, "actionRotateZ", QT_TRANSLATE_NOOP("MainWindow", "Rotate to Z"), ":/rotateZ",
+     Key::None, "", false},
+    {ActionId::ShowIn3D, "actionShowIn3D", QT_TRANSLATE_NOOP("MainWindow", "Show in 3D-Stereo"),
+     ":/3d_stereo", Key::Text, "D", true},
+    {ActionId::ShowFullScreen, "actionShowFullScreen", QT_TRANSLATE_NOOP("MainWindow", "Show in FullScreen"),
+     ":/fullscreen", Key::Text, "F12", true},
+    {ActionId::Ruler, "actionRuler", QT_TRANSLATE_NOOP("MainWindow", "Show Ruler"), ":/ruler", Key::None, "",
+     true},
+    {ActionId::MassSelect, "actionMassSelect", QT_TRANSLATE_NOOP("MainWindow", "Mass Select"), ":/select",
+     Key::None, "", true},
+    {ActionId::MassSelectCheck, "actionMassSelectCheck", QT_TRANSLATE_NOOP("MainWindow", "Multi select"),
+     ":/massc", Key::None, "", true},
+    {ActionId::MassSelectClean, "actionMassSelectClean", QT_TRANSLATE_NOOP("MainWindow", "Clear selection"),
+     ":/clean", Key::None, "", false},
+    {ActionId::EditSelectMaterial, "actionEditSelectMaterial",
+     QT_TRANSLATE_NOOP("MainWindow", "Edit selection"), ":/editMat", Key::None, "", false},
+    {ActionId::Splice, "actionSplice", QT_TRANSLATE_NOOP("MainWindow", "Splice vertices"), ":/splice",
+     Key::None, "", false},
+    {ActionId::FMZCM, "actionFMZCM", QT_TRANSLATE_NOOP("MainWindow", "Fill material zeros"), ":/fmz",
+     Key::None, "", false},
+    {ActionId::EditPoint, "actionEditPoint", QT_TRANSLATE_NOOP("MainWindow", "Edit Point"), ":/edit",
+     Key::None, "", false},
+    {ActionId::FindBorderEdges, "actionFindBorderEdges", QT_TRANSLATE_NOOP("MainWindow", "Find border Edges"),
      "", Key::None, "", false},
+    {ActionId::FindBorderMaterialEdges, "actionFindBorderMaterialEdges",
+     QT_TRANSLATE_NOOP("MainWindow", "Find border material Edges"), "", Key::None, "", false},
+    {ActionId::MoveAllToSelect, "actionMoveAllToSelect",
+     QT_TRANSLATE_NOOP("MainWindow", "Centering all models by selected point"), "", Key::None, "", false},
+    {ActionId::TransformAllAsActive, "actionTransformAllAsActive",
+     QT_TRANSLATE_NOOP("MainWindow", "Transform all models as active model"), "", Key::None, "", false},
 };
+
+constexpr bool rowsFollowActionIds() {
+    if (std::size(kActions) != std::size_t(ActionId::Count)) return false;
+    for (std::size_t i = 0; i < std::size(kActions); ++i)
+        if (kActions[i].id != ActionId(i)) return false;
+    return true;
+}
+static_assert(rowsFollowActionIds(), "kActions needs one row per ActionId, in the enum's order");
 
 QKeySequence shortcutOf(const ActionSpec& spec) {
     switch (spec.key) {
@@ -291,19 +326,18 @@ void Polyvane::setupUi() {
     toolBar_->setMovable(false);
     addToolBar(Qt::TopToolBarArea, toolBar_);
 
-    for (int i = 0; i < ActionCount; ++i) {
-        const ActionSpec& spec = kActions[i];
+    for (const ActionSpec& spec : kActions) {
         auto* a = new QAction(this);
         a->setObjectName(QLatin1String(spec.objectName));
         a->setCheckable(spec.checkable);
         if (*spec.icon) a->setIcon(QIcon(QLatin1String(spec.icon)));
         a->setShortcut(shortcutOf(spec));
-        actions_[i] = a;
+        actions_[spec.id] = a;
     }
     facesGroup_ = new QActionGroup(this);
     facesGroup_->setExclusive(true);
-    for (ActionId id : {ActViewFacesNormal, ActViewFacesSurface, ActViewFacesHidden, ActViewFacesMaterial,
-                        ActViewFacesFunction, ActViewIsoIntersect})
+    for (ActionId id : {ActionId::ViewFacesNormal, ActionId::ViewFacesSurface, ActionId::ViewFacesHidden,
+                        ActionId::ViewFacesMaterial, ActionId::ViewFacesFunction, ActionId::ViewIsoIntersect})
         facesGroup_->addAction(actions_[id]);
 
     menuFile_ = new QMenu(bar);
@@ -331,85 +365,88 @@ void Polyvane::setupUi() {
         bar->addAction(m->menuAction());
 
     const auto& a = actions_;
-    fill(menuFile_, {a[ActOpen], a[ActRefresh], nullptr, menuSaveAs_->menuAction(), nullptr, a[ActRemove],
-                     nullptr, a[ActPrint], nullptr, menuRecentFiles_->menuAction(), a[ActClose]});
-    fill(menuSaveAs_, {nullptr, a[ActSaveAsMESH], a[ActSaveAsOFF], a[ActSaveAsVTK], a[ActSaveAsOBJ],
-                       a[ActSaveAsPLY], a[ActSaveAsDAT], a[ActSaveAsBinarySTL], a[ActSaveAsTextSTL],
-                       a[ActSaveAsStarCD], nullptr, a[ActSaveAsImage]});
-    fill(menuView_, {a[ActStartPosition],
+    fill(menuFile_, {a[ActionId::Open], a[ActionId::Refresh], nullptr, menuSaveAs_->menuAction(), nullptr,
+                     a[ActionId::Remove], nullptr, a[ActionId::Print], nullptr,
+                     menuRecentFiles_->menuAction(), a[ActionId::Close]});
+    fill(menuSaveAs_, {nullptr, a[ActionId::SaveAsMESH], a[ActionId::SaveAsOFF], a[ActionId::SaveAsVTK],
+                       a[ActionId::SaveAsOBJ], a[ActionId::SaveAsPLY], a[ActionId::SaveAsDAT],
+                       a[ActionId::SaveAsBinarySTL], a[ActionId::SaveAsTextSTL], a[ActionId::SaveAsStarCD],
+                       nullptr, a[ActionId::SaveAsImage]});
+    fill(menuView_, {a[ActionId::StartPosition],
                      nullptr,
-                     a[ActViewPoint],
-                     a[ActViewContourEdges],
-                     a[ActViewSurfaceEdges],
+                     a[ActionId::ViewPoint],
+                     a[ActionId::ViewContourEdges],
+                     a[ActionId::ViewSurfaceEdges],
                      nullptr,
-                     a[ActViewFacesNormal],
-                     a[ActViewFacesSurface],
-                     a[ActViewFacesHidden],
-                     a[ActViewFacesMaterial],
-                     a[ActViewFacesFunction],
-                     a[ActViewIsoIntersect],
-                     a[ActViewCubeIntersect],
+                     a[ActionId::ViewFacesNormal],
+                     a[ActionId::ViewFacesSurface],
+                     a[ActionId::ViewFacesHidden],
+                     a[ActionId::ViewFacesMaterial],
+                     a[ActionId::ViewFacesFunction],
+                     a[ActionId::ViewIsoIntersect],
+                     a[ActionId::ViewCubeIntersect],
                      nullptr,
-                     a[ActViewColorLines],
-                     a[ActViewTransparent],
+                     a[ActionId::ViewColorLines],
+                     a[ActionId::ViewTransparent],
                      nullptr,
-                     a[ActShowAxes],
-                     a[ActViewBoundingBox],
-                     a[ActViewInnerEdges],
+                     a[ActionId::ShowAxes],
+                     a[ActionId::ViewBoundingBox],
+                     a[ActionId::ViewInnerEdges],
                      nullptr,
-                     a[ActMoveCenter],
-                     a[ActRotateX],
-                     a[ActRotateY],
-                     a[ActRotateZ],
+                     a[ActionId::MoveCenter],
+                     a[ActionId::RotateX],
+                     a[ActionId::RotateY],
+                     a[ActionId::RotateZ],
                      nullptr,
-                     a[ActShowIn3D],
-                     a[ActShowFullScreen],
+                     a[ActionId::ShowIn3D],
+                     a[ActionId::ShowFullScreen],
                      nullptr,
-                     a[ActRuler],
+                     a[ActionId::Ruler],
                      nullptr,
                      menuLight_->menuAction()});
-    fill(menuOperations_, {a[ActMassSelect], nullptr, a[ActSplice], a[ActFMZCM], nullptr, a[ActEditPoint],
-                           nullptr, a[ActFindBorderEdges], a[ActFindBorderMaterialEdges], nullptr,
-                           a[ActMoveAllToSelect], a[ActTransformAllAsActive]});
-    fill(menuOptions_, {a[ActModelInfo], a[ActPreferences]});
-    fill(menuHelp_, {a[ActAbout]});
-    fill(toolBar_, {a[ActOpen],
-                    a[ActRefresh],
+    fill(menuOperations_,
+         {a[ActionId::MassSelect], nullptr, a[ActionId::Splice], a[ActionId::FMZCM], nullptr,
+          a[ActionId::EditPoint], nullptr, a[ActionId::FindBorderEdges], a[ActionId::FindBorderMaterialEdges],
+          nullptr, a[ActionId::MoveAllToSelect], a[ActionId::TransformAllAsActive]});
+    fill(menuOptions_, {a[ActionId::ModelInfo], a[ActionId::Preferences]});
+    fill(menuHelp_, {a[ActionId::About]});
+    fill(toolBar_, {a[ActionId::Open],
+                    a[ActionId::Refresh],
                     nullptr,
-                    a[ActStartPosition],
+                    a[ActionId::StartPosition],
                     nullptr,
-                    a[ActViewPoint],
-                    a[ActViewContourEdges],
-                    a[ActViewSurfaceEdges],
+                    a[ActionId::ViewPoint],
+                    a[ActionId::ViewContourEdges],
+                    a[ActionId::ViewSurfaceEdges],
                     nullptr,
-                    a[ActViewFacesNormal],
-                    a[ActViewFacesSurface],
-                    a[ActViewFacesHidden],
-                    a[ActViewFacesMaterial],
-                    a[ActViewFacesFunction],
-                    a[ActViewIsoIntersect],
-                    a[ActViewCubeIntersect],
+                    a[ActionId::ViewFacesNormal],
+                    a[ActionId::ViewFacesSurface],
+                    a[ActionId::ViewFacesHidden],
+                    a[ActionId::ViewFacesMaterial],
+                    a[ActionId::ViewFacesFunction],
+                    a[ActionId::ViewIsoIntersect],
+                    a[ActionId::ViewCubeIntersect],
                     nullptr,
-                    a[ActViewColorLines],
-                    a[ActViewTransparent],
+                    a[ActionId::ViewColorLines],
+                    a[ActionId::ViewTransparent],
                     nullptr,
-                    a[ActShowAxes],
+                    a[ActionId::ShowAxes],
                     nullptr,
-                    a[ActMoveCenter],
-                    a[ActRescale],
-                    a[ActRotateX],
-                    a[ActRotateY],
-                    a[ActRotateZ],
+                    a[ActionId::MoveCenter],
+                    a[ActionId::Rescale],
+                    a[ActionId::RotateX],
+                    a[ActionId::RotateY],
+                    a[ActionId::RotateZ],
                     nullptr,
-                    a[ActShowIn3D],
-                    a[ActShowFullScreen],
+                    a[ActionId::ShowIn3D],
+                    a[ActionId::ShowFullScreen],
                     nullptr,
-                    a[ActRuler],
+                    a[ActionId::Ruler],
                     nullptr,
-                    a[ActMassSelect],
-                    a[ActMassSelectCheck],
-                    a[ActMassSelectClean],
-                    a[ActEditSelectMaterial]});
+                    a[ActionId::MassSelect],
+                    a[ActionId::MassSelectCheck],
+                    a[ActionId::MassSelectClean],
+                    a[ActionId::EditSelectMaterial]});
 
     view_ = new GLWidget(viewWidget_);
     view_->setObjectName(QStringLiteral("glwidget"));
@@ -417,19 +454,19 @@ void Polyvane::setupUi() {
     connect(view_, &GLWidget::filesDropped, this, &Polyvane::openFiles);
     view_->setStatusBar(statusBar());
     ViewActions va;
-    va.actionViewPoint = a[ActViewPoint];
-    va.actionViewContourEdges = a[ActViewContourEdges];
-    va.actionViewSurfaceEdges = a[ActViewSurfaceEdges];
+    va.actionViewPoint = a[ActionId::ViewPoint];
+    va.actionViewContourEdges = a[ActionId::ViewContourEdges];
+    va.actionViewSurfaceEdges = a[ActionId::ViewSurfaceEdges];
     va.facesGroup = facesGroup_;
-    va.actionViewColorLines = a[ActViewColorLines];
-    va.actionViewTransparent = a[ActViewTransparent];
-    va.actionMassSelect = a[ActMassSelect];
-    va.actionRuler = a[ActRuler];
-    va.actionEditPoint = a[ActEditPoint];
-    va.actionMoveAllToSelect = a[ActMoveAllToSelect];
-    va.actionEditSelectMaterial = a[ActEditSelectMaterial];
-    va.actionMassSelectClean = a[ActMassSelectClean];
-    va.actionMassSelectCheck = a[ActMassSelectCheck];
+    va.actionViewColorLines = a[ActionId::ViewColorLines];
+    va.actionViewTransparent = a[ActionId::ViewTransparent];
+    va.actionMassSelect = a[ActionId::MassSelect];
+    va.actionRuler = a[ActionId::Ruler];
+    va.actionEditPoint = a[ActionId::EditPoint];
+    va.actionMoveAllToSelect = a[ActionId::MoveAllToSelect];
+    va.actionEditSelectMaterial = a[ActionId::EditSelectMaterial];
+    va.actionMassSelectClean = a[ActionId::MassSelectClean];
+    va.actionMassSelectCheck = a[ActionId::MassSelectCheck];
     view_->setActions(va);
 
     connectActions();
@@ -439,7 +476,7 @@ void Polyvane::setupUi() {
 
 void Polyvane::retranslateUi() {
     setWindowTitle(programTitle());
-    for (int i = 0; i < ActionCount; ++i) actions_[i]->setText(formText(kActions[i].text));
+    for (const ActionSpec& spec : kActions) actions_[spec.id]->setText(formText(spec.text));
     toolBar_->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
     menuFile_->setTitle(QCoreApplication::translate("MainWindow", "File"));
     menuSaveAs_->setTitle(QCoreApplication::translate("MainWindow", "SaveAs"));
@@ -455,61 +492,61 @@ void Polyvane::retranslateUi() {
 void Polyvane::connectActions() {
     const auto& a = actions_;
     GLWidget* v = view_;
-    connect(a[ActOpen], &QAction::triggered, this, &Polyvane::openFile);
-    connect(a[ActRefresh], &QAction::triggered, this, &Polyvane::refreshFile);
-    connect(a[ActRemove], &QAction::triggered, this, &Polyvane::closeFile);
-    connect(a[ActClearRecentFiles], &QAction::triggered, this, &Polyvane::clearRecentFileList);
-    connect(a[ActClose], &QAction::triggered, this, &QWidget::close);
-    connect(a[ActSaveAsMESH], &QAction::triggered, this, &Polyvane::saveAsMESH);
-    connect(a[ActSaveAsOFF], &QAction::triggered, this, &Polyvane::saveAsOFF);
-    connect(a[ActSaveAsVTK], &QAction::triggered, this, &Polyvane::saveAsVTK);
-    connect(a[ActSaveAsOBJ], &QAction::triggered, this, &Polyvane::saveAsOBJ);
-    connect(a[ActSaveAsPLY], &QAction::triggered, this, &Polyvane::saveAsPLY);
-    connect(a[ActSaveAsDAT], &QAction::triggered, this, &Polyvane::saveAsDAT);
-    connect(a[ActSaveAsBinarySTL], &QAction::triggered, this, &Polyvane::saveAsBinarySTL);
-    connect(a[ActSaveAsTextSTL], &QAction::triggered, this, &Polyvane::saveAsTextSTL);
-    connect(a[ActSaveAsStarCD], &QAction::triggered, this, &Polyvane::saveAsStarCD);
-    connect(a[ActModelInfo], &QAction::triggered, this, &Polyvane::model_info);
-    connect(a[ActPreferences], &QAction::triggered, this, &Polyvane::preferences);
-    connect(a[ActAbout], &QAction::triggered, this, &Polyvane::about);
-    connect(a[ActShowFullScreen], &QAction::triggered, this, &Polyvane::changeShowFullScreen);
+    connect(a[ActionId::Open], &QAction::triggered, this, &Polyvane::openFile);
+    connect(a[ActionId::Refresh], &QAction::triggered, this, &Polyvane::refreshFile);
+    connect(a[ActionId::Remove], &QAction::triggered, this, &Polyvane::closeFile);
+    connect(a[ActionId::ClearRecentFiles], &QAction::triggered, this, &Polyvane::clearRecentFileList);
+    connect(a[ActionId::Close], &QAction::triggered, this, &QWidget::close);
+    connect(a[ActionId::SaveAsMESH], &QAction::triggered, this, &Polyvane::saveAsMESH);
+    connect(a[ActionId::SaveAsOFF], &QAction::triggered, this, &Polyvane::saveAsOFF);
+    connect(a[ActionId::SaveAsVTK], &QAction::triggered, this, &Polyvane::saveAsVTK);
+    connect(a[ActionId::SaveAsOBJ], &QAction::triggered, this, &Polyvane::saveAsOBJ);
+    connect(a[ActionId::SaveAsPLY], &QAction::triggered, this, &Polyvane::saveAsPLY);
+    connect(a[ActionId::SaveAsDAT], &QAction::triggered, this, &Polyvane::saveAsDAT);
+    connect(a[ActionId::SaveAsBinarySTL], &QAction::triggered, this, &Polyvane::saveAsBinarySTL);
+    connect(a[ActionId::SaveAsTextSTL], &QAction::triggered, this, &Polyvane::saveAsTextSTL);
+    connect(a[ActionId::SaveAsStarCD], &QAction::triggered, this, &Polyvane::saveAsStarCD);
+    connect(a[ActionId::ModelInfo], &QAction::triggered, this, &Polyvane::model_info);
+    connect(a[ActionId::Preferences], &QAction::triggered, this, &Polyvane::preferences);
+    connect(a[ActionId::About], &QAction::triggered, this, &Polyvane::about);
+    connect(a[ActionId::ShowFullScreen], &QAction::triggered, this, &Polyvane::changeShowFullScreen);
 
-    connect(a[ActStartPosition], &QAction::triggered, v, &GLWidget::startPosition);
-    connect(a[ActRescale], &QAction::triggered, v, &GLWidget::rescaleModel);
-    connect(a[ActViewPoint], &QAction::triggered, v, &GLWidget::changeViewPoint);
-    connect(a[ActViewContourEdges], &QAction::triggered, v, &GLWidget::changeViewEdgesContour);
-    connect(a[ActViewSurfaceEdges], &QAction::triggered, v, &GLWidget::changeViewEdgesSurface);
-    connect(a[ActViewFacesNormal], &QAction::triggered, v, &GLWidget::changeViewFacesNormal);
-    connect(a[ActViewFacesSurface], &QAction::triggered, v, &GLWidget::changeViewFacesSurface);
-    connect(a[ActViewFacesHidden], &QAction::triggered, v, &GLWidget::changeViewFacesHidden);
-    connect(a[ActViewFacesMaterial], &QAction::triggered, v, &GLWidget::changeViewFacesMaterial);
-    connect(a[ActViewFacesFunction], &QAction::triggered, v, &GLWidget::changeViewFacesFunction);
-    connect(a[ActViewIsoIntersect], &QAction::triggered, v, &GLWidget::changeViewIso);
-    connect(a[ActViewCubeIntersect], &QAction::triggered, v, &GLWidget::changeViewCubeIntersect);
-    connect(a[ActViewColorLines], &QAction::triggered, v, &GLWidget::changeViewColorLines);
-    connect(a[ActViewTransparent], &QAction::triggered, v, &GLWidget::changeViewTransparent);
-    connect(a[ActShowAxes], &QAction::triggered, v, &GLWidget::changeShowAxes);
-    connect(a[ActViewBoundingBox], &QAction::triggered, v, &GLWidget::changeViewBBox);
-    connect(a[ActViewInnerEdges], &QAction::triggered, v, &GLWidget::changeViewInnerEdges);
-    connect(a[ActMoveCenter], &QAction::triggered, v, &GLWidget::moveCenter);
-    connect(a[ActRotateX], &QAction::triggered, v, &GLWidget::rotateXY);
-    connect(a[ActRotateY], &QAction::triggered, v, &GLWidget::rotateXZ);
-    connect(a[ActRotateZ], &QAction::triggered, v, &GLWidget::rotateYZ);
-    connect(a[ActShowIn3D], &QAction::triggered, v, &GLWidget::changeShowIn3D);
-    connect(a[ActRuler], &QAction::triggered, v, &GLWidget::rulerClick);
-    connect(a[ActMassSelect], &QAction::triggered, v, &GLWidget::massSelectClick);
-    connect(a[ActMassSelectCheck], &QAction::triggered, v, &GLWidget::massSelectCheckClick);
-    connect(a[ActMassSelectClean], &QAction::triggered, v, &GLWidget::massSelectClearClick);
-    connect(a[ActEditSelectMaterial], &QAction::triggered, v, &GLWidget::massSelectEditMaterialClick);
-    connect(a[ActSplice], &QAction::triggered, v, &GLWidget::getSplice);
-    connect(a[ActFMZCM], &QAction::triggered, v, &GLWidget::fmzcm);
-    connect(a[ActFindBorderEdges], &QAction::triggered, v, &GLWidget::findBorderEdges);
-    connect(a[ActFindBorderMaterialEdges], &QAction::triggered, v, &GLWidget::findBorderMaterialEdges);
-    connect(a[ActMoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
-    connect(a[ActTransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
-    connect(a[ActEditPoint], &QAction::triggered, v, &GLWidget::pointEditClick);
-    connect(a[ActSaveAsImage], &QAction::triggered, v, &GLWidget::save2pic);
-    connect(a[ActPrint], &QAction::triggered, v, &GLWidget::printGLpreview);
+    connect(a[ActionId::StartPosition], &QAction::triggered, v, &GLWidget::startPosition);
+    connect(a[ActionId::Rescale], &QAction::triggered, v, &GLWidget::rescaleModel);
+    connect(a[ActionId::ViewPoint], &QAction::triggered, v, &GLWidget::changeViewPoint);
+    connect(a[ActionId::ViewContourEdges], &QAction::triggered, v, &GLWidget::changeViewEdgesContour);
+    connect(a[ActionId::ViewSurfaceEdges], &QAction::triggered, v, &GLWidget::changeViewEdgesSurface);
+    connect(a[ActionId::ViewFacesNormal], &QAction::triggered, v, &GLWidget::changeViewFacesNormal);
+    connect(a[ActionId::ViewFacesSurface], &QAction::triggered, v, &GLWidget::changeViewFacesSurface);
+    connect(a[ActionId::ViewFacesHidden], &QAction::triggered, v, &GLWidget::changeViewFacesHidden);
+    connect(a[ActionId::ViewFacesMaterial], &QAction::triggered, v, &GLWidget::changeViewFacesMaterial);
+    connect(a[ActionId::ViewFacesFunction], &QAction::triggered, v, &GLWidget::changeViewFacesFunction);
+    connect(a[ActionId::ViewIsoIntersect], &QAction::triggered, v, &GLWidget::changeViewIso);
+    connect(a[ActionId::ViewCubeIntersect], &QAction::triggered, v, &GLWidget::changeViewCubeIntersect);
+    connect(a[ActionId::ViewColorLines], &QAction::triggered, v, &GLWidget::changeViewColorLines);
+    connect(a[ActionId::ViewTransparent], &QAction::triggered, v, &GLWidget::changeViewTransparent);
+    connect(a[ActionId::ShowAxes], &QAction::triggered, v, &GLWidget::changeShowAxes);
+    connect(a[ActionId::ViewBoundingBox], &QAction::triggered, v, &GLWidget::changeViewBBox);
+    connect(a[ActionId::ViewInnerEdges], &QAction::triggered, v, &GLWidget::changeViewInnerEdges);
+    connect(a[ActionId::MoveCenter], &QAction::triggered, v, &GLWidget::moveCenter);
+    connect(a[ActionId::RotateX], &QAction::triggered, v, &GLWidget::rotateXY);
+    connect(a[ActionId::RotateY], &QAction::triggered, v, &GLWidget::rotateXZ);
+    connect(a[ActionId::RotateZ], &QAction::triggered, v, &GLWidget::rotateYZ);
+    connect(a[ActionId::ShowIn3D], &QAction::triggered, v, &GLWidget::changeShowIn3D);
+    connect(a[ActionId::Ruler], &QAction::triggered, v, &GLWidget::rulerClick);
+    connect(a[ActionId::MassSelect], &QAction::triggered, v, &GLWidget::massSelectClick);
+    connect(a[ActionId::MassSelectCheck], &QAction::triggered, v, &GLWidget::massSelectCheckClick);
+    connect(a[ActionId::MassSelectClean], &QAction::triggered, v, &GLWidget::massSelectClearClick);
+    connect(a[ActionId::EditSelectMaterial], &QAction::triggered, v, &GLWidget::massSelectEditMaterialClick);
+    connect(a[ActionId::Splice], &QAction::triggered, v, &GLWidget::getSplice);
+    connect(a[ActionId::FMZCM], &QAction::triggered, v, &GLWidget::fmzcm);
+    connect(a[ActionId::FindBorderEdges], &QAction::triggered, v, &GLWidget::findBorderEdges);
+    connect(a[ActionId::FindBorderMaterialEdges], &QAction::triggered, v, &GLWidget::findBorderMaterialEdges);
+    connect(a[ActionId::MoveAllToSelect], &QAction::triggered, v, &GLWidget::moveAllCenter);
+    connect(a[ActionId::TransformAllAsActive], &QAction::triggered, v, &GLWidget::transformAll);
+    connect(a[ActionId::EditPoint], &QAction::triggered, v, &GLWidget::pointEditClick);
+    connect(a[ActionId::SaveAsImage], &QAction::triggered, v, &GLWidget::save2pic);
+    connect(a[ActionId::Print], &QAction::triggered, v, &GLWidget::printGLpreview);
 }
 
 void Polyvane::createRecentFileActions() {
@@ -522,7 +559,7 @@ void Polyvane::createRecentFileActions() {
         menuRecentFiles_->addAction(a);
     }
     recentSeparator_ = menuRecentFiles_->addSeparator();
-    menuRecentFiles_->addAction(actions_[ActClearRecentFiles]);
+    menuRecentFiles_->addAction(actions_[ActionId::ClearRecentFiles]);
 }
 
 void Polyvane::showStatus(const QString& text) { statusBar()->showMessage(text); }
@@ -695,7 +732,7 @@ void Polyvane::closeEvent(QCloseEvent* event) {
 }
 
 void Polyvane::changeShowFullScreen() {
-    if (actions_[ActShowFullScreen]->isChecked())
+    if (actions_[ActionId::ShowFullScreen]->isChecked())
         showFullScreen();
     else
         showMaximized();

@@ -168,7 +168,7 @@ private:
 
     QString settingsPath_;
     ShellDialogs dialogs_;
-    std::array<QAction*, ActionCount> actions_{};
+    ActionArray<QAction*> actions_;
     std::array<QDockWidget*, PanelKindCount> panels_{};
     std::array<QAction*, MaxRecentFiles> recentFileActions_{};
     QActionGroup* facesGroup_ = nullptr;

@@ -106,10 +106,10 @@ void Polyvane::setButtonsAndPanelsState() {
 
 void Polyvane::applyWindowState(const WindowState& state) {
     setWindowTitle(state.title);
-    for (int i = 0; i < ActionCount; ++i) {
-        const ActionStep& step = state.actions[i];
-        if (step.enabled) actions_[i]->setEnabled(*step.enabled);
-        if (step.checked) actions_[i]->setChecked(*step.checked);
+    for (ActionId id : allActionIds()) {
+        const ActionStep& step = state.actions[id];
+        if (step.enabled) actions_[id]->setEnabled(*step.enabled);
+        if (step.checked) actions_[id]->setChecked(*step.checked);
     }
     if (state.saveAsMenuEnabled) menuSaveAs_->setEnabled(*state.saveAsMenuEnabled);
     if (state.switchMassSelectOff && view_->massSelectMode()) view_->massSelectClick(false);

@@ -17,13 +17,13 @@ SettingsRecord Polyvane::currentSettings() const {
     s.lastFile = lastFile;
     s.recentFiles = recentFiles;
     // A large model that started without dots does not turn the user's preference off.
-    s.viewPoint = actions_[ActViewPoint]->isChecked() || view()->verticesHeldBack();
-    s.edgesViewMode = actions_[ActViewContourEdges]->isChecked()   ? 1
-                      : actions_[ActViewSurfaceEdges]->isChecked() ? 2
-                                                                   : 0;
-    s.axes = actions_[ActShowAxes]->isChecked();
-    s.viewTransparent = actions_[ActViewTransparent]->isChecked();
-    s.showIn3D = actions_[ActShowIn3D]->isChecked();
+    s.viewPoint = actions_[ActionId::ViewPoint]->isChecked() || view()->verticesHeldBack();
+    s.edgesViewMode = actions_[ActionId::ViewContourEdges]->isChecked()   ? 1
+                      : actions_[ActionId::ViewSurfaceEdges]->isChecked() ? 2
+                                                                          : 0;
+    s.axes = actions_[ActionId::ShowAxes]->isChecked();
+    s.viewTransparent = actions_[ActionId::ViewTransparent]->isChecked();
+    s.showIn3D = actions_[ActionId::ShowIn3D]->isChecked();
     s.showAxes = view_->showAxes();
     r.config = view_->config();
     return r;
@@ -56,9 +56,9 @@ void Polyvane::readSettings(bool offerReopenFile) {
 
 void Polyvane::loadViewSettings(const SettingsRecord& r) {
     const ShellSettings& s = r.shell;
-    actions_[ActViewPoint]->setChecked(s.viewPoint);
-    actions_[ActViewContourEdges]->setChecked(s.edgesViewMode == 1);
-    actions_[ActViewSurfaceEdges]->setChecked(s.edgesViewMode == 2);
+    actions_[ActionId::ViewPoint]->setChecked(s.viewPoint);
+    actions_[ActionId::ViewContourEdges]->setChecked(s.edgesViewMode == 1);
+    actions_[ActionId::ViewSurfaceEdges]->setChecked(s.edgesViewMode == 2);
     view_->setShowAxes(static_cast<unsigned char>(s.showAxes & 0xFF));
     view_->config() = r.config;
     view_->applyViewConfig();

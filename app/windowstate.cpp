@@ -16,47 +16,48 @@ bool pickIsVertex(const ModelClass& m) { return m.pickedVertex() != nullptr; }
 
 // Every action a model command needs; disabled together while nothing is loaded.
 const ActionId kModelActions[] = {
-    ActMoveCenter,
-    ActRefresh,
-    ActRemove,
-    ActSaveAsMESH,
-    ActSaveAsOFF,
-    ActModelInfo,
-    ActViewPoint,
-    ActViewContourEdges,
-    ActViewSurfaceEdges,
-    ActViewFacesNormal,
-    ActViewFacesSurface,
-    ActViewFacesHidden,
-    ActViewFacesMaterial,
-    ActViewFacesFunction,
-    ActViewIsoIntersect,
-    ActViewCubeIntersect,
-    ActViewColorLines,
-    ActViewTransparent,
-    ActShowAxes,
-    ActStartPosition,
-    ActShowIn3D,
-    ActPrint,
-    ActRuler,
-    ActSplice,
-    ActMassSelect,
-    ActFMZCM,
-    ActEditPoint,
-    ActRotateX,
-    ActRotateY,
-    ActRotateZ,
-    ActRescale,
-    ActFindBorderEdges,
-    ActFindBorderMaterialEdges,
-    ActTransformAllAsActive,
-    ActMoveAllToSelect,
-    ActMassSelectClean,
-    ActEditSelectMaterial,
+    ActionId::MoveCenter,
+    ActionId::Refresh,
+    ActionId::Remove,
+    ActionId::SaveAsMESH,
+    ActionId::SaveAsOFF,
+    ActionId::ModelInfo,
+    ActionId::ViewPoint,
+    ActionId::ViewContourEdges,
+    ActionId::ViewSurfaceEdges,
+    ActionId::ViewFacesNormal,
+    ActionId::ViewFacesSurface,
+    ActionId::ViewFacesHidden,
+    ActionId::ViewFacesMaterial,
+    ActionId::ViewFacesFunction,
+    ActionId::ViewIsoIntersect,
+    ActionId::ViewCubeIntersect,
+    ActionId::ViewColorLines,
+    ActionId::ViewTransparent,
+    ActionId::ShowAxes,
+    ActionId::StartPosition,
+    ActionId::ShowIn3D,
+    ActionId::Print,
+    ActionId::Ruler,
+    ActionId::Splice,
+    ActionId::MassSelect,
+    ActionId::FMZCM,
+    ActionId::EditPoint,
+    ActionId::RotateX,
+    ActionId::RotateY,
+    ActionId::RotateZ,
+    ActionId::Rescale,
+    ActionId::FindBorderEdges,
+    ActionId::FindBorderMaterialEdges,
+    ActionId::TransformAllAsActive,
+    ActionId::MoveAllToSelect,
+    ActionId::MassSelectClean,
+    ActionId::EditSelectMaterial,
 };
 
-const ActionId kFacesGroup[] = {ActViewFacesNormal,   ActViewFacesSurface,  ActViewFacesHidden,
-                                ActViewFacesMaterial, ActViewFacesFunction, ActViewIsoIntersect};
+const ActionId kFacesGroup[] = {ActionId::ViewFacesNormal,   ActionId::ViewFacesSurface,
+                                ActionId::ViewFacesHidden,   ActionId::ViewFacesMaterial,
+                                ActionId::ViewFacesFunction, ActionId::ViewIsoIntersect};
 
 }  // namespace
 
@@ -77,64 +78,64 @@ WindowState stateForList(const ModelListClass& list, const WindowStateInput& inp
     // Refreshed rather than rebuilt, so its mode and level survive a change of model; it
     // exists only while a loaded model is current.
     s.panel(PanelKind::Neighbours).op = PanelOp::Remove;
-    s.check(ActShowFullScreen, input.fullScreen);
-    s.enable(ActPreferences, true);
+    s.check(ActionId::ShowFullScreen, input.fullScreen);
+    s.enable(ActionId::Preferences, true);
 
     if (list.count() <= 1) {
         for (ActionId id : kModelActions) s.enable(id, false);
         s.saveAsMenuEnabled = false;
-        for (ActionId id : {ActViewBoundingBox, ActViewInnerEdges, ActMassSelectCheck})
+        for (ActionId id : {ActionId::ViewBoundingBox, ActionId::ViewInnerEdges, ActionId::MassSelectCheck})
             s.actions[id] = {false, false};
         return s;
     }
 
-    for (ActionId id : {ActRuler,
-                        ActMoveCenter,
-                        ActRefresh,
-                        ActRemove,
-                        ActSaveAsMESH,
-                        ActSaveAsOFF,
-                        ActModelInfo,
-                        ActViewPoint,
-                        ActViewContourEdges,
-                        ActViewSurfaceEdges,
-                        ActViewCubeIntersect,
-                        ActViewColorLines,
-                        ActViewTransparent,
-                        ActShowAxes,
-                        ActStartPosition,
-                        ActPrint,
-                        ActViewBoundingBox,
-                        ActViewInnerEdges,
-                        ActRotateX,
-                        ActRotateY,
-                        ActRotateZ,
-                        ActRescale,
-                        ActSplice,
-                        ActFindBorderEdges})
+    for (ActionId id : {ActionId::Ruler,
+                        ActionId::MoveCenter,
+                        ActionId::Refresh,
+                        ActionId::Remove,
+                        ActionId::SaveAsMESH,
+                        ActionId::SaveAsOFF,
+                        ActionId::ModelInfo,
+                        ActionId::ViewPoint,
+                        ActionId::ViewContourEdges,
+                        ActionId::ViewSurfaceEdges,
+                        ActionId::ViewCubeIntersect,
+                        ActionId::ViewColorLines,
+                        ActionId::ViewTransparent,
+                        ActionId::ShowAxes,
+                        ActionId::StartPosition,
+                        ActionId::Print,
+                        ActionId::ViewBoundingBox,
+                        ActionId::ViewInnerEdges,
+                        ActionId::RotateX,
+                        ActionId::RotateY,
+                        ActionId::RotateZ,
+                        ActionId::Rescale,
+                        ActionId::Splice,
+                        ActionId::FindBorderEdges})
         s.enable(id, true);
     for (ActionId id : kFacesGroup) s.enable(id, true);
     s.saveAsMenuEnabled = true;
-    s.actions[ActShowIn3D] = {input.stereoBuffers, a.view.stereoOn != 0};
+    s.actions[ActionId::ShowIn3D] = {input.stereoBuffers, a.view.stereoOn != 0};
 
     if (list.currentIndex() == 0) {
-        s.actions[ActMassSelectCheck] = {false, false};
-        for (ActionId id : {ActMassSelectClean, ActEditSelectMaterial, ActViewColorLines,
-                            ActTransformAllAsActive, ActMoveAllToSelect})
+        s.actions[ActionId::MassSelectCheck] = {false, false};
+        for (ActionId id : {ActionId::MassSelectClean, ActionId::EditSelectMaterial, ActionId::ViewColorLines,
+                            ActionId::TransformAllAsActive, ActionId::MoveAllToSelect})
             s.enable(id, false);
         s.panel(PanelKind::Neighbours).op = PanelOp::Remove;
         s.panel(PanelKind::Primitives).op = PanelOp::Remove;
     } else {
-        s.actions[ActMassSelectCheck] = {true, a.massSelect};
+        s.actions[ActionId::MassSelectCheck] = {true, a.massSelect};
         const bool selected = a.hasSelectedPrimitives();
-        s.enable(ActMassSelectClean, selected);
-        s.enable(ActEditSelectMaterial, selected);
+        s.enable(ActionId::MassSelectClean, selected);
+        s.enable(ActionId::EditSelectMaterial, selected);
         if (list.count() <= 2) {
-            s.enable(ActTransformAllAsActive, false);
-            s.enable(ActMoveAllToSelect, false);
+            s.enable(ActionId::TransformAllAsActive, false);
+            s.enable(ActionId::MoveAllToSelect, false);
         } else {
-            s.enable(ActTransformAllAsActive, true);
-            s.enable(ActMoveAllToSelect, pickIsVertex(a));
+            s.enable(ActionId::TransformAllAsActive, true);
+            s.enable(ActionId::MoveAllToSelect, pickIsVertex(a));
         }
         s.panel(PanelKind::Neighbours).op = PanelOp::Refresh;
     }
@@ -146,75 +147,75 @@ WindowState stateForList(const ModelListClass& list, const WindowStateInput& inp
 
     s.title = a.fileName + QStringLiteral(" ( ") + a.displayName() + QStringLiteral(" ) - ") + programTitle();
 
-    s.check(ActViewPoint, a.view.ViewVertices != 0);
+    s.check(ActionId::ViewPoint, a.view.ViewVertices != 0);
     const int edges = a.view.EdgesMode;
     if (edges == 0) {
-        s.check(ActViewContourEdges, false);
-        s.check(ActViewSurfaceEdges, false);
+        s.check(ActionId::ViewContourEdges, false);
+        s.check(ActionId::ViewSurfaceEdges, false);
     }
     if (!hasGrids) {
         if (edges != 0) {
-            s.check(ActViewContourEdges, false);
-            s.check(ActViewSurfaceEdges, true);
+            s.check(ActionId::ViewContourEdges, false);
+            s.check(ActionId::ViewSurfaceEdges, true);
         }
-        s.enable(ActViewContourEdges, false);
+        s.enable(ActionId::ViewContourEdges, false);
     } else {
-        s.enable(ActViewContourEdges, true);
+        s.enable(ActionId::ViewContourEdges, true);
         if (edges == 1) {
-            s.check(ActViewContourEdges, true);
-            s.check(ActViewSurfaceEdges, false);
+            s.check(ActionId::ViewContourEdges, true);
+            s.check(ActionId::ViewSurfaceEdges, false);
         } else if (edges == 2) {
-            s.check(ActViewContourEdges, false);
-            s.check(ActViewSurfaceEdges, true);
+            s.check(ActionId::ViewContourEdges, false);
+            s.check(ActionId::ViewSurfaceEdges, true);
         }
     }
 
     for (ActionId id : kFacesGroup) s.check(id, false);
 
-    s.enable(ActViewCubeIntersect, true);
+    s.enable(ActionId::ViewCubeIntersect, true);
     s.panel(PanelKind::Intersect).op = PanelOp::Create;
     s.intersectReread = true;
 
     if (!hasGrids) {
-        s.actions[ActViewIsoIntersect] = {false, false};
+        s.actions[ActionId::ViewIsoIntersect] = {false, false};
     } else {
-        s.enable(ActViewIsoIntersect, true);
+        s.enable(ActionId::ViewIsoIntersect, true);
         s.panel(PanelKind::Iso).op = PanelOp::Create;
     }
 
     if (hasMeshes && a.meshes.first()->hasMaterials()) {
-        s.enable(ActMassSelect, true);
-        if (!input.massSelectMode) s.check(ActMassSelect, false);
-        s.enable(ActFMZCM, false);
-        s.enable(ActFindBorderMaterialEdges, true);
+        s.enable(ActionId::MassSelect, true);
+        if (!input.massSelectMode) s.check(ActionId::MassSelect, false);
+        s.enable(ActionId::FMZCM, false);
+        s.enable(ActionId::FindBorderMaterialEdges, true);
         if (a.view.FacesMode == 4) {
             s.refreshMaterials = true;
             s.panel(PanelKind::Materials).op = PanelOp::Create;
         }
     } else {
-        s.actions[ActViewFacesMaterial] = {false, false};
+        s.actions[ActionId::ViewFacesMaterial] = {false, false};
         s.switchMassSelectOff = true;
-        s.actions[ActMassSelect] = {false, false};
-        s.enable(ActFMZCM, true);
-        s.enable(ActFindBorderMaterialEdges, false);
+        s.actions[ActionId::MassSelect] = {false, false};
+        s.enable(ActionId::FMZCM, true);
+        s.enable(ActionId::FindBorderMaterialEdges, false);
     }
 
     const int faces = a.view.FacesMode;
     if (faces >= 1 && faces <= 6) s.check(kFacesGroup[faces - 1], true);
 
-    s.enable(ActViewFacesFunction, vertexFunctions || cellFunctions);
+    s.enable(ActionId::ViewFacesFunction, vertexFunctions || cellFunctions);
 
-    const bool functionsChecked = s.actions[ActViewFacesFunction].checked.value_or(false);
+    const bool functionsChecked = s.actions[ActionId::ViewFacesFunction].checked.value_or(false);
     if (functionsChecked && !a.isoDerived) {
         const bool on = a.ijkNumbers[0] == -1 && a.ijkNumbers[1] == -1 && a.ijkNumbers[2] == -1;
         // Never left checked while it cannot be used: it would draw lines without a palette.
-        s.actions[ActViewColorLines] = {on, on && a.view.ViewColorLines != 0};
+        s.actions[ActionId::ViewColorLines] = {on, on && a.view.ViewColorLines != 0};
     } else {
-        s.actions[ActViewColorLines] = {false, false};
+        s.actions[ActionId::ViewColorLines] = {false, false};
     }
 
-    s.check(ActViewTransparent, a.view.Transparent != 0);
-    s.check(ActShowAxes, a.view.ShowAxes != 0);
+    s.check(ActionId::ViewTransparent, a.view.Transparent != 0);
+    s.check(ActionId::ShowAxes, a.view.ShowAxes != 0);
 
     if (hasGrids) s.panel(PanelKind::IJK).op = PanelOp::Show;
     if (a.view.Transparent) s.panel(PanelKind::Opacity).op = PanelOp::Show;
@@ -229,10 +230,10 @@ WindowState stateForList(const ModelListClass& list, const WindowStateInput& inp
     if (a.zoneCount() > 1) s.panel(PanelKind::Zones).op = PanelOp::Show;
     s.panel(PanelKind::Iso).op = hasGrids ? PanelOp::Show : PanelOp::Hide;
 
-    s.check(ActViewCubeIntersect, a.view.CutState == 2);
-    s.check(ActViewBoundingBox, a.view.ViewBBox != 0);
-    s.check(ActViewInnerEdges, a.view.ViewInnerEdges != 0);
-    s.enable(ActEditPoint, pickIsVertex(a));
+    s.check(ActionId::ViewCubeIntersect, a.view.CutState == 2);
+    s.check(ActionId::ViewBoundingBox, a.view.ViewBBox != 0);
+    s.check(ActionId::ViewInnerEdges, a.view.ViewInnerEdges != 0);
+    s.enable(ActionId::EditPoint, pickIsVertex(a));
     return s;
 }
 

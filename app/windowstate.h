@@ -4,70 +4,87 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <optional>
 
 #include "view/panelkind.h"
 
 class ModelListClass;
 
-// Every action of the main window, in menu-table order.
-enum ActionId {
-    ActOpen,
-    ActRefresh,
-    ActRemove,
-    ActPrint,
-    ActClearRecentFiles,
-    ActClose,
-    ActSaveAsMESH,
-    ActSaveAsOFF,
-    ActSaveAsVTK,
-    ActSaveAsOBJ,
-    ActSaveAsPLY,
-    ActSaveAsDAT,
-    ActSaveAsBinarySTL,
-    ActSaveAsTextSTL,
-    ActSaveAsStarCD,
-    ActSaveAsImage,
-    ActModelInfo,
-    ActPreferences,
-    ActAbout,
-    ActStartPosition,
-    ActRescale,
-    ActViewPoint,
-    ActViewContourEdges,
-    ActViewSurfaceEdges,
-    ActViewFacesNormal,
-    ActViewFacesSurface,
-    ActViewFacesHidden,
-    ActViewFacesMaterial,
-    ActViewFacesFunction,
-    ActViewIsoIntersect,
-    ActViewCubeIntersect,
-    ActViewColorLines,
-    ActViewTransparent,
-    ActShowAxes,
-    ActViewBoundingBox,
-    ActViewInnerEdges,
-    ActMoveCenter,
-    ActRotateX,
-    ActRotateY,
-    ActRotateZ,
-    ActShowIn3D,
-    ActShowFullScreen,
-    ActRuler,
-    ActMassSelect,
-    ActMassSelectCheck,
-    ActMassSelectClean,
-    ActEditSelectMaterial,
-    ActSplice,
-    ActFMZCM,
-    ActEditPoint,
-    ActFindBorderEdges,
-    ActFindBorderMaterialEdges,
-    ActMoveAllToSelect,
-    ActTransformAllAsActive,
-    ActionCount
+// Every action of the main window, in menu-table order; `Count` is the number of actions.
+enum class ActionId {
+    Open,
+    Refresh,
+    Remove,
+    Print,
+    ClearRecentFiles,
+    Close,
+    SaveAsMESH,
+    SaveAsOFF,
+    SaveAsVTK,
+    SaveAsOBJ,
+    SaveAsPLY,
+    SaveAsDAT,
+    SaveAsBinarySTL,
+    SaveAsTextSTL,
+    SaveAsStarCD,
+    SaveAsImage,
+    ModelInfo,
+    Preferences,
+    About,
+    StartPosition,
+    Rescale,
+    ViewPoint,
+    ViewContourEdges,
+    ViewSurfaceEdges,
+    ViewFacesNormal,
+    ViewFacesSurface,
+    ViewFacesHidden,
+    ViewFacesMaterial,
+    ViewFacesFunction,
+    ViewIsoIntersect,
+    ViewCubeIntersect,
+    ViewColorLines,
+    ViewTransparent,
+    ShowAxes,
+    ViewBoundingBox,
+    ViewInnerEdges,
+    MoveCenter,
+    RotateX,
+    RotateY,
+    RotateZ,
+    ShowIn3D,
+    ShowFullScreen,
+    Ruler,
+    MassSelect,
+    MassSelectCheck,
+    MassSelectClean,
+    EditSelectMaterial,
+    Splice,
+    FMZCM,
+    EditPoint,
+    FindBorderEdges,
+    FindBorderMaterialEdges,
+    MoveAllToSelect,
+    TransformAllAsActive,
+    Count
 };
+
+// One T per action, indexed by ActionId (value-initialised: null pointers, empty steps).
+template <typename T>
+struct ActionArray {
+    std::array<T, std::size_t(ActionId::Count)> items{};
+
+    T& operator[](ActionId id) { return items[std::size_t(id)]; }
+    const T& operator[](ActionId id) const { return items[std::size_t(id)]; }
+};
+
+// Every ActionId in order, for loops over all actions.
+constexpr std::array<ActionId, std::size_t(ActionId::Count)> allActionIds() {
+    std::array<ActionId, std::size_t(ActionId::Count)> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = ActionId(i);
+    return ids;
+}
 
 enum class PanelOp {
     None,
@@ -91,7 +108,7 @@ struct ActionStep {
 
 struct WindowState {
     QString title;
-    std::array<ActionStep, ActionCount> actions;
+    ActionArray<ActionStep> actions;
     std::array<PanelStep, PanelKindCount> panels;
     std::optional<bool> saveAsMenuEnabled;
     bool switchMassSelectOff = false;  // the view leaves mass-select mode

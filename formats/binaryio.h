@@ -7,15 +7,10 @@
 #pragma once
 
 #include <QtGlobal>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "formats/loadresult.h"
 
@@ -43,25 +38,10 @@ enum class Scalar : unsigned char {
 // through records.
 // Pure; defined for every enumerator.
 inline int scalarSize(Scalar t) {
-    switch (t) {
-        case Scalar::Int8:
-        case Scalar::UInt8:
-            return 1;
-        case Scalar::Int16:
-        case Scalar::UInt16:
-            return 2;
-        case Scalar::Int32:
-        case Scalar::UInt32:
-        case Scalar::Float32:
-            return 4;
-        case Scalar::Int64:
-        case Scalar::UInt64:
-        case Scalar::Float64:
-            return 8;
-        case Scalar::None:
-            break;
-    }
-    return 0;
+    // One entry per enumerator, in declaration order; readers ask this once per value.
+    static constexpr unsigned char kSizes[] = {0, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8};
+    static_assert(sizeof kSizes == size_t(Scalar::Float64) + 1, "one size per Scalar");
+    return size_t(t) < sizeof kSizes ? kSizes[size_t(t)] : 0;
 }
 
 // Whether bytes written in the given order must be reversed on this machine.
@@ -100,33 +80,7 @@ inline T loadScalar(const char* p, bool swap) {
 // The value at `p` widened to double, for coordinates and function values. 64-bit integers
 // above 2^53 round to the nearest double; `None` gives 0. Never throws.
 // Reads scalarSize(t) bytes at `p`; NaN and infinities pass through unchanged.
-inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
-    switch (t) {
-        case Scalar::Int8:
-            return loadScalar<int8_t>(p, swap);
-        case Scalar::UInt8:
-            return loadScalar<uint8_t>(p, swap);
-        case Scalar::Int16:
-            return loadScalar<int16_t>(p, swap);
-        case Scalar::UInt16:
-            return loadScalar<uint16_t>(p, swap);
-        case Scalar::Int32:
-            return loadScalar<int32_t>(p, swap);
-        case Scalar::UInt32:
-            return loadScalar<uint32_t>(p, swap);
-        case Scalar::Int64:
-            return double(loadScalar<int64_t>(p, swap));
-        case Scalar::UInt64:
-            return double(loadScalar<uint64_t>(p, swap));
-        case Scalar::Float32:
-            return loadScalar<float>(p, swap);
-        case Scalar::Float64:
-            return loadScalar<double>(p, swap);
-        case Scalar::None:
-            break;
-    }
-    return 0;
-}
+double scalarAsDouble(const char* p, Scalar t, bool swap);
 
 // A count or an index: integers of any type within the 64-bit signed range, and reals that
 // hold an integer exactly. Anything else (a fraction, NaN, 2^64-1) fails with code 1, as a
@@ -134,6 +88,9 @@ inline double scalarAsDouble(const char* p, Scalar t, bool swap) {
 // against any count: the caller still bounds an index by what it indexes.
 // Reads scalarSize(t) bytes at `p`. Reals are accepted only within about +-9.2e18, a little
 // inside the 64-bit range, so the conversion cannot overflow.
+// The half of scalarAsInteger for the types that may hold no integer (UInt64, the reals,
+// `None`); any other type fails here with code 1.
+long long checkedScalarAsInteger(const char* p, Scalar t, bool swap);
 inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
     switch (t) {
         case Scalar::Int8:
@@ -150,22 +107,9 @@ inline long long scalarAsInteger(const char* p, Scalar t, bool swap) {
             return loadScalar<uint32_t>(p, swap);
         case Scalar::Int64:
             return loadScalar<int64_t>(p, swap);
-        case Scalar::UInt64: {
-            const uint64_t u = loadScalar<uint64_t>(p, swap);
-            if (u > uint64_t(INT64_MAX)) break;
-            return (long long)u;
-        }
-        case Scalar::Float32:
-        case Scalar::Float64: {
-            const double d =
-                t == Scalar::Float32 ? double(loadScalar<float>(p, swap)) : loadScalar<double>(p, swap);
-            if (!(d >= -9.2e18 && d <= 9.2e18) || std::trunc(d) != d) break;
-            return (long long)d;
-        }
-        case Scalar::None:
-            break;
+        default:
+            return checkedScalarAsInteger(p, t, swap);
     }
-    throw errors(LoadResult::UnknownError);
 }
 
 // Walks the bytes of a binary file. Every take is checked against the bytes left, so a size
@@ -231,36 +175,13 @@ void forEachInteger(const char* p, size_t count, Scalar t, bool swap, Fn&& fn) {
 // The bytes are the caller's to check, as for forEachInteger. Never throws.
 // Reads count * scalarSize(t) bytes; integers widen as scalarAsDouble widens them, and
 // `None` writes 0 to every slot.
-inline void decodeReals(const char* p, size_t count, Scalar t, bool swap, double* out) {
-    switch (t) {
-        case Scalar::Float32:
-            for (size_t i = 0; i < count; ++i) out[i] = loadScalar<float>(p + 4 * i, swap);
-            return;
-        case Scalar::Float64:
-            for (size_t i = 0; i < count; ++i) out[i] = loadScalar<double>(p + 8 * i, swap);
-            return;
-        default: {
-            const size_t size = size_t(scalarSize(t));
-            for (size_t i = 0; i < count; ++i) out[i] = scalarAsDouble(p + size * i, t, swap);
-        }
-    }
-}
+void decodeReals(const char* p, size_t count, Scalar t, bool swap, double* out);
 
 // Asks for large pages behind the whole 2 MiB pages of [p, p + bytes) before they are first
 // written. A reader's big arrays are written once, from start to end, right after they are
 // allocated; with small pages each 4 KiB costs a page fault, which in a virtual machine costs
 // more than the decoding. Only a hint: where the system has no such pages nothing changes.
-inline void adviseLargePages(void* p, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const uintptr_t page = uintptr_t(2) << 20;
-    const uintptr_t begin = (uintptr_t(p) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(p) + bytes) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
+void adviseLargePages(void* p, size_t bytes);
 
 // Room for `n` values in an empty `v` that is about to be filled, with adviseLargePages.
 template <class T>

@@ -24,42 +24,44 @@ ModelClass* meshModel(bool materials, bool grid = false) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(ActionId)
+
 class TestWindowState : public QObject {
     Q_OBJECT
 private slots:
     void stateForModel_data() {
         QTest::addColumn<int>("build");
-        QTest::addColumn<int>("action");
+        QTest::addColumn<ActionId>("action");
         QTest::addColumn<int>("enabled");  // -1: left alone
         QTest::addColumn<int>("checked");
         // build: 1 mesh with materials; 2 mesh without; 3 mesh + grid; 4 two models, root current;
         // 5 functions shown; 6 functions shown on an IJK surface; 7 three models, vertex picked.
-        QTest::newRow("no grid: contour disabled") << 1 << int(ActViewContourEdges) << 0 << 0;
-        QTest::newRow("no grid: edges mode 1 shows surface") << 1 << int(ActViewSurfaceEdges) << 1 << 1;
-        QTest::newRow("grid: contour enabled and checked") << 3 << int(ActViewContourEdges) << 1 << 1;
-        QTest::newRow("materials: mass select on") << 1 << int(ActMassSelect) << 1 << 0;
-        QTest::newRow("materials: no zero filling") << 1 << int(ActFMZCM) << 0 << -1;
-        QTest::newRow("no materials: Material off") << 2 << int(ActViewFacesMaterial) << 0 << 0;
-        QTest::newRow("no materials: zero filling") << 2 << int(ActFMZCM) << 1 << -1;
+        QTest::newRow("no grid: contour disabled") << 1 << ActionId::ViewContourEdges << 0 << 0;
+        QTest::newRow("no grid: edges mode 1 shows surface") << 1 << ActionId::ViewSurfaceEdges << 1 << 1;
+        QTest::newRow("grid: contour enabled and checked") << 3 << ActionId::ViewContourEdges << 1 << 1;
+        QTest::newRow("materials: mass select on") << 1 << ActionId::MassSelect << 1 << 0;
+        QTest::newRow("materials: no zero filling") << 1 << ActionId::FMZCM << 0 << -1;
+        QTest::newRow("no materials: Material off") << 2 << ActionId::ViewFacesMaterial << 0 << 0;
+        QTest::newRow("no materials: zero filling") << 2 << ActionId::FMZCM << 1 << -1;
         QTest::newRow("no materials: border material edges")
-            << 2 << int(ActFindBorderMaterialEdges) << 0 << -1;
-        QTest::newRow("no grid: isosurfaces off") << 1 << int(ActViewIsoIntersect) << 0 << 0;
-        QTest::newRow("no functions: Functions disabled") << 1 << int(ActViewFacesFunction) << 0 << 0;
-        QTest::newRow("faces mode 1 checked") << 1 << int(ActViewFacesNormal) << 1 << 1;
-        QTest::newRow("root current: multi select off") << 4 << int(ActMassSelectCheck) << 0 << 0;
-        QTest::newRow("root current: color lines off") << 4 << int(ActViewColorLines) << 0 << -1;
-        QTest::newRow("two models: transform all off") << 1 << int(ActTransformAllAsActive) << 0 << -1;
-        QTest::newRow("functions: color lines on") << 5 << int(ActViewColorLines) << 1 << 1;
-        QTest::newRow("functions: Functions checked") << 5 << int(ActViewFacesFunction) << 1 << 1;
-        QTest::newRow("IJK surface: color lines off") << 6 << int(ActViewColorLines) << 0 << 0;
-        QTest::newRow("three models: transform all") << 7 << int(ActTransformAllAsActive) << 1 << -1;
-        QTest::newRow("vertex picked: centre all") << 7 << int(ActMoveAllToSelect) << 1 << -1;
-        QTest::newRow("vertex picked: edit point") << 7 << int(ActEditPoint) << 1 << -1;
-        QTest::newRow("no pick: edit point off") << 1 << int(ActEditPoint) << 0 << -1;
+            << 2 << ActionId::FindBorderMaterialEdges << 0 << -1;
+        QTest::newRow("no grid: isosurfaces off") << 1 << ActionId::ViewIsoIntersect << 0 << 0;
+        QTest::newRow("no functions: Functions disabled") << 1 << ActionId::ViewFacesFunction << 0 << 0;
+        QTest::newRow("faces mode 1 checked") << 1 << ActionId::ViewFacesNormal << 1 << 1;
+        QTest::newRow("root current: multi select off") << 4 << ActionId::MassSelectCheck << 0 << 0;
+        QTest::newRow("root current: color lines off") << 4 << ActionId::ViewColorLines << 0 << -1;
+        QTest::newRow("two models: transform all off") << 1 << ActionId::TransformAllAsActive << 0 << -1;
+        QTest::newRow("functions: color lines on") << 5 << ActionId::ViewColorLines << 1 << 1;
+        QTest::newRow("functions: Functions checked") << 5 << ActionId::ViewFacesFunction << 1 << 1;
+        QTest::newRow("IJK surface: color lines off") << 6 << ActionId::ViewColorLines << 0 << 0;
+        QTest::newRow("three models: transform all") << 7 << ActionId::TransformAllAsActive << 1 << -1;
+        QTest::newRow("vertex picked: centre all") << 7 << ActionId::MoveAllToSelect << 1 << -1;
+        QTest::newRow("vertex picked: edit point") << 7 << ActionId::EditPoint << 1 << -1;
+        QTest::newRow("no pick: edit point off") << 1 << ActionId::EditPoint << 0 << -1;
     }
     void stateForModel() {
         QFETCH(int, build);
-        QFETCH(int, action);
+        QFETCH(ActionId, action);
         QFETCH(int, enabled);
         QFETCH(int, checked);
         ModelListClass list;
@@ -101,13 +103,13 @@ private slots:
     // Edit selection and Clear selection follow the current model's selected primitives.
     void selectionCommandsFollowSelection() {
         ModelListClass list;
-        QCOMPARE(computeWindowState(list, WindowStateInput()).actions[ActEditSelectMaterial].enabled,
+        QCOMPARE(computeWindowState(list, WindowStateInput()).actions[ActionId::EditSelectMaterial].enabled,
                  std::optional<bool>(false));
         ModelClass* m = meshModel(true);
         list.append(m);
         list.append(meshModel(true));
         list.setCurrent(m);
-        for (ActionId id : {ActEditSelectMaterial, ActMassSelectClean})
+        for (ActionId id : {ActionId::EditSelectMaterial, ActionId::MassSelectClean})
             QCOMPARE(computeWindowState(list, WindowStateInput()).actions[id].enabled,
                      std::optional<bool>(false));
         m->pickList = 1;
@@ -117,9 +119,9 @@ private slots:
         m->meshes[0]->SelectedPrimitives.assign(KIND_COUNT, {});
         m->meshes[0]->SelectedPrimitives[3] = {1};
         const WindowState s = computeWindowState(list, WindowStateInput());
-        for (ActionId id : {ActEditSelectMaterial, ActMassSelectClean})
+        for (ActionId id : {ActionId::EditSelectMaterial, ActionId::MassSelectClean})
             QCOMPARE(s.actions[id].enabled, std::optional<bool>(true));
-        QCOMPARE(s.actions[ActMoveAllToSelect].enabled, std::optional<bool>(true));
+        QCOMPARE(s.actions[ActionId::MoveAllToSelect].enabled, std::optional<bool>(true));
     }
 
     void statePanelsAndTitle() {

@@ -195,8 +195,8 @@ private slots:
                 d->close();
             }
         });
-        QVERIFY(fx.window->action(ActPreferences)->isEnabled());
-        fx.window->action(ActPreferences)->trigger();
+        QVERIFY(fx.window->action(ActionId::Preferences)->isEnabled());
+        fx.window->action(ActionId::Preferences)->trigger();
         QCOMPARE(seen, QStringLiteral("Config Dialog"));
     }
 };

@@ -129,7 +129,7 @@ private slots:
     void saveAsImageCommand() {
         Fixture fx;
         showSquare(fx);
-        QAction* save = fx.window->action(ActSaveAsImage);
+        QAction* save = fx.window->action(ActionId::SaveAsImage);
         QVERIFY(save->isEnabled());
         save->trigger();  // cancelled
         QCOMPARE(
@@ -152,7 +152,7 @@ private slots:
     void printToPdf() {
         Fixture fx;
         showSquare(fx);
-        QVERIFY(fx.window->action(ActPrint)->isEnabled());
+        QVERIFY(fx.window->action(ActionId::Print)->isEnabled());
         const QString path = fx.dir.filePath(QStringLiteral("print.pdf"));
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -92,7 +92,7 @@ private slots:
     void materialsRenumber() {
         Fixture fx;
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("t.off"), guitest::kTetra)));
-        fx.window->action(ActViewFacesMaterial)->trigger();  // colouring by material makes the panel
+        fx.window->action(ActionId::ViewFacesMaterial)->trigger();  // colouring by material makes the panel
         auto* panel = qobject_cast<MaterialsControl*>(fx.window->panel(PanelKind::Materials));
         QVERIFY(panel);
         QCOMPARE(texts(panel->list()), (QStringList{"1", "2"}));
@@ -143,7 +143,7 @@ private slots:
     void materialsFilter() {
         Fixture fx;
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("t.off"), guitest::kTetra)));
-        fx.window->action(ActViewFacesMaterial)->trigger();  // colouring by material makes the panel
+        fx.window->action(ActionId::ViewFacesMaterial)->trigger();  // colouring by material makes the panel
         auto* panel = qobject_cast<MaterialsControl*>(fx.window->panel(PanelKind::Materials));
         QVERIFY(panel);
         selectOnly(panel->list(), QStringLiteral("2"));

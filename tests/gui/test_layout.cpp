@@ -92,8 +92,8 @@ private slots:
         Fixture fx;
         Polyvane& w = *fx.window;
         QVERIFY(w.loadFile(fx.file(QStringLiteral("grid.dat"), gridWithFunction())));
-        w.action(ActViewFacesFunction)->trigger();
-        w.action(ActViewTransparent)->trigger();
+        w.action(ActionId::ViewFacesFunction)->trigger();
+        w.action(ActionId::ViewTransparent)->trigger();
         w.createPanel(PanelKind::Stereo3D);
         for (const QSize& size : sizes) {
             w.resize(size);

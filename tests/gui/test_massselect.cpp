@@ -79,7 +79,7 @@ struct Loaded {
     }
     // Turns mass select mode on through its action.
     void massSelectOn() {
-        QAction* a = fx.window->action(ActMassSelect);
+        QAction* a = fx.window->action(ActionId::MassSelect);
         QVERIFY(a->isEnabled());
         a->trigger();
         QVERIFY(a->isChecked());
@@ -116,18 +116,18 @@ private slots:
         l.view->config().selVisiblePrims = visibleOnly;
         l.view->config().selActiveMat = false;
         l.massSelectOn();
-        QVERIFY(!l.fx.window->action(ActEditSelectMaterial)->isEnabled());
+        QVERIFY(!l.fx.window->action(ActionId::EditSelectMaterial)->isEnabled());
         l.bandOverLeftHalf();
         QCOMPARE(selectedQuads(*l.model->meshes[0]), expected);
         QVERIFY(l.view->massSelectMode());
-        QVERIFY(l.fx.window->action(ActEditSelectMaterial)->isEnabled());
-        QVERIFY(l.fx.window->action(ActMassSelectClean)->isEnabled());
+        QVERIFY(l.fx.window->action(ActionId::EditSelectMaterial)->isEnabled());
+        QVERIFY(l.fx.window->action(ActionId::MassSelectClean)->isEnabled());
     }
 
     void editSelectionRenumbers() {
         Loaded l;
         QVERIFY(l.model);
-        l.fx.window->action(ActViewFacesMaterial)->trigger();
+        l.fx.window->action(ActionId::ViewFacesMaterial)->trigger();
         auto* panel = qobject_cast<MaterialsControl*>(l.fx.window->panel(PanelKind::Materials));
         QVERIFY(panel);
         l.view->config().selAllPoints = true;
@@ -144,7 +144,7 @@ private slots:
             *result = 7;
             return true;
         });
-        l.fx.window->action(ActEditSelectMaterial)->trigger();
+        l.fx.window->action(ActionId::EditSelectMaterial)->trigger();
         QCOMPARE(asked, QStringList{"Change Material Number|Input new material number:|1|0|21474444"});
         QCOMPARE(l.model->meshes[0]->Materials[4], (std::vector<int>{7, 7, 2, 2, 7, 7, 2, 2, 3}));
         QStringList listed;
@@ -156,7 +156,7 @@ private slots:
             *result = 9;
             return false;
         });
-        l.fx.window->action(ActEditSelectMaterial)->trigger();
+        l.fx.window->action(ActionId::EditSelectMaterial)->trigger();
         QCOMPARE(l.model->meshes[0]->Materials[4], (std::vector<int>{7, 7, 2, 2, 7, 7, 2, 2, 3}));
     }
 
@@ -193,7 +193,7 @@ private slots:
             *result = 9;
             return true;
         });
-        l.fx.window->action(ActEditSelectMaterial)->trigger();
+        l.fx.window->action(ActionId::EditSelectMaterial)->trigger();
         QCOMPARE(mesh.Materials[4], (std::vector<int>{1, 1, 9, 2, 1, 1, 9, 2, 3}));
     }
 
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(!before.isEmpty());
         drag(l.view, QPoint(2, 2), QPoint(12, 12));
         QVERIFY(!l.view->massSelectMode());
-        QVERIFY(!l.fx.window->action(ActMassSelect)->isChecked());
+        QVERIFY(!l.fx.window->action(ActionId::MassSelect)->isChecked());
         QCOMPARE(selectedQuads(*l.model->meshes[0]), before);
     }
 
@@ -221,12 +221,12 @@ private slots:
         l.bandOverLeftHalf();
         QVERIFY(l.model->meshes[0]->isSelected(4, 0));
         QVERIFY(distance(pixel(l.view, quad0), plain) > 30);
-        l.fx.window->action(ActMassSelectClean)->trigger();
+        l.fx.window->action(ActionId::MassSelectClean)->trigger();
         QVERIFY(selectedQuads(*l.model->meshes[0]).isEmpty());
         for (const std::vector<int>& faces : l.model->meshes[0]->SelectedFaces) QVERIFY(faces.empty());
         QVERIFY(distance(pixel(l.view, quad0), plain) <= 6);
-        QVERIFY(!l.fx.window->action(ActMassSelectClean)->isEnabled());
-        QVERIFY(!l.fx.window->action(ActEditSelectMaterial)->isEnabled());
+        QVERIFY(!l.fx.window->action(ActionId::MassSelectClean)->isEnabled());
+        QVERIFY(!l.fx.window->action(ActionId::EditSelectMaterial)->isEnabled());
     }
 
     // During the drag the view shows the picture of the press with the band over it: a model

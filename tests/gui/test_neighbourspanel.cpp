@@ -226,14 +226,15 @@ private slots:
         QCOMPARE(panel->spinBox_j->maximum(), 26);
         QVERIFY(!panel->spinBox_i->isVisible() && !panel->spinBox_zone->isVisible());
 
-        QVERIFY(!w.action(ActEditSelectMaterial)->isEnabled());
+        QVERIFY(!w.action(ActionId::EditSelectMaterial)->isEnabled());
         panel->spinBox_level_num->setValue(2);
         enter(panel->spinBox_j, 0);
         QCOMPARE(selectedCount(*mesh), 8);
         QVERIFY(model->massSelect);
         // The selection's commands and the multi-select switch follow the panel's selection.
-        QVERIFY(w.action(ActEditSelectMaterial)->isEnabled() && w.action(ActMassSelectClean)->isEnabled());
-        QVERIFY(w.action(ActMassSelectCheck)->isChecked());
+        QVERIFY(w.action(ActionId::EditSelectMaterial)->isEnabled() &&
+                w.action(ActionId::MassSelectClean)->isEnabled());
+        QVERIFY(w.action(ActionId::MassSelectCheck)->isChecked());
         QVERIFY(mesh->selectedPointCount() > 0);
         panel->checkBox_one_level->click();  // recomputes: the ring without the cell
         QCOMPARE(selectedCount(*mesh), 7);

@@ -180,7 +180,7 @@ private slots:
         if (current >= 0) QCOMPARE(fx.list().currentIndex(), current);
         // The tree follows the list.
         QCOMPARE(fx.panel->tree()->topLevelItem(0)->childCount(), left.size() - 1);
-        QCOMPARE(fx.window->action(ActRemove)->isEnabled(), left.size() > 1);
+        QCOMPARE(fx.window->action(ActionId::Remove)->isEnabled(), left.size() > 1);
     }
 
     void selectAndDoubleClickMakeActive() {

@@ -128,7 +128,7 @@ private slots:
         ModelClass* m = load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1));
         QVERIFY(m);
         QCOMPARE(m->functionLocation, 1);
-        window()->action(ActViewFacesFunction)->trigger();
+        window()->action(ActionId::ViewFacesFunction)->trigger();
         QCOMPARE(m->view.FacesMode, 5);
         view()->rescaleModel();
         view()->zoom(-360);  // the whole square inside the view
@@ -271,7 +271,7 @@ private slots:
     void linesWithoutColoursWhitenPaletteAndDropLegend() {
         ModelClass* m = load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1));
         QVERIFY(m);
-        window()->action(ActViewFacesFunction)->trigger();
+        window()->action(ActionId::ViewFacesFunction)->trigger();
         auto* palette = panel<ColorSizeControl>(PanelKind::ColorSize);
         palette->checkBox_color->setChecked(true);
         const Palette& p = view()->colorPalette();
@@ -294,18 +294,18 @@ private slots:
         QVERIFY(window()->createPanel(PanelKind::Opacity));
         window()->removePanel(PanelKind::Opacity);
         QVERIFY(load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1)));
-        window()->action(ActViewFacesFunction)->trigger();
+        window()->action(ActionId::ViewFacesFunction)->trigger();
         QVERIFY(qobject_cast<FunctionControl*>(window()->panel(PanelKind::Function)));
         QVERIFY(qobject_cast<ColorSizeControl*>(window()->panel(PanelKind::ColorSize)));
         QVERIFY(qobject_cast<GradientControl*>(window()->panel(PanelKind::Gradient)));
         QVERIFY(qobject_cast<IJKControl*>(window()->panel(PanelKind::IJK)));
 
-        window()->action(ActViewTransparent)->trigger();
+        window()->action(ActionId::ViewTransparent)->trigger();
         auto* opacity = qobject_cast<OpacityControl*>(window()->panel(PanelKind::Opacity));
         QVERIFY(opacity);
         QCOMPARE(opacity->horizontalSlider->value(), 128);
         QCOMPARE(view()->colorPalette().alpha, 128);
-        window()->action(ActViewTransparent)->trigger();
+        window()->action(ActionId::ViewTransparent)->trigger();
         QVERIFY(!window()->panel(PanelKind::Opacity));
         QCOMPARE(view()->colorPalette().alpha, 255);
     }
@@ -679,7 +679,7 @@ private slots:
     void stereoActionStaysDisabledWithoutStereoBuffers() {
         QVERIFY(load(QStringLiteral("flat.dat"), tecplotGrids(3, 3, 1)));
         QVERIFY(!view()->format().stereo());
-        QVERIFY(!window()->action(ActShowIn3D)->isEnabled());
+        QVERIFY(!window()->action(ActionId::ShowIn3D)->isEnabled());
     }
 
     void opacityPanelStartValue_data() {

@@ -170,12 +170,12 @@ private slots:
             QVERIFY2(
                 view(fx)->statusText().contains(QStringLiteral("(Zone number=0; Vertex number=%1)").arg(v)),
                 qPrintable(view(fx)->statusText()));
-            QVERIFY(fx.window->action(ActEditPoint)->isEnabled());
+            QVERIFY(fx.window->action(ActionId::EditPoint)->isEnabled());
         }
         // Off the model: nothing stays picked, and Edit Point goes off with it.
         click(view(fx), QPoint(3, 3), Qt::ShiftModifier);
         QCOMPARE(m->pickMode, -1);
-        QVERIFY(!fx.window->action(ActEditPoint)->isEnabled());
+        QVERIFY(!fx.window->action(ActionId::EditPoint)->isEnabled());
     }
 
     void rulerKeepsThePreviousVertex() {
@@ -184,7 +184,7 @@ private slots:
         ModelClass* m = current(fx);
         m->transform->rotateXYZ(0.4f, 0.6f, 0.0f);
         view(fx)->updateView();
-        fx.window->action(ActRuler)->setChecked(true);
+        fx.window->action(ActionId::Ruler)->setChecked(true);
         for (int v : {0, 1, 3}) click(view(fx), vertexOnScreen(m, 0, v), Qt::ShiftModifier);
         QCOMPARE(m->pickElement, 3);
         QCOMPARE(m->rulerMode, 1);
@@ -195,7 +195,7 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("S = 1.4142")), qPrintable(status));
         QVERIFY(!status.contains(QStringLiteral("Point:")));
         // Unchecked, the ruler forgets both ends.
-        fx.window->action(ActRuler)->trigger();
+        fx.window->action(ActionId::Ruler)->trigger();
         QCOMPARE(m->pickMode, -1);
         QCOMPARE(m->rulerMode, -1);
     }
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(m->pickMode, -1);
         QCOMPARE(m->pickElement, -1);
         QVERIFY(mesh->selectedPointCount() == 3);  // drawn
-        QVERIFY(fx.window->action(ActMassSelectClean)->isEnabled());
+        QVERIFY(fx.window->action(ActionId::MassSelectClean)->isEnabled());
         click(view(fx), at, Qt::ControlModifier, Qt::RightButton);
         QVERIFY(!mesh->isSelected(3, 1));
         QCOMPARE(m->pickMode, -1);

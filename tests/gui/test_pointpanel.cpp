@@ -37,8 +37,8 @@ private slots:
         ModelClass* model = fx.list().current();
         pick(model, 1, 0);
         w.updateState();
-        QVERIFY(w.action(ActEditPoint)->isEnabled());
-        w.action(ActEditPoint)->trigger();
+        QVERIFY(w.action(ActionId::EditPoint)->isEnabled());
+        w.action(ActionId::EditPoint)->trigger();
         auto* panel = qobject_cast<PointControl*>(w.panel(PanelKind::Point));
         QVERIFY(panel);
         QCOMPARE(panel->windowTitle(), QStringLiteral("Point control"));
@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(panel->lnEd_Z->text(), QStringLiteral("-3"));
 
         pick(model, 1, 1);
-        w.action(ActEditPoint)->trigger();
+        w.action(ActionId::EditPoint)->trigger();
         panel = qobject_cast<PointControl*>(w.panel(PanelKind::Point));
         QCOMPARE(panel->lnEd_X->text(), QStringLiteral("1.23457e+06"));
 
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(w.panel(PanelKind::Point));
         pick(model, 2, 0);
         w.updateState();
-        QVERIFY(!w.action(ActEditPoint)->isEnabled());
+        QVERIFY(!w.action(ActionId::EditPoint)->isEnabled());
         w.view()->pointEditClick();
         QTRY_VERIFY(!w.panel(PanelKind::Point));
         // A vertex number the zone does not hold is no pick either.

@@ -32,13 +32,13 @@ private slots:
             raw.setValue(QStringLiteral("Config/pointThickness"), 9);
         }
         Polyvane& w = *fx.window;
-        w.action(ActViewContourEdges)->setChecked(true);
+        w.action(ActionId::ViewContourEdges)->setChecked(true);
         w.readSettings(false);
         QCOMPARE(w.size(), QSize(800, 600));
         QCOMPARE(w.lastFolder, fx.dir.path());
-        QVERIFY(!w.action(ActViewPoint)->isChecked());
-        QVERIFY(!w.action(ActViewContourEdges)->isChecked());
-        QVERIFY(!w.action(ActViewSurfaceEdges)->isChecked());
+        QVERIFY(!w.action(ActionId::ViewPoint)->isChecked());
+        QVERIFY(!w.action(ActionId::ViewContourEdges)->isChecked());
+        QVERIFY(!w.action(ActionId::ViewSurfaceEdges)->isChecked());
         QCOMPARE(int(w.view()->showAxes()), 0);  // the low byte of 256
         QCOMPARE(w.view()->config().pointThickness, 9);
         QCOMPARE(w.view()->background()[0], 1.0f);
@@ -63,13 +63,13 @@ private slots:
         guitest::Fixture fx;
         Polyvane& w = *fx.window;
         w.view()->setVertexDotsLimit(3);
-        w.action(ActViewPoint)->setChecked(true);
+        w.action(ActionId::ViewPoint)->setChecked(true);
         QVERIFY(w.loadFile(fx.file(QStringLiteral("square.off"), guitest::kSquare)));
-        QVERIFY(!w.action(ActViewPoint)->isChecked());
+        QVERIFY(!w.action(ActionId::ViewPoint)->isChecked());
         QVERIFY(w.currentSettings().shell.viewPoint);
-        w.action(ActViewPoint)->trigger();
-        w.action(ActViewPoint)->trigger();
-        QVERIFY(!w.action(ActViewPoint)->isChecked());
+        w.action(ActionId::ViewPoint)->trigger();
+        w.action(ActionId::ViewPoint)->trigger();
+        QVERIFY(!w.action(ActionId::ViewPoint)->isChecked());
         QVERIFY(!w.currentSettings().shell.viewPoint);
     }
 
@@ -91,8 +91,8 @@ private slots:
             raw.setValue(QStringLiteral("View/EdgesViewMode"), mode);
         }
         fx.window->readSettings(false);
-        QCOMPARE(fx.window->action(ActViewContourEdges)->isChecked(), contour);
-        QCOMPARE(fx.window->action(ActViewSurfaceEdges)->isChecked(), surface);
+        QCOMPARE(fx.window->action(ActionId::ViewContourEdges)->isChecked(), contour);
+        QCOMPARE(fx.window->action(ActionId::ViewSurfaceEdges)->isChecked(), surface);
         QCOMPARE(fx.window->currentSettings().shell.edgesViewMode, mode);
     }
 

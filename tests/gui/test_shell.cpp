@@ -34,12 +34,13 @@ const QString kTitle = QStringLiteral("Polyvane v1.1.10");
 
 // Model commands that need a loaded model.
 const ActionId kModelCommands[] = {
-    ActMoveCenter,      ActRefresh,         ActRemove,          ActSaveAsMESH,
-    ActSaveAsOFF,       ActModelInfo,       ActViewPoint,       ActViewCubeIntersect,
-    ActViewTransparent, ActShowAxes,        ActStartPosition,   ActRuler,
-    ActSplice,          ActRotateX,         ActRotateY,         ActRotateZ,
-    ActRescale,         ActFindBorderEdges, ActViewFacesNormal, ActViewSurfaceEdges,
-    ActPrint,
+    ActionId::MoveCenter,      ActionId::Refresh,           ActionId::Remove,
+    ActionId::SaveAsMESH,      ActionId::SaveAsOFF,         ActionId::ModelInfo,
+    ActionId::ViewPoint,       ActionId::ViewCubeIntersect, ActionId::ViewTransparent,
+    ActionId::ShowAxes,        ActionId::StartPosition,     ActionId::Ruler,
+    ActionId::Splice,          ActionId::RotateX,           ActionId::RotateY,
+    ActionId::RotateZ,         ActionId::Rescale,           ActionId::FindBorderEdges,
+    ActionId::ViewFacesNormal, ActionId::ViewSurfaceEdges,  ActionId::Print,
 };
 
 QColor pixelAt(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
@@ -65,8 +66,8 @@ private slots:
             QVERIFY2(!w.action(id)->isEnabled(), qPrintable(w.action(id)->objectName()));
         QVERIFY(!w.saveAsMenu()->isEnabled());
         QVERIFY(!w.recentFilesMenu()->isEnabled());
-        QVERIFY(w.action(ActOpen)->isEnabled());
-        QVERIFY(w.action(ActPreferences)->isEnabled());
+        QVERIFY(w.action(ActionId::Open)->isEnabled());
+        QVERIFY(w.action(ActionId::Preferences)->isEnabled());
 
         QStringList titles;
         for (QAction* a : w.menuBar()->actions()) titles << a->text();
@@ -85,14 +86,14 @@ private slots:
         QApplication::installTranslator(&app);
         {
             Fixture fx(false);
-            QCOMPARE(fx.window->action(ActOpen)->text(), QString::fromUtf8("&Открыть..."));
+            QCOMPARE(fx.window->action(ActionId::Open)->text(), QString::fromUtf8("&Открыть..."));
             QCOMPARE(fx.window->objectsControl()->windowTitle(), QString::fromUtf8("Объекты"));
             QCOMPARE(fx.list().root()->name, QString::fromUtf8("Сцена"));
             QCOMPARE(loadResultMessage(2), QString::fromUtf8("Ошибка открытия файла."));
             QCOMPARE(failedLoadText("a.off", loadResultMessage(2), 3),
                      QString::fromUtf8("a.off: Ошибка открытия файла. (строка 3)"));
             // Texts whose English was corrected keep their translations.
-            QCOMPARE(fx.window->action(ActTransformAllAsActive)->text(),
+            QCOMPARE(fx.window->action(ActionId::TransformAllAsActive)->text(),
                      QString::fromUtf8("Преобразовать все модели как активную"));
             fx.window->about();
             QVERIFY(fx.dialogs.shown.last().text.startsWith(
@@ -122,18 +123,19 @@ private slots:
     void shortcutsAreUnambiguous() {
         Fixture fx(false);
         QHash<QKeySequence, QString> owner;
-        for (int i = 0; i < ActionCount; ++i) {
-            const QAction* a = fx.window->action(ActionId(i));
+        for (ActionId id : allActionIds()) {
+            const QAction* a = fx.window->action(id);
             if (a->shortcut().isEmpty()) continue;
             QVERIFY2(!owner.contains(a->shortcut()),
                      qPrintable(a->objectName() + " and " + owner.value(a->shortcut())));
             owner.insert(a->shortcut(), a->objectName());
         }
-        QCOMPARE(fx.window->action(ActViewFacesFunction)->shortcut(), QKeySequence(QStringLiteral("U")));
-        QVERIFY(fx.window->action(ActViewCubeIntersect)->shortcut().isEmpty());
-        QCOMPARE(fx.window->action(ActStartPosition)->shortcut(), QKeySequence(QKeySequence::Back));
-        QVERIFY(fx.window->action(ActRescale)->shortcut().isEmpty());
-        QCOMPARE(fx.window->action(ActShowFullScreen)->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(fx.window->action(ActionId::ViewFacesFunction)->shortcut(),
+                 QKeySequence(QStringLiteral("U")));
+        QVERIFY(fx.window->action(ActionId::ViewCubeIntersect)->shortcut().isEmpty());
+        QCOMPARE(fx.window->action(ActionId::StartPosition)->shortcut(), QKeySequence(QKeySequence::Back));
+        QVERIFY(fx.window->action(ActionId::Rescale)->shortcut().isEmpty());
+        QCOMPARE(fx.window->action(ActionId::ShowFullScreen)->shortcut(), QKeySequence(Qt::Key_F12));
     }
 
     void centralRectangle_data() {
@@ -166,20 +168,20 @@ private slots:
         Fixture fx;
         Polyvane& w = *fx.window;
         const QString path = fx.file(QStringLiteral("tetra.off"), guitest::kTetra);
-        w.action(ActViewSurfaceEdges)->setChecked(true);
+        w.action(ActionId::ViewSurfaceEdges)->setChecked(true);
         w.lastFile = QStringLiteral("");
         QVERIFY(w.loadFile(path));
         QCOMPARE(w.lastFile, path);
         QCOMPARE(fx.list().count(), 2);
         QCOMPARE(fx.list().currentIndex(), 1);
         QCOMPARE(fx.list().current()->view.EdgesMode, 2);
-        QVERIFY(w.action(ActViewSurfaceEdges)->isChecked());
+        QVERIFY(w.action(ActionId::ViewSurfaceEdges)->isChecked());
         QCOMPARE(w.windowTitle(), path + QStringLiteral(" ( tetra.off ) - ") + kTitle);
         for (ActionId id : kModelCommands)
             QVERIFY2(w.action(id)->isEnabled(), qPrintable(w.action(id)->objectName()));
         QVERIFY(w.saveAsMenu()->isEnabled());
-        QVERIFY(w.action(ActMassSelect)->isEnabled());  // the tetrahedron has materials
-        QVERIFY(!w.action(ActViewContourEdges)->isEnabled());
+        QVERIFY(w.action(ActionId::MassSelect)->isEnabled());  // the tetrahedron has materials
+        QVERIFY(!w.action(ActionId::ViewContourEdges)->isEnabled());
         QVERIFY(fx.dialogs.shown.isEmpty());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -215,7 +217,7 @@ private slots:
             Fixture fx;
             const QString path = fx.file(QStringLiteral("tetra.off"), guitest::kTetra);
             if (prefetch) prefetchModel(fx.window->settingsPath(), path);
-            fx.window->action(ActViewSurfaceEdges)->setChecked(true);
+            fx.window->action(ActionId::ViewSurfaceEdges)->setChecked(true);
             if (!fx.window->loadFile(path)) return QImage();
             ModelClass* m = fx.list().current();
             const Mesh& mesh = *m->meshes[0];
@@ -298,7 +300,7 @@ private slots:
         const QString b = fx.file(QStringLiteral("b.off"), guitest::kTetra);
         const QString c = fx.file(QStringLiteral("c.off"), guitest::kSquare);
         fx.dialogs.openAnswers << QStringList{a, b, c} << QStringList{c};
-        w.action(ActOpen)->trigger();
+        w.action(ActionId::Open)->trigger();
         QCOMPARE(fx.list().count(), 4);
         QCOMPARE(fx.list().at(1)->fileName, a);
         QCOMPARE(fx.list().at(3)->fileName, c);
@@ -307,10 +309,10 @@ private slots:
         QCOMPARE(w.recentFiles, (QStringList{c, b, a}));
         QVERIFY(w.statusBar()->currentMessage().isEmpty());
         // The same file again: still one entry for it.
-        w.action(ActOpen)->trigger();
+        w.action(ActionId::Open)->trigger();
         QCOMPARE(w.recentFiles, (QStringList{c, b, a}));
         // A cancelled dialog loads nothing.
-        w.action(ActOpen)->trigger();
+        w.action(ActionId::Open)->trigger();
         QCOMPARE(fx.list().count(), 5);
     }
 
@@ -386,7 +388,7 @@ private slots:
         QCOMPARE(fx.list().current()->fileName, paths[3]);
         QCOMPARE(w.lastFile, paths[3]);
 
-        w.action(ActClearRecentFiles)->trigger();
+        w.action(ActionId::ClearRecentFiles)->trigger();
         QVERIFY(w.recentFiles.isEmpty());
         QVERIFY(!w.recentFilesMenu()->isEnabled());
         QVERIFY(!w.recentFileAction(0)->isVisible());
@@ -399,8 +401,9 @@ private slots:
     void saveSlotsPassTheirFilters() {
         Fixture fx;
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kSquare)));
-        for (ActionId id : {ActSaveAsMESH, ActSaveAsOFF, ActSaveAsVTK, ActSaveAsOBJ, ActSaveAsPLY,
-                            ActSaveAsDAT, ActSaveAsBinarySTL, ActSaveAsTextSTL, ActSaveAsStarCD})
+        for (ActionId id : {ActionId::SaveAsMESH, ActionId::SaveAsOFF, ActionId::SaveAsVTK,
+                            ActionId::SaveAsOBJ, ActionId::SaveAsPLY, ActionId::SaveAsDAT,
+                            ActionId::SaveAsBinarySTL, ActionId::SaveAsTextSTL, ActionId::SaveAsStarCD})
             fx.window->action(id)->trigger();
         QCOMPARE(fx.dialogs.saveFilters,
                  (QStringList{"MESH(*.mesh)", "OFF(*.off)", "VTK(*.vtk)", "OBJ(*.obj)", "PLY(*.ply)",
@@ -507,7 +510,7 @@ private slots:
 
         QFile::remove(b);
         QVERIFY(guitest::writeFile(fx.dir, QStringLiteral("b.off"), guitest::kTetra) == b);
-        w.action(ActRefresh)->trigger();
+        w.action(ActionId::Refresh)->trigger();
         QCOMPARE(fx.list().count(), 3);
         QCOMPARE(fx.list().at(1), modelA);
         QCOMPARE(fx.list().at(2)->fileName, b);
@@ -531,20 +534,20 @@ private slots:
         Fixture fx;
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kSquare)));
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("b.off"), guitest::kSquare)));
-        fx.window->action(ActRemove)->trigger();
+        fx.window->action(ActionId::Remove)->trigger();
         QCOMPARE(fx.list().count(), 2);
         QCOMPARE(fx.list().current()->name, QStringLiteral("a.off"));
-        fx.window->action(ActRemove)->trigger();
+        fx.window->action(ActionId::Remove)->trigger();
         QCOMPARE(fx.list().count(), 1);
         QCOMPARE(fx.window->windowTitle(), kTitle);
-        QVERIFY(!fx.window->action(ActRemove)->isEnabled());
+        QVERIFY(!fx.window->action(ActionId::Remove)->isEnabled());
     }
 
     void modelInfoAndAbout() {
         Fixture fx;
         QVERIFY(fx.window->loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
-        fx.window->action(ActModelInfo)->trigger();
-        fx.window->action(ActAbout)->trigger();
+        fx.window->action(ActionId::ModelInfo)->trigger();
+        fx.window->action(ActionId::About)->trigger();
         QCOMPARE(fx.dialogs.shown.size(), 2);
         const guitest::Shown& info = fx.dialogs.shown[0];
         QCOMPARE(info.kind, ShellDialogs::Kind::Info);
@@ -564,13 +567,13 @@ private slots:
         Polyvane& w = *fx.window;
         QVERIFY(w.loadFile(fx.file(QStringLiteral("a.off"), guitest::kTetra)));
         ModelClass* m = fx.list().current();
-        w.action(ActViewFacesMaterial)->trigger();
+        w.action(ActionId::ViewFacesMaterial)->trigger();
         QCOMPARE(m->view.FacesMode, 4);
-        QVERIFY(w.action(ActViewFacesMaterial)->isChecked());
-        w.action(ActViewBoundingBox)->trigger();
+        QVERIFY(w.action(ActionId::ViewFacesMaterial)->isChecked());
+        w.action(ActionId::ViewBoundingBox)->trigger();
         QCOMPARE(int(m->view.ViewBBox), 1);
-        w.action(ActViewPoint)->trigger();
-        QCOMPARE(bool(m->view.ViewVertices), w.action(ActViewPoint)->isChecked());
+        w.action(ActionId::ViewPoint)->trigger();
+        QCOMPARE(bool(m->view.ViewVertices), w.action(ActionId::ViewPoint)->isChecked());
     }
 
     // Pixels read back from the view: the background colour from the settings, and a model
@@ -609,9 +612,9 @@ private slots:
         const QString example = QStringLiteral(POLYVANE_SOURCE_DIR "/examples/") +
                                 qEnvironmentVariable("POLYVANE_SCREENSHOT_MODEL");
         QVERIFY(fx.window->loadFile(example));
-        if (fx.window->action(ActViewFacesMaterial)->isEnabled())
-            fx.window->action(ActViewFacesMaterial)->trigger();
-        fx.window->action(ActViewSurfaceEdges)->trigger();
+        if (fx.window->action(ActionId::ViewFacesMaterial)->isEnabled())
+            fx.window->action(ActionId::ViewFacesMaterial)->trigger();
+        fx.window->action(ActionId::ViewSurfaceEdges)->trigger();
         fx.window->view()->addXYZRotation(25, 35, 0);
         QTest::qWait(200);
         QImage image = fx.window->grab().toImage();

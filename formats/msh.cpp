@@ -455,10 +455,13 @@ void MshReader::readNodes4() {
             need((unsigned long long)m * (unsigned long long)(sizeWidth_ + 8 * (3 + extra)));
             readBinaryTags(m);
             if (!swap_ && extra == 0) {
-                const size_t at = vertices_.size();
-                vertices_.resize(at + size_t(m) * 3);
-                std::memcpy(vertices_.data() + at, p_, size_t(m) * 24);
-                p_ += size_t(m) * 24;
+                // An empty block may leave the vector without storage: no copy from or to null.
+                if (m > 0) {
+                    const size_t at = vertices_.size();
+                    vertices_.resize(at + size_t(m) * 3);
+                    std::memcpy(vertices_.data() + at, p_, size_t(m) * 24);
+                    p_ += size_t(m) * 24;
+                }
             } else {
                 for (long long i = 0; i < m; ++i) {
                     for (int c = 0; c < 3; ++c) vertices_.push_back(raw<double>());

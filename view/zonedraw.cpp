@@ -51,6 +51,27 @@ void packNormal(const float n[3], GLbyte out[kNormalBytes]) {
     }
     out[3] = 0;
 }
+
+// Makes one buffer object of `bytes`, lets `fill(f)` write it while it is bound, and keeps `rec`
+// (with the buffer's name) under list `name`; false, keeping nothing, when GL cannot make or
+// fill it.
+template <class Fill>
+bool storeBuffer(std::map<GLuint, FaceBuffer>& buffers, FaceBuffer& rec, size_t bytes, GLuint name,
+                 Fill fill) {
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glGenBuffers(1, &rec.buffer);
+    if (rec.buffer == 0) return false;
+    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
+    fill(f);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (glGetError() == GL_OUT_OF_MEMORY) {
+        f->glDeleteBuffers(1, &rec.buffer);
+        return false;
+    }
+    buffers[name] = rec;
+    return true;
+}
 }  // namespace
 
 // Buffers by face-list name, per context; a context's entry goes with the context.
@@ -152,43 +173,33 @@ bool ZoneRenderer::uploadFaces(const ModelClass& model, const Zone& zone, GLuint
         rec.linesAt = add(zone.draw().ColorLines.data(), lines * 3 * sizeof(float));
         rec.lineColorsAt = add(zone.draw().ColorLineColors.data(), lines * 4);
     }
-    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-    f->glGenBuffers(1, &rec.buffer);
-    if (rec.buffer == 0) return false;
-    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
-    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(at), nullptr, GL_STATIC_DRAW);
-    for (const Part& part : parts)
-        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(part.offset), GLsizeiptr(part.bytes), part.data);
+    rec.normalType = GL_BYTE;
+    rec.normalStride = GLsizei(kNormalBytes);
     const size_t triangles = facePoints / 3;
     constexpr size_t slice = 1 << 14;  // triangles
     std::vector<float> tris(std::min(triangles, slice) * 9);
     std::vector<GLbyte> normals(std::min(triangles, slice) * 3 * kNormalBytes);
     const float* heldNormals = zone.draw().FaceNormals.data();
-    for (size_t first = 0; first < triangles; first += slice) {
-        const size_t n = std::min(slice, triangles - first);
-        zone.copyFaceTriangles(int(first), int(n), tris.data());
-        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * 3 * pointBytes), GLsizeiptr(n * 3 * pointBytes),
-                           tris.data());
-        if (!rec.normals) continue;
-        for (size_t t = 0; t < n; ++t) {
-            float computed[3];
-            if (released) flatNormal(&tris[9 * t], &tris[9 * t + 3], &tris[9 * t + 6], computed);
-            for (size_t c = 0; c < 3; ++c)
-                packNormal(released ? computed : heldNormals + 9 * (first + t) + 3 * c,
-                           &normals[(3 * t + c) * kNormalBytes]);
+    return storeBuffer(*buffers, rec, at, name, [&](QOpenGLFunctions* f) {
+        for (const Part& part : parts)
+            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(part.offset), GLsizeiptr(part.bytes), part.data);
+        for (size_t first = 0; first < triangles; first += slice) {
+            const size_t n = std::min(slice, triangles - first);
+            zone.copyFaceTriangles(int(first), int(n), tris.data());
+            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * 3 * pointBytes),
+                               GLsizeiptr(n * 3 * pointBytes), tris.data());
+            if (!rec.normals) continue;
+            for (size_t t = 0; t < n; ++t) {
+                float computed[3];
+                if (released) flatNormal(&tris[9 * t], &tris[9 * t + 3], &tris[9 * t + 6], computed);
+                for (size_t c = 0; c < 3; ++c)
+                    packNormal(released ? computed : heldNormals + 9 * (first + t) + 3 * c,
+                               &normals[(3 * t + c) * kNormalBytes]);
+            }
+            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(rec.normalsAt + first * 3 * kNormalBytes),
+                               GLsizeiptr(n * 3 * kNormalBytes), normals.data());
         }
-        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(rec.normalsAt + first * 3 * kNormalBytes),
-                           GLsizeiptr(n * 3 * kNormalBytes), normals.data());
-    }
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (glGetError() == GL_OUT_OF_MEMORY) {
-        f->glDeleteBuffers(1, &rec.buffer);
-        return false;
-    }
-    rec.normalType = GL_BYTE;
-    rec.normalStride = GLsizei(kNormalBytes);
-    (*buffers)[name] = rec;
-    return true;
+    });
 }
 
 namespace {
@@ -205,27 +216,18 @@ bool ZoneRenderer::uploadPoints(GLenum mode, const T* xyz, size_t points, GLuint
     FaceBuffer rec;
     rec.mode = mode;
     rec.points = GLsizei(points);
-    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-    f->glGenBuffers(1, &rec.buffer);
-    if (rec.buffer == 0) return false;
-    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
     const size_t values = points * 3;
-    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(values * sizeof(float)), nullptr, GL_STATIC_DRAW);
     constexpr size_t slice = 3 << 16;
     std::vector<float> part;
-    for (size_t first = 0; first < values; first += slice) {
-        const size_t n = std::min(slice, values - first);
-        part.assign(xyz + first, xyz + first + n);
-        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(float)), GLsizeiptr(n * sizeof(float)),
-                           part.data());
-    }
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (glGetError() == GL_OUT_OF_MEMORY) {
-        f->glDeleteBuffers(1, &rec.buffer);
-        return false;
-    }
-    (*buffers)[name] = rec;
-    return true;
+    part.reserve(std::min(slice, values));
+    return storeBuffer(*buffers, rec, values * sizeof(float), name, [&](QOpenGLFunctions* f) {
+        for (size_t first = 0; first < values; first += slice) {
+            const size_t n = std::min(slice, values - first);
+            part.assign(xyz + first, xyz + first + n);
+            f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(float)),
+                               GLsizeiptr(n * sizeof(float)), part.data());
+        }
+    });
 }
 
 // The selection triangles and their normals in a buffer under list `name`: compiled into a
@@ -241,21 +243,11 @@ bool ZoneRenderer::uploadSelection(const Zone& zone, GLuint name) {
     rec.normals = true;
     const size_t bytes = points * 3 * sizeof(float);
     rec.normalsAt = (bytes + 15) & ~size_t(15);
-    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
-    f->glGenBuffers(1, &rec.buffer);
-    if (rec.buffer == 0) return false;
-    f->glBindBuffer(GL_ARRAY_BUFFER, rec.buffer);
-    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rec.normalsAt + bytes), nullptr, GL_STATIC_DRAW);
-    f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), zone.drawn().SelectedTriangles.data());
-    f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(rec.normalsAt), GLsizeiptr(bytes),
-                       zone.drawn().SelectedNormals.data());
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (glGetError() == GL_OUT_OF_MEMORY) {
-        f->glDeleteBuffers(1, &rec.buffer);
-        return false;
-    }
-    (*buffers)[name] = rec;
-    return true;
+    return storeBuffer(*buffers, rec, rec.normalsAt + bytes, name, [&](QOpenGLFunctions* f) {
+        f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), zone.drawn().SelectedTriangles.data());
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(rec.normalsAt), GLsizeiptr(bytes),
+                           zone.drawn().SelectedNormals.data());
+    });
 }
 
 namespace {

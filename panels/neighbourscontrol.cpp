@@ -58,6 +58,20 @@ QLabel* label(const QString& text, const char* name, QWidget* parent) {
     return l;
 }
 
+QGroupBox* groupBox(const QString& title, const char* name, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+// The panel's tight grid inside a group box.
+QGridLayout* gridIn(QGroupBox* box) {
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setSpacing(2);
+    return grid;
+}
+
 }  // namespace
 
 NeighboursControl::NeighboursControl(QWidget* parent, GLWidget* view, PanelHost* host)
@@ -72,8 +86,7 @@ NeighboursControl::NeighboursControl(QWidget* parent, GLWidget* view, PanelHost*
     column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(2);
 
-    groupBox_2 = new QGroupBox(tr("Finding for..."), contents);
-    groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
+    groupBox_2 = groupBox(tr("Finding for..."), "groupBox_2", contents);
     auto* modes = new QVBoxLayout(groupBox_2);
     modes->setContentsMargins(4, 2, 4, 2);
     modes->setSpacing(0);
@@ -90,11 +103,8 @@ NeighboursControl::NeighboursControl(QWidget* parent, GLWidget* view, PanelHost*
     rbCellByNum->setChecked(true);
     column->addWidget(groupBox_2);
 
-    groupBoxLvl = new QGroupBox(tr("Level"), contents);
-    groupBoxLvl->setObjectName(QStringLiteral("groupBoxLvl"));
-    auto* level = new QGridLayout(groupBoxLvl);
-    level->setContentsMargins(4, 2, 4, 2);
-    level->setSpacing(2);
+    groupBoxLvl = groupBox(tr("Level"), "groupBoxLvl", contents);
+    auto* level = gridIn(groupBoxLvl);
     label_neig_length = label(tr("Level number"), "label_neig_length", groupBoxLvl);
     spinBox_level_num = spinBox("spinBox_level_num", groupBoxLvl);
     spinBox_level_num->setMinimum(1);
@@ -106,12 +116,9 @@ NeighboursControl::NeighboursControl(QWidget* parent, GLWidget* view, PanelHost*
     column->addWidget(groupBoxLvl);
 
     // Shown only instead of the level group, in its place.
-    groupBox_Vertex = new QGroupBox(tr("Vertex"), contents);
-    groupBox_Vertex->setObjectName(QStringLiteral("groupBox_Vertex"));
+    groupBox_Vertex = groupBox(tr("Vertex"), "groupBox_Vertex", contents);
     groupBox_Vertex->setFlat(false);
-    auto* vertex = new QGridLayout(groupBox_Vertex);
-    vertex->setContentsMargins(4, 2, 4, 2);
-    vertex->setSpacing(2);
+    auto* vertex = gridIn(groupBox_Vertex);
     label_VertNum = label(tr("Number"), "label_VertNum", groupBox_Vertex);
     spinBox_VertNum = spinBox("spinBox_VertNum", groupBox_Vertex);
     label_zone_vert = label(tr("Zone"), "label_zone_vert", groupBox_Vertex);
@@ -122,11 +129,8 @@ NeighboursControl::NeighboursControl(QWidget* parent, GLWidget* view, PanelHost*
     vertex->addWidget(spinBox_zone_vert, 1, 1);
     column->addWidget(groupBox_Vertex);
 
-    groupBox_3 = new QGroupBox(tr("Cell"), contents);
-    groupBox_3->setObjectName(QStringLiteral("groupBox_3"));
-    auto* cell = new QGridLayout(groupBox_3);
-    cell->setContentsMargins(4, 2, 4, 2);
-    cell->setSpacing(2);
+    groupBox_3 = groupBox(tr("Cell"), "groupBox_3", contents);
+    auto* cell = gridIn(groupBox_3);
     label_i = label(tr("I"), "label_i", groupBox_3);
     spinBox_i = spinBox("spinBox_i", groupBox_3);
     label_j = label(tr("J"), "label_j", groupBox_3);

@@ -168,6 +168,7 @@ public:
     void run(ModelClass* model);
 
 private:
+    void readAll(ModelClass* model);
     TextCursor& cur;
     const bool asCellFunctions;
     bool binary = false;
@@ -191,11 +192,18 @@ private:
     std::vector<int> cellSizes;
     std::vector<int> cellTypes;
     std::vector<int> connectivity;
-    // Binary cells and types stay in the file's bytes, already checked, until the mesh is built:
-    // then they go straight into the kind tables, or into the lists above when they cannot.
+    // Binary cells and types stay in the file's bytes until the mesh is built: then they go
+    // straight into the kind tables, or into the lists above when they cannot.
     bool cellsPending = false;
     StoredCells pendingCells;
     size_t pendingCellCount = 0;
+    // The pending cells' counts and indices are checked only when they are used, as the store
+    // of a one-type file checks them while it writes: a separate walk would read them twice.
+    // Any earlier use, failure or warning checks them first, so a faulty file fails as it
+    // always has, with the cells' own code. The vertex count and line are those of the cells.
+    bool cellsUnchecked = false;
+    long long uncheckedVertexCount = 0;
+    int uncheckedLine = 0;
     bool typesPending = false;
     StoredIntegers pendingTypes;
 
@@ -226,7 +234,9 @@ private:
     void readConnectivityArrays(int cells, int offsetCount, std::vector<int>& sizes,
                                 std::vector<int>& indices);
     StoredCells takeBinaryConnectivityArrays(int offsetCount);
-    StoredCells takeBinaryCellList(int cells, long long size);
+    StoredCells takeBinaryCellList(long long size);
+    void checkStoredCells(const StoredCells& cells, size_t count, long long limit);
+    void checkPendingCells();
     void appendStoredCells(const StoredCells& cells, size_t count, std::vector<int>& sizes,
                            std::vector<int>& indices);
     void unpackPending();
@@ -371,6 +381,7 @@ void VtkReader::rejectInStructured(const char* message) {
 }
 
 void VtkReader::readCells() {
+    checkPendingCells();
     rejectInStructured("CELLS in structured class");
     requireFields(fields.size(), 2);
     const int n = checkCount(countField(fields[1]), 1, room());
@@ -390,9 +401,12 @@ void VtkReader::readCells() {
     const bool arrays = nextLineIs("OFFSETS");
     if (binary) {
         if (arrays && n < 1) throw errors(LoadResult::UnknownError);
-        pendingCells = arrays ? takeBinaryConnectivityArrays(n) : takeBinaryCellList(n, listSize);
+        pendingCells = arrays ? takeBinaryConnectivityArrays(n) : takeBinaryCellList(listSize);
         pendingCellCount = size_t(arrays ? n - 1 : n);
         cellsPending = true;
+        cellsUnchecked = true;
+        uncheckedVertexCount = vertexCount;
+        uncheckedLine = cur.lineCounter;
         cellCount = (long long)pendingCellCount;
         return;
     }
@@ -422,7 +436,9 @@ void VtkReader::readConnectivityArrays(int cells, int offsetCount, std::vector<i
                                        std::vector<int>& indices) {
     if (cells < 0) throw errors(LoadResult::UnknownError);
     if (binary) {
-        appendStoredCells(takeBinaryConnectivityArrays(offsetCount), size_t(cells), sizes, indices);
+        const StoredCells stored = takeBinaryConnectivityArrays(offsetCount);
+        checkStoredCells(stored, size_t(cells), vertexCount);
+        appendStoredCells(stored, size_t(cells), sizes, indices);
         return;
     }
     const size_t first = sizes.size();
@@ -457,23 +473,33 @@ void VtkReader::readCellTypes() {
     requireFields(fields.size(), 2);
     const int n = checkCount(countField(fields[1]), 1, room());
     if (n != cellCount) qDebug() << "ahtung! ne shoditso!";
-    const char* binaryTypes = binary ? takeBinary(n, 4) : nullptr;
+    auto unknown = [](int type) {
+        if (kindOfType(type).kind != 0) return false;
+        qDebug() << "Unknow element " << type;
+        return true;
+    };
     if (binary) {
+        const char* p = takeBinary(n, 4);
         cellTypes.clear();
-        pendingTypes = {binaryTypes, size_t(n), Scalar::Int32, swap};
+        pendingTypes = {p, size_t(n), Scalar::Int32, swap};
         typesPending = true;
-    } else {
-        cellTypes.assign(size_t(n), 0);
+        // Runs of one type are looked up once.
+        auto typeAt = [&](int c) { return loadScalar<int32_t>(p + 4 * c, swap); };
+        for (int c = 0; c < n;) {
+            const int type = typeAt(c);
+            if (unknown(type)) break;
+            while (++c < n && typeAt(c) == type) {
+            }
+        }
+        return;
     }
+    cellTypes.assign(size_t(n), 0);
     ValueStream values(cur);
     bool reported = false;
     for (int c = 0; c < n; ++c) {
-        const int type = binary ? loadScalar<int32_t>(binaryTypes + 4 * c, swap) : values.nextInt();
-        if (!binary) cellTypes[size_t(c)] = type;
-        if (!reported && kindOfType(type).kind == 0) {
-            qDebug() << "Unknow element " << type;
-            reported = true;
-        }
+        const int type = values.nextInt();
+        cellTypes[size_t(c)] = type;
+        if (!reported) reported = unknown(type);
     }
 }
 
@@ -494,8 +520,11 @@ void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
         std::vector<int> sizes;
         if (arrays)
             readConnectivityArrays(n - 1, n, sizes, connectivity);
-        else
-            appendStoredCells(takeBinaryCellList(n, listSize), size_t(n), sizes, connectivity);
+        else {
+            const StoredCells list = takeBinaryCellList(listSize);
+            checkStoredCells(list, size_t(n), vertexCount);
+            appendStoredCells(list, size_t(n), sizes, connectivity);
+        }
         appendPolygons(sizes, typeOf3, typeOf4, otherType);
         cellCount += int(sizes.size());
         return;
@@ -670,8 +699,8 @@ bool VtkReader::nextLineIs(std::string_view keyword) {
     return false;
 }
 
-// The newer binary layout, checked where it lies: `offsetCount` offsets from 0, never falling,
-// then as many indices as the last offset says. Nothing is copied.
+// The newer binary layout: `offsetCount` offsets from 0, never falling (checked here), then as
+// many indices as the last offset says (checked by checkStoredCells). Nothing is copied.
 StoredCells VtkReader::takeBinaryConnectivityArrays(int offsetCount) {
     const Scalar offsetType = binaryType(fields.size() > 1 ? fields[1] : std::string_view());
     if (offsetType == Scalar::None) throw errors(LoadResult::FileTypeError);
@@ -693,29 +722,36 @@ StoredCells VtkReader::takeBinaryConnectivityArrays(int offsetCount) {
     const size_t offsetSize = size_t(scalarSize(offsetType));
     cells.ends = {offsets + offsetSize, size_t(offsetCount - 1), offsetType, swap};
     cells.connectivity = {values, size_t(previous), indexType, swap};
-    // A quick bound on all indices; only a file that fails it takes the slow walk, which
-    // reports the first bad index as the per-index check always has.
-    if (!indicesBelow(cells.connectivity, vertexCount)) {
-        const long long count = vertexCount;
-        forEachInteger(values, size_t(previous), indexType, swap, [&](size_t, long long index) {
-            if (index < 0 || index >= count) checkIndex(index, count, 0);
-        });
-    }
     return cells;
 }
 
 // The older binary layout: `size` 32-bit values, each cell's vertex count followed by its
-// indices; checked where it lies, nothing copied.
-StoredCells VtkReader::takeBinaryCellList(int cells, long long size) {
-    const char* p = takeBinary(size, 4);
+// indices; nothing copied, and nothing checked (checkStoredCells).
+StoredCells VtkReader::takeBinaryCellList(long long size) {
     StoredCells stored;
-    stored.list = {p, size_t(size), Scalar::Int32, swap};
-    // When every value of the list, counts included, could be an index, no index can be bad:
-    // only the counts are walked. Otherwise each index is checked where it stands.
-    const bool allBelow = indicesBelow(stored.list, vertexCount);
+    stored.list = {takeBinary(size, 4), size_t(size), Scalar::Int32, swap};
+    return stored;
+}
+
+// Fails as reading the cells one by one would: a list that runs out, a negative vertex count,
+// or the first index that is not below `limit`. The offsets of the newer layout were checked
+// when taken.
+void VtkReader::checkStoredCells(const StoredCells& cells, size_t count, long long limit) {
+    // A quick bound on all indices (of the older layout: counts included); only a file that
+    // fails it takes the slow walk, which reports the first bad index.
+    if (cells.ends.data) {
+        const StoredIntegers& v = cells.connectivity;
+        if (indicesBelow(v, limit)) return;
+        forEachInteger(v.data, v.count, v.type, v.swap, [&](size_t, long long index) {
+            if (index < 0 || index >= limit) checkIndex(index, limit, 0);
+        });
+        return;
+    }
+    const char* p = cells.list.data;
+    const long long size = (long long)cells.list.count;
+    const bool allBelow = indicesBelow(cells.list, limit);
     long long at = 0;
-    const long long count = vertexCount;
-    for (int c = 0; c < cells; ++c) {
+    for (size_t c = 0; c < count; ++c) {
         if (at >= size) throw errors(LoadResult::UnexpectedEnd);
         const int m = loadScalar<int32_t>(p + 4 * at++, swap);
         if (m < 0) throw errors(LoadResult::UnknownError);
@@ -726,13 +762,21 @@ StoredCells VtkReader::takeBinaryCellList(int cells, long long size) {
         }
         for (int k = 0; k < m; ++k) {
             const int index = loadScalar<int32_t>(p + 4 * at++, swap);
-            if (index < 0 || index >= count) checkIndex(index, count, 0);
+            if (index < 0 || index >= limit) checkIndex(index, limit, 0);
         }
     }
-    return stored;
 }
 
-// Appends `count` cells that a take above has checked to `sizes` and `indices`.
+void VtkReader::checkPendingCells() {
+    if (!cellsUnchecked) return;
+    cellsUnchecked = false;
+    const int line = cur.lineCounter;
+    cur.lineCounter = uncheckedLine;
+    checkStoredCells(pendingCells, pendingCellCount, uncheckedVertexCount);
+    cur.lineCounter = line;
+}
+
+// Appends `count` cells taken above and passed by checkStoredCells to `sizes` and `indices`.
 void VtkReader::appendStoredCells(const StoredCells& cells, size_t count, std::vector<int>& sizes,
                                   std::vector<int>& indices) {
     sizes.reserve(sizes.size() + count);
@@ -763,6 +807,7 @@ void VtkReader::appendStoredCells(const StoredCells& cells, size_t count, std::v
 // Puts binary cells and types still in the file's bytes into the cell lists, ahead of anything
 // appended after them.
 void VtkReader::unpackPending() {
+    checkPendingCells();
     if (cellsPending) appendStoredCells(pendingCells, pendingCellCount, cellSizes, connectivity);
     if (typesPending) {
         cellTypes.resize(pendingTypes.count);
@@ -900,10 +945,13 @@ bool VtkReader::storePendingCells(Mesh& mesh) {
     if (!cellsPending || !typesPending || !cellSizes.empty() || !cellTypes.empty() ||
         pendingTypes.count != pendingCellCount)
         return false;
+    // The store checks against the vertex count of now; the cells' own came first.
+    if (vertexCount != uncheckedVertexCount) checkPendingCells();
     StoredCells cells = pendingCells;
     cells.types = pendingTypes;
     std::vector<unsigned char> kindOf;
     if (!storeLinearCells(cells, vertexCount, mesh, cellArrays.empty() ? nullptr : &kindOf)) return false;
+    cellsUnchecked = false;  // stored, so every count and index was right
     if (!cellArrays.empty()) {
         prepareCellData(mesh);
         for (size_t c = 0; c < kindOf.size(); ++c) appendCellData(mesh, kindOf[c], c, 1);
@@ -1013,6 +1061,15 @@ std::unique_ptr<Grid> VtkReader::buildGrid() {
 }
 
 void VtkReader::run(ModelClass* model) {
+    try {
+        readAll(model);
+    } catch (...) {
+        checkPendingCells();  // a fault in the cells came first in the file
+        throw;
+    }
+}
+
+void VtkReader::readAll(ModelClass* model) {
     readHeader();
     if (dataset == Dataset::Regular)
         readRegularGeometry();
@@ -1024,6 +1081,7 @@ void VtkReader::run(ModelClass* model) {
         readSection(line);
     }
     if (!leftOut.isEmpty()) {
+        checkPendingCells();  // no warning for a file that fails
         qWarning().noquote() << "VTK file: left out what the model cannot show:"
                              << leftOut.join(QStringLiteral(", "));
         model->loadNotes

@@ -211,6 +211,31 @@ int storeOneKind(const StoredCells& cells, long long vertexCount, Mesh& mesh,
                 }
                 return;
             }
+            // The older layout in natural order: each cell its count, then its corners. The
+            // usual node counts are constants here, so the copy of a cell unrolls.
+            if (!withEnds && !t.order) {
+                auto copyCells = [&](auto perCell) {
+                    const size_t n = perCell;
+                    for (size_t c = begin; c < end; ++c) {
+                        const size_t first = c * (n + 1);
+                        wrong |= at[first] != (long long)n;
+                        for (size_t i = 1; i <= n; ++i) {
+                            const long long v = at[first + i];
+                            wrong |= (unsigned long long)v >= limit;
+                            *dst++ = int(v);
+                        }
+                    }
+                };
+                if (nodes == 3)
+                    copyCells(std::integral_constant<size_t, 3>());
+                else if (nodes == 4)
+                    copyCells(std::integral_constant<size_t, 4>());
+                else if (nodes == 8)
+                    copyCells(std::integral_constant<size_t, 8>());
+                else
+                    copyCells(nodes);
+                return;
+            }
             for (size_t c = begin; c < end; ++c) {
                 const size_t first = c * stride + (withEnds ? 0 : 1);
                 if (!withEnds) wrong |= at[first - 1] != (long long)nodes;

@@ -419,6 +419,48 @@ private slots:
             6);
         row("negative cell size", tri().line("CELLS 1 4").values<int32_t>({-3, 0, 1, 2}), 1);
         row("index out of range", tri().line("CELLS 1 4").values<int32_t>({3, 0, 1, 3}), 1);
+        // Faults of the cells come first in these files, whatever follows them.
+        auto badIndex = [&] { return tri().line("CELLS 1 4").values<int32_t>({3, 0, 1, 3}).line(""); };
+        row("index out of range, then types", badIndex().line("CELL_TYPES 1").values<int32_t>({5}), 1);
+        row("index out of range, then types beyond the file",
+            badIndex().line("CELL_TYPES 1000000").values<int32_t>({5}), 1);
+        row("index out of range, then an array left out",
+            badIndex()
+                .line("CELL_TYPES 1")
+                .values<int32_t>({5})
+                .line("")
+                .line("POINT_DATA 3")
+                .line("SCALARS s bit")
+                .line("LOOKUP_TABLE default"),
+            1);
+        row("index out of range, then good cells",
+            badIndex()
+                .line("CELLS 1 4")
+                .values<int32_t>({3, 0, 1, 2})
+                .line("")
+                .line("CELL_TYPES 1")
+                .values<int32_t>({5}),
+            1);
+        row("cell beyond its list, then types",
+            tri()
+                .line("CELLS 1 3")
+                .values<int32_t>({3, 0, 1})
+                .line("")
+                .line("CELL_TYPES 1")
+                .values<int32_t>({5}),
+            6);
+        row("connectivity index out of range, then types beyond the file",
+            tri()
+                .line("CELLS 2 3")
+                .line("OFFSETS vtktypeint64")
+                .values<int64_t>({0, 3})
+                .line("")
+                .line("CONNECTIVITY vtktypeint64")
+                .values<int64_t>({0, 1, 3})
+                .line("")
+                .line("CELL_TYPES 1000000")
+                .values<int32_t>({5}),
+            1);
         row("connectivity index out of range",
             tri()
                 .line("CELLS 2 3")
@@ -427,6 +469,18 @@ private slots:
                 .line("")
                 .line("CONNECTIVITY vtktypeint64")
                 .values<int64_t>({0, 1, -1}),
+            1);
+        row("polygon index out of range",
+            BinaryVtk("DATASET POLYDATA")
+                .line("POINTS 3 float")
+                .values<float>({0, 0, 0, 1, 0, 0, 0, 1, 0})
+                .line("")
+                .line("POLYGONS 2 3")
+                .line("OFFSETS vtktypeint64")
+                .values<int64_t>({0, 3})
+                .line("")
+                .line("CONNECTIVITY vtktypeint64")
+                .values<int64_t>({0, 1, 3}),
             1);
         row("OFFSETS falling",
             tri()
@@ -452,6 +506,7 @@ private slots:
             QCOMPARE(parse(model, file), code);
         }
         QCOMPARE(model.zoneCount(), 0);
+        QVERIFY(model.loadNotes.isEmpty());
     }
 
     // Binary cells go straight into the kind tables when every cell is a linear cell, and take

@@ -518,9 +518,9 @@ void VtkReader::readPolygons(int typeOf3, int typeOf4, int otherType) {
     unpackPending();
     if (arrays || binary) {
         std::vector<int> sizes;
-        if (arrays)
+        if (arrays) {
             readConnectivityArrays(n - 1, n, sizes, connectivity);
-        else {
+        } else {
             const StoredCells list = takeBinaryCellList(listSize);
             checkStoredCells(list, size_t(n), vertexCount);
             appendStoredCells(list, size_t(n), sizes, connectivity);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "formats/binaryio.h"
@@ -118,20 +119,28 @@ size_t decodeUniformFaces(const char* p, size_t stride, size_t countAt, const ch
     bool outside = false;
     out += size_t(corners) * begin;
     p += stride * begin;
-    for (size_t i = begin; i < end; ++i, p += stride) {
-        if (std::memcmp(p + countAt, count, countSize) != 0) {
-            bad = outside;
-            return i;
+    auto decode = [&](auto sizeOfCount, auto cornersOfFace) {
+        const size_t n = sizeOfCount;
+        const int m = cornersOfFace;
+        for (size_t i = begin; i < end; ++i, p += stride) {
+            if (std::memcmp(p + countAt, count, n) != 0) return i;
+            const char* q = p + indicesAt;
+            for (int k = 0; k < m; ++k, q += 4) {
+                const long long index = loadScalar<Index>(q, Swap);
+                outside |= (unsigned long long)index >= limit;
+                *out++ = int(index);
+            }
         }
-        const char* q = p + indicesAt;
-        for (int k = 0; k < corners; ++k, q += 4) {
-            const long long index = loadScalar<Index>(q, Swap);
-            outside |= (unsigned long long)index >= limit;
-            *out++ = int(index);
-        }
-    }
+        return end;
+    };
+    // Triangles and quadrilaterals with a one-byte count (nearly every file) get constant sizes:
+    // the compare and the corner loop then compile to a few plain instructions.
+    using One = std::integral_constant<size_t, 1>;
+    const size_t stop = countSize == 1 && corners == 3   ? decode(One(), std::integral_constant<int, 3>())
+                        : countSize == 1 && corners == 4 ? decode(One(), std::integral_constant<int, 4>())
+                                                         : decode(countSize, corners);
     bad = outside;
-    return end;
+    return stop;
 }
 
 class BinaryPlyReader {

@@ -369,22 +369,41 @@ private slots:
         QTest::addColumn<bool>("big");
         QTest::addColumn<bool>("unsignedIndices");
         QTest::addColumn<bool>("aroundList");  // a uint before the list and a float after it
-        QTest::addColumn<int>("quadAt");       // -1: none
+        QTest::addColumn<int>("quadAt");       // -1: none; -2: every face
         QTest::addColumn<int>("badAt");        // -1: none
         QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("countType");  // of the face list
         const int last = kManyFaces - 1, secondHalf = kManyFaces * 3 / 4;
-        QTest::newRow("triangles, little endian int") << false << false << false << -1 << -1 << 0;
-        QTest::newRow("triangles, big endian uint") << true << true << false << -1 << -1 << 0;
-        QTest::newRow("values around the list") << false << false << true << -1 << -1 << 0;
-        QTest::newRow("a quad in the first piece") << false << false << false << 100 << -1 << 0;
-        QTest::newRow("a quad in the last piece, around") << true << false << true << secondHalf << -1 << 0;
-        QTest::newRow("a quad first") << false << true << false << 0 << -1 << 0;
-        QTest::newRow("a quad last") << false << false << false << last << -1 << 0;
-        QTest::newRow("bad index in the first piece") << false << false << false << -1 << 5 << 1;
-        QTest::newRow("bad index in the last face") << true << true << false << -1 << last << 1;
-        QTest::newRow("bad index after a quad") << false << false << true << 10 << secondHalf << 1;
+        QTest::newRow("triangles, little endian int")
+            << false << false << false << -1 << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("triangles, big endian uint")
+            << true << true << false << -1 << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("values around the list")
+            << false << false << true << -1 << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("a quad in the first piece")
+            << false << false << false << 100 << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("a quad in the last piece, around")
+            << true << false << true << secondHalf << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("a quad first") << false << true << false << 0 << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("a quad last") << false << false << false << last << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("bad index in the first piece")
+            << false << false << false << -1 << 5 << 1 << QByteArray("uchar");
+        QTest::newRow("bad index in the last face")
+            << true << true << false << -1 << last << 1 << QByteArray("uchar");
+        QTest::newRow("bad index after a quad")
+            << false << false << true << 10 << secondHalf << 1 << QByteArray("uchar");
         QTest::newRow("bad index before a quad in a later piece")
-            << false << false << false << secondHalf << 7 << 1;
+            << false << false << false << secondHalf << 7 << 1 << QByteArray("uchar");
+        QTest::newRow("every face a quad") << false << false << false << -2 << -1 << 0 << QByteArray("uchar");
+        QTest::newRow("every face a quad, bad index in the last")
+            << true << true << false << -2 << last << 1 << QByteArray("uchar");
+        QTest::newRow("int counts") << false << false << true << -1 << -1 << 0 << QByteArray("int");
+        QTest::newRow("ushort counts, a quad in the last piece")
+            << true << false << false << secondHalf << -1 << 0 << QByteArray("ushort");
+        QTest::newRow("ushort counts, every face a quad")
+            << true << true << false << -2 << -1 << 0 << QByteArray("ushort");
+        QTest::newRow("int counts, bad index in the last face")
+            << false << true << false << -1 << last << 1 << QByteArray("int");
     }
     void manyFaces() {
         QFETCH(bool, big);
@@ -393,20 +412,26 @@ private slots:
         QFETCH(int, quadAt);
         QFETCH(int, badAt);
         QFETCH(int, code);
+        QFETCH(QByteArray, countType);
         const int vertices = 1000;
         BinaryPly f(big, "element vertex 1000\n" + kFloatXyz + "element face " +
                              QByteArray::number(kManyFaces) + (aroundList ? "\nproperty uint flags" : "") +
-                             "\nproperty list uchar " + (unsignedIndices ? "uint" : "int") +
+                             "\nproperty list " + countType + " " + (unsignedIndices ? "uint" : "int") +
                              " vertex_indices\n" + (aroundList ? "property float quality\n" : ""));
         for (int i = 0; i < vertices; ++i) f.put<float>({float(i), 0, 0});
         std::vector<int> triangles, quads;
         for (int i = 0; i < kManyFaces; ++i) {
-            const int n = i == quadAt ? 4 : 3;
+            const int n = i == quadAt || quadAt == -2 ? 4 : 3;
             std::vector<int> face;
             for (int k = 0; k < n; ++k) face.push_back((i + k * 7) % vertices);
             if (i == badAt) face[1] = unsignedIndices ? vertices : -1;
             if (aroundList) f.put<uint32_t>({uint32_t(i)});
-            f.put<uint8_t>({uint8_t(n)});
+            if (countType == "int")
+                f.put<int32_t>({n});
+            else if (countType == "ushort")
+                f.put<uint16_t>({uint16_t(n)});
+            else
+                f.put<uint8_t>({uint8_t(n)});
             for (int v : face) {
                 if (unsignedIndices)
                     f.put<uint32_t>({uint32_t(v)});

@@ -449,27 +449,18 @@ private slots:
                 .line("CELL_TYPES 1")
                 .values<int32_t>({5}),
             6);
+        auto connectivity = [&](int64_t lastIndex) {
+            return tri()
+                .line("CELLS 2 3")
+                .line("OFFSETS vtktypeint64")
+                .values<int64_t>({0, 3})
+                .line("")
+                .line("CONNECTIVITY vtktypeint64")
+                .values<int64_t>({0, 1, lastIndex});
+        };
         row("connectivity index out of range, then types beyond the file",
-            tri()
-                .line("CELLS 2 3")
-                .line("OFFSETS vtktypeint64")
-                .values<int64_t>({0, 3})
-                .line("")
-                .line("CONNECTIVITY vtktypeint64")
-                .values<int64_t>({0, 1, 3})
-                .line("")
-                .line("CELL_TYPES 1000000")
-                .values<int32_t>({5}),
-            1);
-        row("connectivity index out of range",
-            tri()
-                .line("CELLS 2 3")
-                .line("OFFSETS vtktypeint64")
-                .values<int64_t>({0, 3})
-                .line("")
-                .line("CONNECTIVITY vtktypeint64")
-                .values<int64_t>({0, 1, -1}),
-            1);
+            connectivity(3).line("").line("CELL_TYPES 1000000").values<int32_t>({5}), 1);
+        row("connectivity index out of range", connectivity(-1), 1);
         row("polygon index out of range",
             BinaryVtk("DATASET POLYDATA")
                 .line("POINTS 3 float")

@@ -1,5 +1,8 @@
 #include "model/kindtable.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "model/zone.h"
 
 static_assert(KIND_COUNT == 110 && POLYGON_KINDS == 100, "kindtable.h declares the instantiations by number");
@@ -34,19 +37,8 @@ void KindTable<T, N, Nullable>::assign(size_t n, const Slot& value) {
 }
 
 template <class T, int N, bool Nullable>
-void KindTable<T, N, Nullable>::clear() {
-    release();
-    word_ = 0;
-}
-
-template <class T, int N, bool Nullable>
-void KindTable<T, N, Nullable>::compact() {
+void KindTable<T, N, Nullable>::compactList() noexcept {
     const int held = count();
-    if (held == 0) return;
-    if (form() == kOne) {
-        if (one()->empty()) release();
-        return;
-    }
     Entry* list = many() + 1;
     int at = 0;
     for (int i = 0; i < held; ++i) {
@@ -132,19 +124,15 @@ KindCounts<N>& KindCounts<N>::operator=(const KindCounts& other) {
 }
 
 template <int N>
-void KindCounts<N>::fill(int value) {
+void KindCounts<N>::refill(int value) {
     release();
     if (value != 0)
         for (int k = 0; k < N; ++k) (*this)[size_t(k)] = value;
 }
 
 template <int N>
-void KindCounts<N>::compact() {
+void KindCounts<N>::compactList() noexcept {
     Pair* list = many();
-    if (!list) {
-        if (inPlace() && word_.hi == 0) word_ = Word{};
-        return;
-    }
     const int held = list[0].count;
     int at = 0;
     for (int i = 1; i <= held; ++i)

@@ -7,11 +7,9 @@
 // end of this file. Another element type or kind count needs its instantiation added there.
 #pragma once
 
-#include <algorithm>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,8 +28,11 @@ public:
 
     // A new table holds no slots; a nullable one is absent, a plain one present.
     KindTable() = default;
-    // Frees every held slot; references into the table die with it.
-    ~KindTable() { release(); }
+    // Frees every held slot; references into the table die with it. An empty table makes no call:
+    // a file of many small zones destroys millions of them.
+    ~KindTable() {
+        if (form()) release();
+    }
     // Deep: every held slot is copied, and whether the table is present. Throws std::bad_alloc
     // with nothing made.
     KindTable(const KindTable& other);
@@ -54,10 +55,19 @@ public:
     // Every old slot is freed first, so references into the table die even when it throws.
     void assign(size_t n, const Slot& value = Slot());
     // Drops every slot; a nullable table becomes absent. References into it die.
-    void clear();
+    void clear() {
+        if (form()) release();
+        word_ = 0;
+    }
     // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
-    // die; those to the kept ones stay valid. Never allocates or throws.
-    void compact();
+    // die; those to the kept ones stay valid. Never allocates or throws. Only an entry array or
+    // an empty lone slot leaves the inline check, as meshes are compacted by the million.
+    void compact() {
+        if (form() == kMany)
+            compactList();
+        else if (form() == kOne && one()->empty())
+            release();
+    }
     // Exchanges the slots and presence; references follow their slots into the other table.
     void swap(KindTable& other) noexcept { std::swap(word_, other.word_); }
 
@@ -137,6 +147,8 @@ private:
     Slot& add(int kind);
     // Frees every slot and the entry array; presence is kept. Never throws.
     void release() noexcept;
+    // `compact` of an entry array: frees the empty slots and, when one kind is left, the array.
+    void compactList() noexcept;
     // What a kind not held reads as; shared by every table of this type, never written.
     static const Slot& emptySlot() {
         static const Slot none;
@@ -154,6 +166,7 @@ private:
     static constexpr std::uint64_t kAddressMask = ((std::uint64_t(1) << kKindShift) - 1) & ~kLowBits;
     static_assert(N <= 128, "a kind fits the seven top bits");
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 8, "pointers from new leave the three low bits");
+    // The form bits, the lone slot and the entry array; the last two valid only in their form.
     std::uint64_t form() const { return word_ & kFormMask; }
     Slot* one() const { return reinterpret_cast<Slot*>(std::uintptr_t(word_ & kAddressMask)); }
     Entry* many() const { return reinterpret_cast<Entry*>(std::uintptr_t(word_ & ~kLowBits)); }
@@ -174,17 +187,31 @@ public:
     // Every kind reads 0 until written.
     KindCounts() = default;
     // Frees the pair array, if any; count references die.
-    ~KindCounts() { release(); }
+    ~KindCounts() {
+        if (many()) release();
+    }
     // Deep; throws std::bad_alloc with nothing made.
     KindCounts(const KindCounts& other);
     // On bad_alloc this table keeps what it held.
     KindCounts& operator=(const KindCounts& other);
 
     // fill(0) drops every pair; any other value writes all N kinds. May throw std::bad_alloc
-    // after the old pairs were dropped, leaving some kinds written.
-    void fill(int value);
+    // after the old pairs were dropped, leaving some kinds written. Clearing counts that hold
+    // no array, the usual case, makes no call.
+    void fill(int value) {
+        if (value != 0 || many())
+            refill(value);
+        else
+            word_ = Word{};
+    }
     // Drops the kinds whose count is 0; they read as 0 all the same. Never allocates or throws.
-    void compact();
+    // A pair held in place is dealt with inline.
+    void compact() {
+        if (many())
+            compactList();
+        else if (inPlace() && word_.hi == 0)
+            word_ = Word{};
+    }
     // Linear in the number of kinds written.
     int operator[](size_t kind) const {
         const int held = count();
@@ -209,6 +236,7 @@ public:
         int kind;
         int count;
     };
+    // Forward iteration in kind order: `*it` is the count, `it.p->kind` its kind.
     struct Iter {
         Iter(const KindCounts* t, int a) : table(t), at(a) { load(); }
         const KindCounts* table;
@@ -248,6 +276,7 @@ private:
         int hi = 0;
     };
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 2, "an array pointer is even");
+    // Whether one pair is held in place, and its kind (valid only then).
     bool inPlace() const { return word_.lo & 1; }
     int kindInPlace() const { return int(word_.lo >> 1); }
     // The pair array, or null when one pair is held in place or none.
@@ -272,6 +301,10 @@ private:
     int& add(int kind);
     // Frees the pair array and holds nothing. Never throws.
     void release() noexcept;
+    // The work of `fill` when there is an array to free or a value to write.
+    void refill(int value);
+    // `compact` of a pair array: drops the zero counts and the array when at most one is left.
+    void compactList() noexcept;
 
     Word word_;
 };
@@ -284,7 +317,9 @@ class KindFlags {
 public:
     KindFlags() = default;
     // Frees the bits, if any.
-    ~KindFlags() { drop(); }
+    ~KindFlags() {
+        if (bits()) drop();
+    }
     // Deep; throws std::bad_alloc with nothing made.
     KindFlags(const KindFlags& other);
     // On bad_alloc these flags keep what they held.
@@ -317,6 +352,7 @@ public:
         KindFlags* flags_;
         size_t kind_;
     };
+    // Write access to the flag of `kind`: the Ref reads and writes through these flags.
     Ref operator[](size_t kind) { return Ref(this, kind); }
 
 private:

@@ -147,7 +147,8 @@ private:
     Slot& add(int kind);
     // Frees every slot and the entry array; presence is kept. Never throws.
     void release() noexcept;
-    // `compact` of an entry array: frees the empty slots and, when one kind is left, the array.
+    // `compact` of an entry array: frees the empty slots, and the array when the word alone can
+    // hold what is left.
     void compactList() noexcept;
     // What a kind not held reads as; shared by every table of this type, never written.
     static const Slot& emptySlot() {

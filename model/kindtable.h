@@ -1,15 +1,15 @@
 // Per-kind tables of a mesh that hold only the kinds in use. Files of many small zones give
 // each mesh one or two kinds, so 110 (or 100) slots per table per mesh would outweigh the data.
-// Header-only. Every allocation may throw std::bad_alloc. A write access that throws leaves the
-// held slots as they were (a nullable table may have become present); assign and fill may stop
-// halfway.
+// Every allocation may throw std::bad_alloc. A write access that throws leaves the held slots
+// as they were (a nullable table may have become present); assign and fill may stop halfway.
+// The reads stay inline for the per-element loops; the members that allocate, free or rewrite
+// the held kinds are compiled once, in kindtable.cpp, for the specialisations declared at the
+// end of this file. Another element type or kind count needs its instantiation added there.
 #pragma once
 
-#include <algorithm>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,25 +28,22 @@ public:
 
     // A new table holds no slots; a nullable one is absent, a plain one present.
     KindTable() = default;
-    ~KindTable() { release(); }
-    // Deep: every held slot is copied, and whether the table is present.
-    KindTable(const KindTable& other) { *this = other; }
-    // A moved-from table is absent (plain: present with no slots held).
+    // Frees every held slot; references into the table die with it. An empty table makes no call:
+    // a file of many small zones destroys millions of them.
+    ~KindTable() {
+        if (form()) release();
+    }
+    // Deep: every held slot is copied, and whether the table is present. Throws std::bad_alloc
+    // with nothing made.
+    KindTable(const KindTable& other);
+    // A moved-from table is absent (plain: present with no slots held). Slot references follow
+    // their slots into the new table.
     KindTable(KindTable&& other) noexcept { swap(other); }
     // Copy-and-swap: on bad_alloc this table keeps what it held.
-    KindTable& operator=(const KindTable& other) {
-        if (this == &other) return *this;
-        KindTable copy;
-        copy.word_ = other.word_ & kPresent;
-        other.forEach([&](int kind, const Slot& slot) { copy[size_t(kind)] = slot; });
-        swap(copy);
-        return *this;
-    }
-    // `other` is left absent (plain: present with no slots held).
-    KindTable& operator=(KindTable&& other) noexcept {
-        KindTable(std::move(other)).swap(*this);
-        return *this;
-    }
+    KindTable& operator=(const KindTable& other);
+    // `other` is left absent (plain: present with no slots held). This table's old slots are
+    // freed; references to them die, those into `other` follow their slots here.
+    KindTable& operator=(KindTable&& other) noexcept;
 
     // True only for a nullable table that is absent; says nothing about the slots' contents.
     bool empty() const { return !present(); }
@@ -55,44 +52,21 @@ public:
 
     // assign(N, {}) makes a present table of empty slots; assign(0, {}) an absent one. Slots
     // from `n` on (and all when n > N) hold nothing; a non-empty `value` is copied to each.
-    void assign(size_t n, const Slot& value = Slot()) {
-        clear();
-        if (n > 0) word_ = kPresent;
-        if (!value.empty())
-            for (size_t k = 0; k < n && k < size_t(N); ++k) (*this)[k] = value;
-    }
+    // Every old slot is freed first, so references into the table die even when it throws.
+    void assign(size_t n, const Slot& value = Slot());
     // Drops every slot; a nullable table becomes absent. References into it die.
     void clear() {
-        release();
+        if (form()) release();
         word_ = 0;
     }
     // Drops the slots that hold nothing; indexing is unchanged. References to the dropped slots
-    // die; those to the kept ones stay valid.
+    // die; those to the kept ones stay valid. Never allocates or throws. Only an entry array or
+    // an empty lone slot leaves the inline check, as meshes are compacted by the million.
     void compact() {
-        const int held = count();
-        if (held == 0) return;
-        if (form() == kOne) {
-            if (one()->empty()) release();
-            return;
-        }
-        Entry* list = many() + 1;
-        int at = 0;
-        for (int i = 0; i < held; ++i) {
-            if (!list[i].slot->empty())
-                list[at++] = list[i];
-            else
-                delete list[i].slot;
-        }
-        if (at == 0) {
-            delete[] many();  // the slots went in the loop
-            word_ &= kPresent;
-        } else if (at == 1 && taggable(list[0].slot)) {
-            const Entry kept = list[0];
-            delete[] many();
-            setOne(kept.slot, kept.kind);
-        } else {
-            many()[0].kind = at;
-        }
+        if (form() == kMany)
+            compactList();
+        else if (form() == kOne && one()->empty())
+            release();
     }
     // Exchanges the slots and presence; references follow their slots into the other table.
     void swap(KindTable& other) noexcept { std::swap(word_, other.word_); }
@@ -109,26 +83,13 @@ public:
     // Each slot has an allocation of its own, so a reference to one stays valid while other
     // kinds are added (builds hold the triangle and quadrilateral slots at once). Makes the
     // table present and the slot held even if nothing is then written to it; `compact` drops
-    // it again.
+    // it again. A held kind is found inline; only a new one leaves it for `add`.
     Slot& operator[](size_t kind) {
         word_ |= kPresent;
         const int held = count();
-        int at = 0;
-        while (at < held && kindAt(at) < int(kind)) ++at;
-        if (at < held && kindAt(at) == int(kind)) return *slotAt(at);
-        std::unique_ptr<Slot> slot(new Slot());
-        if (held == 0 && taggable(slot.get())) {
-            setOne(slot.get(), int(kind));
-            return *slot.release();
-        }
-        // Kinds stay sorted so iteration runs in kind order; entry 0 holds the count.
-        Entry* next = new Entry[size_t(held) + 2];
-        next[0] = {held + 1, nullptr};
-        for (int i = 0; i < held; ++i) next[1 + (i < at ? i : i + 1)] = {kindAt(i), slotAt(i)};
-        next[1 + at] = {int(kind), slot.release()};
-        if (form() == kMany) delete[] many();
-        setMany(next);
-        return *next[1 + at].slot;
+        for (int i = 0; i < held; ++i)
+            if (kindAt(i) == int(kind)) return *slotAt(i);
+        return add(int(kind));
     }
 
     // Calls f(kind, slot) for the held slots in kind order, empty held slots included. `f` must
@@ -179,13 +140,17 @@ private:
     // The i-th held kind and its slot, in kind order; i below count().
     int kindAt(int i) const { return form() == kOne ? int(word_ >> kKindShift) : many()[1 + i].kind; }
     Slot* slotAt(int i) const { return form() == kOne ? one() : many()[1 + i].slot; }
+    // The number of kinds held, empty slots included.
     int count() const { return form() == kOne ? 1 : form() == kMany ? many()[0].kind : 0; }
-    void release() noexcept {
-        const int held = count();
-        for (int i = 0; i < held; ++i) delete slotAt(i);
-        if (form() == kMany) delete[] many();
-        word_ &= kPresent;
-    }
+    // Makes an empty slot for `kind`, which is not held, in its place in kind order, and
+    // returns it. On bad_alloc the held slots stay as they were.
+    Slot& add(int kind);
+    // Frees every slot and the entry array; presence is kept. Never throws.
+    void release() noexcept;
+    // `compact` of an entry array: frees the empty slots, and the array when the word alone can
+    // hold what is left.
+    void compactList() noexcept;
+    // What a kind not held reads as; shared by every table of this type, never written.
     static const Slot& emptySlot() {
         static const Slot none;
         return none;
@@ -202,17 +167,15 @@ private:
     static constexpr std::uint64_t kAddressMask = ((std::uint64_t(1) << kKindShift) - 1) & ~kLowBits;
     static_assert(N <= 128, "a kind fits the seven top bits");
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 8, "pointers from new leave the three low bits");
+    // The form bits, the lone slot and the entry array; the last two valid only in their form.
     std::uint64_t form() const { return word_ & kFormMask; }
     Slot* one() const { return reinterpret_cast<Slot*>(std::uintptr_t(word_ & kAddressMask)); }
     Entry* many() const { return reinterpret_cast<Entry*>(std::uintptr_t(word_ & ~kLowBits)); }
-    static bool taggable(const void* p) {
-        const std::uint64_t a = std::uintptr_t(p);
-        return (a & ~kAddressMask) == 0;
-    }
-    void setOne(Slot* slot, int kind) {
-        word_ = (word_ & kPresent) | std::uintptr_t(slot) | kOne | (std::uint64_t(kind) << kKindShift);
-    }
-    void setMany(Entry* list) { word_ = (word_ & kPresent) | std::uintptr_t(list) | kMany; }
+    // True when `p` leaves the kind bits clear, so a lone slot can be held in the word.
+    static bool taggable(const void* p);
+    // Hold `slot` alone for `kind`, or the entry array `list`; presence is kept, nothing freed.
+    void setOne(Slot* slot, int kind);
+    void setMany(Entry* list);
     std::uint64_t word_ = 0;
 };
 
@@ -224,47 +187,31 @@ class KindCounts {
 public:
     // Every kind reads 0 until written.
     KindCounts() = default;
-    ~KindCounts() { release(); }
-    KindCounts(const KindCounts& other) { *this = other; }
+    // Frees the pair array, if any; count references die.
+    ~KindCounts() {
+        if (many()) release();
+    }
+    // Deep; throws std::bad_alloc with nothing made.
+    KindCounts(const KindCounts& other);
     // On bad_alloc this table keeps what it held.
-    KindCounts& operator=(const KindCounts& other) {
-        if (this == &other) return *this;
-        Word copy = other.word_;
-        if (Pair* list = other.many()) {
-            const int held = list[0].count;
-            Pair* next = new Pair[size_t(held) + 1];
-            std::copy(list, list + held + 1, next);
-            copy = pointerWord(next);
-        }
-        release();
-        word_ = copy;
-        return *this;
-    }
+    KindCounts& operator=(const KindCounts& other);
 
-    // fill(0) drops every pair; any other value writes all N kinds.
+    // fill(0) drops every pair; any other value writes all N kinds. May throw std::bad_alloc
+    // after the old pairs were dropped, leaving some kinds written. Clearing counts that hold
+    // no array, the usual case, makes no call.
     void fill(int value) {
-        release();
-        if (value != 0)
-            for (int k = 0; k < N; ++k) (*this)[size_t(k)] = value;
+        if (value != 0 || many())
+            refill(value);
+        else
+            word_ = Word{};
     }
-    // Drops the kinds whose count is 0; they read as 0 all the same.
+    // Drops the kinds whose count is 0; they read as 0 all the same. Never allocates or throws.
+    // A pair held in place is dealt with inline.
     void compact() {
-        Pair* list = many();
-        if (!list) {
-            if (inPlace() && word_.hi == 0) word_ = Word{};
-            return;
-        }
-        const int held = list[0].count;
-        int at = 0;
-        for (int i = 1; i <= held; ++i)
-            if (list[i].count != 0) list[++at] = list[i];
-        if (at < 2) {
-            const Word kept = at == 1 ? inPlaceWord(list[1]) : Word{};
-            delete[] list;
-            word_ = kept;
-        } else {
-            list[0].count = at;
-        }
+        if (many())
+            compactList();
+        else if (inPlace() && word_.hi == 0)
+            word_ = Word{};
     }
     // Linear in the number of kinds written.
     int operator[](size_t kind) const {
@@ -274,25 +221,14 @@ public:
         return 0;
     }
     // Write access holds the kind at 0 first. The reference dies when another kind is added
-    // or on `compact`: take it, write, let go.
+    // or on `compact`: take it, write, let go. A held kind is found inline; a new one goes
+    // through `add`, which may throw std::bad_alloc and then keeps the counts as they were.
     int& operator[](size_t kind) {
         if (inPlace() && kindInPlace() == int(kind)) return word_.hi;
         const int held = count();
-        if (held == 0) {
-            word_ = inPlaceWord({int(kind), 0});
-            return word_.hi;
-        }
-        int at = 0;
-        while (at < held && kindAt(at) < int(kind)) ++at;
-        if (at < held && kindAt(at) == int(kind)) return many()[1 + at].count;
-        // Entry 0 of the array holds the number of pairs.
-        Pair* next = new Pair[size_t(held) + 2];
-        next[0] = {0, held + 1};
-        for (int i = 0; i < held; ++i) next[1 + (i < at ? i : i + 1)] = {kindAt(i), countAt(i)};
-        next[1 + at] = {int(kind), 0};
-        release();
-        word_ = pointerWord(next);
-        return next[1 + at].count;
+        for (int i = 0; i < held; ++i)
+            if (kindAt(i) == int(kind)) return many()[1 + i].count;
+        return add(int(kind));
     }
     // Sums and scans over the counts: the kinds never written add nothing. The position in the
     // loop is not the kind.
@@ -301,6 +237,7 @@ public:
         int kind;
         int count;
     };
+    // Forward iteration in kind order: `*it` is the count, `it.p->kind` its kind.
     struct Iter {
         Iter(const KindCounts* t, int a) : table(t), at(a) { load(); }
         const KindCounts* table;
@@ -324,7 +261,8 @@ public:
             if (at < table->count()) p.pair = {table->kindAt(at), table->countAt(at)};
         }
     };
-    // The counts of the kinds held, in kind order; a kind held at 0 is visited too.
+    // The counts of the kinds held, in kind order; a kind held at 0 is visited too. Adding or
+    // dropping a kind invalidates iterators.
     Iter begin() const { return {this, 0}; }
     Iter end() const { return {this, count()}; }
 
@@ -339,18 +277,16 @@ private:
         int hi = 0;
     };
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 2, "an array pointer is even");
+    // Whether one pair is held in place, and its kind (valid only then).
     bool inPlace() const { return word_.lo & 1; }
     int kindInPlace() const { return int(word_.lo >> 1); }
-    static Word inPlaceWord(Pair p) { return {(std::uint32_t(p.kind) << 1) | 1, p.count}; }
-    static Word pointerWord(Pair* list) {
-        const std::uint64_t a = std::uintptr_t(list);
-        return {std::uint32_t(a), int(std::uint32_t(a >> 32))};
-    }
+    // The pair array, or null when one pair is held in place or none.
     Pair* many() const {
         if (inPlace()) return nullptr;
         const std::uint64_t a = (std::uint64_t(std::uint32_t(word_.hi)) << 32) | word_.lo;
         return reinterpret_cast<Pair*>(std::uintptr_t(a));
     }
+    // The number of kinds held, those at 0 included.
     int count() const {
         if (inPlace()) return 1;
         const Pair* list = many();
@@ -359,10 +295,17 @@ private:
     // The i-th held kind and its count, in kind order; i below count().
     int kindAt(int i) const { return inPlace() ? kindInPlace() : many()[1 + i].kind; }
     int countAt(int i) const { return inPlace() ? word_.hi : many()[1 + i].count; }
-    void release() noexcept {
-        delete[] many();
-        word_ = Word{};
-    }
+    // The word that holds pair `p` in place, or that points to the pair array `list`.
+    static Word inPlaceWord(Pair p);
+    static Word pointerWord(Pair* list);
+    // Holds `kind`, which is not held, at 0 in its place in kind order and returns its count.
+    int& add(int kind);
+    // Frees the pair array and holds nothing. Never throws.
+    void release() noexcept;
+    // The work of `fill` when there is an array to free or a value to write.
+    void refill(int value);
+    // `compact` of a pair array: drops the zero counts and the array when at most one is left.
+    void compactList() noexcept;
 
     Word word_;
 };
@@ -374,23 +317,18 @@ template <int N>
 class KindFlags {
 public:
     KindFlags() = default;
-    ~KindFlags() { drop(); }
-    KindFlags(const KindFlags& other) : word_(other.word_) {
-        if (const Bits* b = other.bits()) word_ = std::uintptr_t(new Bits(*b));
+    // Frees the bits, if any.
+    ~KindFlags() {
+        if (bits()) drop();
     }
+    // Deep; throws std::bad_alloc with nothing made.
+    KindFlags(const KindFlags& other);
     // On bad_alloc these flags keep what they held.
-    KindFlags& operator=(const KindFlags& other) {
-        KindFlags copy(other);
-        std::swap(word_, copy.word_);
-        return *this;
-    }
+    KindFlags& operator=(const KindFlags& other);
 
     // Any non-zero value sets every flag.
     // Never allocates or throws.
-    void fill(unsigned char value) {
-        drop();
-        word_ = value ? kAllSet : kAllClear;
-    }
+    void fill(unsigned char value);
     // Reads 0 or 1.
     unsigned char operator[](size_t kind) const {
         const Bits* b = bits();
@@ -398,6 +336,7 @@ public:
     }
     // The write form stores value != 0; it reads as the const form does. Writing a value that
     // differs from flags all alike allocates the bits, and may throw std::bad_alloc.
+    // A Ref is valid while its flags live; it holds no bits of its own.
     class Ref {
     public:
         operator unsigned char() const { return std::as_const(*flags_)[kind_]; }
@@ -405,6 +344,7 @@ public:
             flags_->set(kind_, value != 0);
             return *this;
         }
+        // Copies the flag's value, not the reference.
         Ref& operator=(const Ref& other) { return *this = static_cast<unsigned char>(other); }
 
     private:
@@ -413,6 +353,7 @@ public:
         KindFlags* flags_;
         size_t kind_;
     };
+    // Write access to the flag of `kind`: the Ref reads and writes through these flags.
     Ref operator[](size_t kind) { return Ref(this, kind); }
 
 private:
@@ -421,21 +362,23 @@ private:
     // every flag is alike (kAllClear, kAllSet); a filter that shows some kinds and not others
     // points it to a bitset (bit k is the flag of kind k). A mesh saves 8 bytes.
     static constexpr std::uintptr_t kAllClear = 1, kAllSet = 3;
+    // The bits, or null while every flag is alike.
     const Bits* bits() const { return (word_ & 1) ? nullptr : reinterpret_cast<const Bits*>(word_); }
-    void set(size_t kind, bool on) {
-        if (!(word_ & 1)) {
-            (*reinterpret_cast<Bits*>(word_))[kind] = on;
-            return;
-        }
-        if (on == (word_ == kAllSet)) return;
-        Bits* b = new Bits;
-        if (word_ == kAllSet) b->set();
-        (*b)[kind] = on;
-        word_ = std::uintptr_t(b);
-    }
-    void drop() noexcept {
-        delete bits();
-        word_ = kAllClear;
-    }
+    // Stores one flag; allocates the bits (may throw std::bad_alloc, changing nothing) when the
+    // flags were all alike and `on` differs from them.
+    void set(size_t kind, bool on);
+    // Frees the bits and clears every flag. Never throws.
+    void drop() noexcept;
     std::uintptr_t word_ = kAllClear;
 };
+
+// The specialisations the meshes use, compiled once in kindtable.cpp; 110 and 100 are
+// KIND_COUNT and POLYGON_KINDS (model/zone.h, which includes this file), checked there.
+extern template class KindTable<int, 110, false>;
+extern template class KindTable<int, 110, true>;
+extern template class KindTable<double, 110, true>;
+extern template class KindTable<unsigned char, 110, true>;
+extern template class KindTable<int, 100, false>;
+extern template class KindCounts<110>;
+extern template class KindCounts<100>;
+extern template class KindFlags<110>;

@@ -4,6 +4,8 @@
 #include "model/modelclass.h"
 #include "testutil.h"
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 namespace {
 
 // The kinds a table holds a slot for, in iteration order.
@@ -116,6 +118,34 @@ private slots:
         several = one;
         QCOMPARE(std::as_const(several)[3], 0);
         QCOMPARE(std::as_const(several)[7], 1);
+    }
+
+    // fill starts from any form (nothing held, one pair in place, a pair array) and leaves every
+    // kind at the value; the sanitizer catches an array that is leaked or freed twice.
+    void countsFillFromEveryForm_data() {
+        QTest::addColumn<std::vector<int>>("heldKinds");
+        QTest::addColumn<int>("value");
+        for (int value : {0, 5}) {
+            const QByteArray v = " to " + QByteArray::number(value);
+            QTest::newRow("none" + v) << std::vector<int>{} << value;
+            QTest::newRow("one" + v) << std::vector<int>{7} << value;
+            QTest::newRow("several" + v) << std::vector<int>{3, 7, 9} << value;
+        }
+    }
+    void countsFillFromEveryForm() {
+        QFETCH(std::vector<int>, heldKinds);
+        QFETCH(int, value);
+        KindCounts<KIND_COUNT> c;
+        for (int k : heldKinds) c[size_t(k)] = k + 1;
+        c.fill(value);
+        long long sum = 0;
+        for (auto it = c.begin(); it != c.end(); ++it) sum += *it;
+        QCOMPARE(sum, (long long)value * KIND_COUNT);
+        for (int k : {0, 3, 7, KIND_COUNT - 1}) QCOMPARE(std::as_const(c)[size_t(k)], value);
+        c[2] = 1;  // the filled table still takes writes
+        c.compact();
+        QCOMPARE(std::as_const(c)[2], 1);
+        QCOMPARE(std::as_const(c)[7], value);
     }
 
     // The kind of a lone slot is kept beside its pointer and the slots of several in an entry

@@ -1066,6 +1066,7 @@ int parseMSH(ModelClass* model, ByteSpan bytes, QString* leftOut) {
 int readMSH(ModelClass* model, const QString& path, const ViewConfig&) {
     FileBytes file;
     if (const int opened = file.open(path)) return opened;
+    file.mapAllPages();
     QString leftOut;
     const int result = parseMSH(model, file.bytes(), &leftOut);
     if (result == LoadResult::Ok && !leftOut.isEmpty()) {

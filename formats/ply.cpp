@@ -533,6 +533,7 @@ int parsePLY(ModelClass* model, ByteSpan bytes) {
 int readPLY(ModelClass* model, const QString& path, const ViewConfig&) {
     FileBytes file;
     if (const int opened = file.open(path)) return opened;
+    file.mapAllPages();
     return parsePLY(model, file.bytes());
 }
 

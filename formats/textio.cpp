@@ -446,6 +446,14 @@ void FileBytes::releaseBefore(size_t offset) {
 #endif
 }
 
+void FileBytes::mapAllPages() {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
+    // Failure (an older kernel, a file cut short meanwhile) leaves the pages to fault as before.
+    if (mapped_ && bytes_.size > 0)
+        ::madvise(const_cast<char*>(bytes_.data), bytes_.size, MADV_POPULATE_READ);
+#endif
+}
+
 QString fileNamePart(const QString& path) {
     const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(slash + 1);

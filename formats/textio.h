@@ -139,6 +139,11 @@ public:
     // system reads a page again if it is touched). Does nothing for bytes that were read, not
     // mapped, and gives back in steps of about a megabyte.
     void releaseBefore(size_t offset);
+    // Maps every page of a mapped file at once, for readers that take in the whole file and
+    // release nothing (the binary formats): one system call in place of a page fault every few
+    // pages, which a virtual machine makes dear. Changes nothing readers see; does nothing for
+    // bytes that were read, not mapped, or on a system without it.
+    void mapAllPages();
 
 private:
     // The open file, and the copy of its bytes when it could not be mapped; `bytes_` views one of

@@ -1126,5 +1126,6 @@ int parseVTK(ModelClass* model, ByteSpan bytes, const ViewConfig& config) {
 int readVTK(ModelClass* model, const QString& path, const ViewConfig& config) {
     FileBytes file;
     if (const int opened = file.open(path)) return opened;
+    file.mapAllPages();
     return parseVTK(model, file.bytes(), config);
 }

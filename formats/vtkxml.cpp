@@ -909,6 +909,7 @@ int parseVTKXML(ModelClass* model, ByteSpan bytes) {
 int readVTKXML(ModelClass* model, const QString& path, const ViewConfig&) {
     FileBytes file;
     if (const int opened = file.open(path)) return opened;
+    file.mapAllPages();
     return parseVTKXML(model, file.bytes());
 }
 
@@ -960,8 +961,10 @@ int readPVTKXML(ModelClass* model, const QString& path, const ViewConfig&) {
                                                                        : folder.filePath(sources[size_t(i)]);
         FileBytes file;
         codes[size_t(i)] = file.open(piece);
-        if (codes[size_t(i)] == LoadResult::Ok)
+        if (codes[size_t(i)] == LoadResult::Ok) {
+            file.mapAllPages();
             codes[size_t(i)] = parseFile(file.bytes(), results[size_t(i)]);
+        }
     });
     std::vector<ZoneResult> zones;
     LeftOut leftOut;
